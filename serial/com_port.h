@@ -1,0 +1,73 @@
+#pragma once
+// CComPort: the platform's serial port behind CSerialPort. The build compiles exactly one of
+// serial/posix/com_port.cpp and serial/win32/com_port.cpp.
+
+#include <cstdint>
+#include <string>
+
+#include "serial/serial_port.h"
+
+// Why the last open failed, kept so that a front end can tell the user what to do.
+struct SOpenFailure {
+    int code = 0;            // errno on POSIX, GetLastError() on Windows; 0 when the open worked
+    std::string device;      // the device path the name resolved to
+    std::string reason;      // the OS's own words for `code`
+};
+
+class CComPort : public CSerialPort {
+public:
+    // Marks the port closed, then opens it at 19200 8N1. The outcome shows in IsOpen.
+    explicit CComPort(const char* portName);
+    ~CComPort() override;
+
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    bool Close() override;
+    bool Open(const char* portName) override;
+    std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
+    std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;
+    bool ReadByte(std::uint8_t* byte) override;
+    bool WriteByte(const std::uint8_t* byte) override;
+    bool SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
+                     std::uint32_t readIntervalMs) override;
+    bool SetTimeout(std::uint32_t index, std::uint32_t valueMs) override;
+    bool SetBaudRate(std::int32_t baudRate) override;
+    bool SetParity(std::uint32_t parityCheck, std::uint8_t parity) override;
+    bool SetStopBits(std::uint8_t stopBits) override;
+    std::int32_t GetBaudRate() override;
+    std::int32_t GetParity() override;
+    bool GetParityCheck() override;
+    std::int32_t GetTimeout(std::uint32_t index) override;
+    bool IsOpen() override;
+    bool Configure(const char* mode) override;
+    bool PurgeInput() override;
+    bool PurgeOutput() override;
+    bool EscapeFunction(std::uint32_t code) override;
+
+    // Opens and configures the port. True when the line settings were applied; a port whose
+    // settings were refused stays open.
+    bool OpenWith(const char* portName, std::int32_t baudRate, std::uint8_t byteSize,
+                  std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits);
+    // True deasserts DTR, false asserts it again. RTS is left as it is.
+    bool DropDtr(bool drop);
+
+    const SOpenFailure& LastOpenFailure() const { return m_openFailure; }
+
+private:
+    struct STimeouts {
+        std::uint32_t readIntervalMs = 0;
+        std::uint32_t readTotalMultiplierMs = 0;
+        std::uint32_t readTotalConstantMs = 0;
+        std::uint32_t writeTotalMultiplierMs = 0;
+        std::uint32_t writeTotalConstantMs = 0;
+    };
+
+    std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed
+    STimeouts m_timeouts;     // POSIX keeps the timeout record itself; Windows keeps it in the driver
+    SOpenFailure m_openFailure;
+};
+
+// The device a port name stands for: "COMn" is /dev/ttyS(n-1) on POSIX, a name starting with
+// '/' is a path, any other name is looked up under /dev/. On Windows names pass through.
+std::string ResolvePortName(const std::string& portName);

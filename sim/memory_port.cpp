@@ -1,0 +1,165 @@
+#include "sim/memory_port.h"
+
+#include <algorithm>
+
+CMemoryPort::CMemoryPort(CProgrammerModel& model, CVirtualClock& clock)
+    : m_model(model), m_clock(clock)
+{
+}
+
+bool CMemoryPort::Close()
+{
+    if (m_open)
+        ++closes;
+    m_open = false;
+    return true;
+}
+
+bool CMemoryPort::Open(const char*)
+{
+    m_open = true;
+    return true;
+}
+
+std::int32_t CMemoryPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
+{
+    if (!m_open || m_model.HungUp())
+        return -1;
+    ++reads;
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(byteCount), m_input.size());
+    std::copy_n(m_input.begin(), count, buffer);
+    m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(count));
+    bytesRead += count;
+    if (count < static_cast<std::size_t>(byteCount)) {
+        // The wait a real line would make: the total budget when nothing came, the interval
+        // after the last byte when some did (whichever ends first).
+        const std::uint64_t total = std::uint64_t(m_timeouts[kReadTotalTimeoutMultiplier]) *
+                                        static_cast<std::uint64_t>(byteCount) +
+                                    m_timeouts[kReadTotalTimeoutConstant];
+        const std::uint64_t interval = m_timeouts[kReadIntervalTimeout];
+        if (count == 0 || interval == 0)
+            m_clock.Advance(total);
+        else
+            m_clock.Advance(total == 0 ? interval : std::min(total, interval));
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+std::int32_t CMemoryPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
+{
+    if (!m_open || m_model.HungUp())
+        return -1;
+    ++writes;
+    std::vector<std::uint8_t> reply;
+    m_model.Receive(buffer, static_cast<std::size_t>(byteCount), reply);
+    m_input.insert(m_input.end(), reply.begin(), reply.end());
+    bytesWritten += static_cast<std::uint64_t>(byteCount);
+    return byteCount;
+}
+
+bool CMemoryPort::ReadByte(std::uint8_t* byte)
+{
+    return Read(1, byte) == 1;
+}
+
+bool CMemoryPort::WriteByte(const std::uint8_t* byte)
+{
+    return Write(1, byte) == 1;
+}
+
+bool CMemoryPort::SetTimeouts(std::uint32_t readTotalConstantMs,
+                              std::uint32_t writeTotalConstantMs, std::uint32_t readIntervalMs)
+{
+    if (!m_open)
+        return false;
+    std::fill(std::begin(m_timeouts), std::end(m_timeouts), 0u);
+    m_timeouts[kReadIntervalTimeout] = readIntervalMs;
+    m_timeouts[kReadTotalTimeoutConstant] = readTotalConstantMs;
+    m_timeouts[kWriteTotalTimeoutConstant] = writeTotalConstantMs;
+    return true;
+}
+
+bool CMemoryPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs)
+{
+    if (!m_open)
+        return false;
+    if ((index & 0xFF) < 5)
+        m_timeouts[index & 0xFF] = valueMs;
+    return true;
+}
+
+bool CMemoryPort::SetBaudRate(std::int32_t baudRate)
+{
+    m_baudRate = baudRate;
+    return m_open;
+}
+
+bool CMemoryPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
+{
+    m_parityCheck = parityCheck & 1;
+    m_parity = parity;
+    return m_open;
+}
+
+bool CMemoryPort::SetStopBits(std::uint8_t)
+{
+    return m_open;
+}
+
+std::int32_t CMemoryPort::GetBaudRate()
+{
+    return m_open ? m_baudRate : -1;
+}
+
+std::int32_t CMemoryPort::GetParity()
+{
+    return m_open ? m_parity : -1;
+}
+
+bool CMemoryPort::GetParityCheck()
+{
+    return m_open && m_parityCheck;
+}
+
+std::int32_t CMemoryPort::GetTimeout(std::uint32_t index)
+{
+    if (!m_open || (index & 0xFF) >= 5)
+        return -1;
+    return static_cast<std::int32_t>(m_timeouts[index & 0xFF]);
+}
+
+bool CMemoryPort::IsOpen()
+{
+    return m_open;
+}
+
+bool CMemoryPort::Configure(const char*)
+{
+    return m_open;
+}
+
+bool CMemoryPort::PurgeInput()
+{
+    if (!m_open)
+        return false;
+    m_input.clear();
+    return true;
+}
+
+bool CMemoryPort::PurgeOutput()
+{
+    return m_open;
+}
+
+bool CMemoryPort::EscapeFunction(std::uint32_t)
+{
+    return m_open;
+}
+
+bool CMemoryPort::DropDtr(bool drop)
+{
+    if (!m_open)
+        return false;
+    m_model.SetDtr(!drop);
+    return true;
+}

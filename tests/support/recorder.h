@@ -1,0 +1,80 @@
+#pragma once
+// One recorder for the protocol tests: it is the fake port, the front end and the status line
+// at once, so a test reads as one ordered trace of everything the procedure did:
+//   DropDtr(1) sleep(200) DropDtr(0) sleep(200) sleep(100) W[EE] R1[EE] status:... box16:...
+// Reads are answered from a script; once the script is used up, the programmer is silent.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "serial/serial_port.h"
+#include "update/front_end.h"
+
+class CRecorder final : public CSerialPort, public CFrontEnd, public CStatusWindow {
+public:
+    CRecorder();
+    ~CRecorder() override;
+
+    // Script: the next Read gets these bytes (at most as many as it asks for; the rest of a
+    // scripted reply is dropped, as a short line would), or fails with -1.
+    void Reply(std::vector<std::uint8_t> bytes);
+    void ReplyText(const std::string& text);
+    void FailRead();
+    void FailNextWrite();
+    // Answers for Yes/No boxes, in order; kAnswerYes once they are used up.
+    void Answer(int answer);
+
+    std::vector<std::string> trace;
+    std::string Trace() const;                          // the whole trace, space-separated
+    std::vector<std::string> Boxes() const;             // "box16:text" entries only
+    std::vector<std::string> Statuses() const;          // status texts only
+    std::vector<std::vector<std::uint8_t>> writes;      // every write's bytes
+    bool statusAlive = true;                            // IsWindow's answer
+    bool open = true;
+
+    // CSerialPort
+    bool Close() override;
+    bool Open(const char* portName) override;
+    std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
+    std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;
+    bool ReadByte(std::uint8_t* byte) override;
+    bool WriteByte(const std::uint8_t* byte) override;
+    bool SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
+                     std::uint32_t readIntervalMs) override;
+    bool SetTimeout(std::uint32_t index, std::uint32_t valueMs) override;
+    bool SetBaudRate(std::int32_t baudRate) override;
+    bool SetParity(std::uint32_t parityCheck, std::uint8_t parity) override;
+    bool SetStopBits(std::uint8_t stopBits) override;
+    std::int32_t GetBaudRate() override;
+    std::int32_t GetParity() override;
+    bool GetParityCheck() override;
+    std::int32_t GetTimeout(std::uint32_t index) override;
+    bool IsOpen() override;
+    bool Configure(const char* mode) override;
+    bool PurgeInput() override;
+    bool PurgeOutput() override;
+    bool EscapeFunction(std::uint32_t code) override;
+    bool DropDtr(bool drop);
+
+    // CFrontEnd
+    int MessageBox(const std::string& text, unsigned style) override;
+    void Sleep(unsigned milliseconds) override;
+
+    // CStatusWindow
+    bool IsWindow() const override { return statusAlive; }
+    void SetWindowText(const std::string& text) override;
+
+private:
+    struct SScriptedRead {
+        bool fail;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<SScriptedRead> m_reads;
+    std::deque<int> m_answers;
+    bool m_failNextWrite = false;
+    CFrontEnd* m_previous;
+};
+
+std::string Hex(const std::uint8_t* bytes, std::size_t length);

@@ -1,0 +1,73 @@
+#pragma once
+// CDeviceLink: every exchange with the programmer goes through here. It joins a serial port
+// (used, not owned: the port must outlive the link) and the status line, and carries the
+// protocol operations of the update procedure and of both roads as its members. Each road
+// step lives in its own source file under update/, bootloader/ or socket/.
+
+#include <cstdint>
+#include <string>
+
+#include "serial/serial_port.h"
+#include "update/front_end.h"
+
+class CDeviceLink {
+public:
+    CDeviceLink(CSerialPort* port, CStatusWindow* statusWindow);
+    virtual ~CDeviceLink();
+
+    CDeviceLink(const CDeviceLink&) = delete;
+    CDeviceLink& operator=(const CDeviceLink&) = delete;
+
+    // Writes the request, then reads the reply (the reply comes first in the arguments although
+    // the request is sent first). False only when there is no port or the port failed a write
+    // or read; a short reply is no failure, and the bytes that did not come keep what the caller
+    // pre-set in the reply cell. Either buffer may be null (or its length 0) to skip that half.
+    bool Transact(std::uint8_t* reply, std::int32_t replyLength, const std::uint8_t* request,
+                  std::int32_t requestLength);
+    // One command byte whose echo is required: "Communication error e1" when the exchange
+    // failed, "Communication error e2" when the echo differs (silence included).
+    bool SendCommand(std::uint8_t command);
+    // Sets the status line's text while that control exists; otherwise drops it.
+    void ShowStatus(const std::string& text);
+
+    // ---- Update procedure (update/queries.cpp)
+    // 0xED bootloader running, 0xEE firmware running, 0xEF no further updates, 0 anything else.
+    bool QueryState(std::int32_t* state);
+    // Firmware version from "SV\r" / "DV\r": the low four bits of the first three reply bytes
+    // as decimal digits. Stored only when the exchange went through and `version` is given.
+    bool QuerySV(std::uint32_t* version);
+    bool QueryDV(std::uint32_t* version);
+
+    // ---- Bootloader road (bootloader/)
+    bool EnterBootloader(bool challenge);
+    bool BootloaderUpgrade();
+    std::uint8_t QueryBootloaderVersion();
+    bool WriteFlashBlocks();
+    bool VerifyFlashBlocks();
+    bool WriteEepromBlocks();
+    bool VerifyEepromBlocks();
+    bool FinishTransfer();
+
+    // ---- Socket road (socket/)
+    bool SocketUpgrade();
+    bool WriteProgramMemory();
+    bool VerifyProgramMemory();
+    bool WriteDataEeprom();
+    bool VerifyDataEeprom();
+    bool WriteEightBytes();
+    bool ReadNineBytes();
+    bool WriteRegister(const std::uint8_t value[2], std::uint8_t selector);
+    bool WriteConfiguration();
+
+    CSerialPort* Port() const { return m_port; }
+
+private:
+    bool QueryVersion(const char request[3], std::uint32_t* version);
+
+    // ---- Bootloader road helpers (bootloader/)
+
+    // ---- Socket road helpers (socket/)
+
+    CSerialPort* m_port;
+    CStatusWindow* m_statusWindow;
+};

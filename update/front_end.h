@@ -1,0 +1,74 @@
+#pragma once
+// The seam between the protocol and whatever shows it: the window, the command line, a test.
+// The protocol needs a status line, the application's message box, a pause, and a progress
+// report. Each front end installs one CFrontEnd for the process and hands the link a
+// CStatusWindow; nothing here knows which toolkit is on the other side.
+
+#include <cstdint>
+#include <string>
+
+// Message box styles and answers, with the values the platform's message box gives them.
+enum EBoxStyle : unsigned {
+    kBoxOk = 0,          // one OK button, no icon
+    kBoxYesNo = 4,       // Yes and No buttons, no icon
+    kBoxIconHand = 16,   // the stop icon, one OK button
+};
+enum EBoxAnswer : int {
+    kAnswerOk = 1,
+    kAnswerYes = 6,
+    kAnswerNo = 7,
+};
+
+// Which stretch of a road is running, for progress bars.
+enum class EPhase {
+    kFlashWrite,        // bootloader road
+    kFlashVerify,
+    kEepromWrite,
+    kEepromVerify,
+    kProgramWrite,      // socket road
+    kProgramVerify,
+    kDataEepromWrite,
+    kDataEepromVerify,
+    kConfiguration,
+};
+const char* PhaseName(EPhase phase);
+
+struct SProgress {
+    EPhase phase;
+    int done;    // blocks (or pairs, or register writes) finished in this phase
+    int total;   // blocks in this phase
+};
+
+// The status line control the link writes on. It may disappear while a press runs (the window
+// was destroyed): then IsWindow answers false and texts are dropped.
+class CStatusWindow {
+public:
+    virtual ~CStatusWindow() = default;
+    virtual bool IsWindow() const = 0;
+    virtual void SetWindowText(const std::string& text) = 0;
+};
+
+class CFrontEnd {
+public:
+    virtual ~CFrontEnd() = default;
+    // A modal box titled with the application's name; returns the answer (kAnswerOk, ...).
+    virtual int MessageBox(const std::string& text, unsigned style) = 0;
+    // A plain wait on the calling thread.
+    virtual void Sleep(unsigned milliseconds) = 0;
+    // How far a road has come. Front ends that show no progress leave it as it is.
+    virtual void ReportProgress(const SProgress& progress) { (void)progress; }
+};
+
+// Installs the process's front end; returns the one it replaces. Without one, boxes answer
+// kAnswerNo (so no road starts unasked) and pauses sleep on the calling thread.
+CFrontEnd* InstallFrontEnd(CFrontEnd* frontEnd);
+
+// The application's message box, for the boxes that are not errors (the Yes/No question, the
+// socket road's closing instruction).
+int AppMessageBox(const std::string& text, unsigned style);
+// A failure at one exchange: a modal box with the given style (every caller passes
+// kBoxIconHand), no help context. Returns the answer, which no caller uses.
+int ShowError(const std::string& text, unsigned style);
+// The fixed pauses of the protocol, in milliseconds.
+void Pause(unsigned milliseconds);
+void ReportProgress(EPhase phase, int done, int total);

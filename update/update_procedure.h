@@ -1,0 +1,31 @@
+#pragma once
+// One press of "U P D A T E", free of any toolkit: the window, the command line and the tests
+// all run exactly this.
+
+#include <functional>
+#include <string>
+
+#include "serial/com_port.h"
+#include "update/front_end.h"
+
+// What a front end may want to know after a press, beyond what the status line said. The
+// procedure itself does not look at any of it.
+struct SPressOutcome {
+    bool portOpened = false;
+    SOpenFailure openFailure;   // why the port did not open, when it did not
+    bool upgraded = false;      // a road ran to its completion text
+};
+
+// Timeouts of every exchange of a press, in milliseconds.
+constexpr unsigned kReplyTimeoutMs = 5000;
+constexpr unsigned kWriteTimeoutMs = 5000;
+constexpr unsigned kReplyIntervalMs = 500;
+
+// Opens `portName` at 19200 8N1 and runs the press on it; the port is closed on every path.
+SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine);
+
+// The press on a port that is already built (and opened, or not): the timeouts, the DTR pulse,
+// the state probe, the version and the road. `dropDtr` moves the port's DTR line (true
+// deasserts). Returns true when a road completed. The port is closed when it returns.
+bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
+                 CStatusWindow* statusLine);
