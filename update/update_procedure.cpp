@@ -78,13 +78,19 @@ bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
     return RunPress(link, dropDtr);
 }
 
-SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine)
+SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
+                        CWireTrace* trace)
 {
     SPressOutcome outcome;
     CComPort port(portName.c_str());
     outcome.portOpened = port.IsOpen();
     outcome.openFailure = port.LastOpenFailure();
-    outcome.upgraded = RunUpdateOn(port, [&port](bool drop) { return port.DropDtr(drop); },
-                                   statusLine);
+    const auto dropDtr = [&port](bool drop) { return port.DropDtr(drop); };
+    if (trace) {
+        CTracedPort traced(port, *trace);
+        outcome.upgraded = RunUpdateOn(traced, dropDtr, statusLine);
+    } else {
+        outcome.upgraded = RunUpdateOn(port, dropDtr, statusLine);
+    }
     return outcome;
 }

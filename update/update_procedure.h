@@ -6,6 +6,7 @@
 #include <string>
 
 #include "serial/com_port.h"
+#include "serial/traced_port.h"
 #include "update/front_end.h"
 
 // What a front end may want to know after a press, beyond what the status line said. The
@@ -22,7 +23,9 @@ constexpr unsigned kWriteTimeoutMs = 5000;
 constexpr unsigned kReplyIntervalMs = 500;
 
 // Opens `portName` at 19200 8N1 and runs the press on it; the port is closed on every path.
-SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine);
+// With a `trace`, every byte that crosses the line is reported to it.
+SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
+                        CWireTrace* trace = nullptr);
 
 // The press on a port that is already built (and opened, or not): the timeouts, the DTR pulse,
 // the state probe, the version and the road. `dropDtr` moves the port's DTR line (true

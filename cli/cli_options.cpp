@@ -1,0 +1,79 @@
+#include "cli/cli_options.h"
+
+const char kUsageText[] =
+    "Usage: korvel-update [--port NAME] [--yes | --no] [--trace FILE] [--no-progress]\n"
+    "       korvel-update --list-ports | --help | --version\n"
+    "\n"
+    "Brings a KORVEL programmer up to the firmware this program carries: one press of the\n"
+    "update button of the window, from a terminal.\n"
+    "\n"
+    "  --port NAME     the programmer's port: COM1..COM9 (/dev/ttyS0..8), a device path such\n"
+    "                  as /dev/ttyUSB0, or a name under /dev. Without it the port comes from\n"
+    "                  firmware_updater.ini in the current directory (COM1 when missing).\n"
+    "  --yes, --no     the answer to \"Put PIC 18F252 in ZIP socket...\" (programmers with\n"
+    "                  firmware 120 or lower). Without either, asks when stdin is a terminal\n"
+    "                  and answers No otherwise.\n"
+    "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
+    "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
+    "  --list-ports    list the serial ports of this machine and exit\n"
+    "  --version       the version and the firmware this build carries\n"
+    "\n"
+    "Status texts go to stdout, one a line; message boxes go to stderr, one a line.\n"
+    "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
+    "2 bad usage.\n";
+
+bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options, std::string* error)
+{
+    SCliOptions parsed;
+    bool answered = false;
+    bool portGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string* into) {
+            if (i + 1 >= args.size()) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *into = args[++i];
+            return true;
+        };
+        if (arg == "--port" || arg == "-p") {
+            if (!value(&parsed.portName))
+                return false;
+            portGiven = true;
+        } else if (arg.rfind("--port=", 0) == 0) {
+            parsed.portName = arg.substr(7);
+            portGiven = true;
+        } else if (arg == "--yes" || arg == "-y" || arg == "--no" || arg == "-n") {
+            const EAnswerMode mode = (arg == "--yes" || arg == "-y") ? EAnswerMode::kYes : EAnswerMode::kNo;
+            if (answered && parsed.answer != mode) {
+                *error = "--yes and --no exclude each other";
+                return false;
+            }
+            answered = true;
+            parsed.answer = mode;
+        } else if (arg == "--trace") {
+            if (!value(&parsed.traceFile))
+                return false;
+        } else if (arg.rfind("--trace=", 0) == 0) {
+            parsed.traceFile = arg.substr(8);
+        } else if (arg == "--no-progress") {
+            parsed.progress = false;
+        } else if (arg == "--list-ports") {
+            parsed.listPorts = true;
+        } else if (arg == "--help" || arg == "-h") {
+            parsed.showHelp = true;
+        } else if (arg == "--version" || arg == "-V") {
+            parsed.showVersion = true;
+        } else {
+            *error = "unknown argument \"" + arg + "\"";
+            return false;
+        }
+    }
+    if (portGiven && parsed.portName.empty()) {
+        *error = "--port needs a non-empty name";
+        return false;
+    }
+    *options = parsed;
+    return true;
+}

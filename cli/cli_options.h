@@ -1,0 +1,29 @@
+#pragma once
+// What korvel-update was asked to do.
+
+#include <string>
+#include <vector>
+
+enum class EAnswerMode { kAsk, kYes, kNo };
+
+struct SCliOptions {
+    std::string portName;          // empty: take it from the settings file
+    EAnswerMode answer = EAnswerMode::kAsk;
+    std::string traceFile;         // empty: no wire trace
+    bool listPorts = false;
+    bool showHelp = false;
+    bool showVersion = false;
+    bool progress = true;          // drawn only when stderr is a terminal
+};
+
+// Parses argv. False with a one-line reason in `error` for bad usage.
+bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options, std::string* error);
+
+// Exit codes, kept stable for scripts.
+enum EExitCode : int {
+    kExitCompleted = 0,   // a road ran to its completion text
+    kExitNotCompleted = 1,// the press ended otherwise (the status text says how)
+    kExitUsage = 2,       // bad command line
+};
+
+extern const char kUsageText[];
