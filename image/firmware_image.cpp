@@ -1,17 +1,28 @@
-// Temporary: replaced by the generated stored image.
+// The side records of the carried firmware. The image itself and the keys come from the build:
+// the firmware tool writes them into a generated source in the build tree.
 #include "image/firmware_image.h"
 
-#include <cstring>
+#include "image/scramble.h"
 
-std::uint8_t FirmwareImage::image[kImageSize];
 SAddressRecord FirmwareImage::addressRecord = {512, 16384};
 std::int32_t FirmwareImage::workingCount = 16384;
-const std::uint8_t FirmwareImage::firstParameterBlock[kFirstParameterBlockSize] = {};
-const std::uint8_t FirmwareImage::secondParameterBlock[kSecondParameterBlockSize] = {};
-void FirmwareImage::Descramble() {}
-const SFirmwareBuildInfo& FirmwareBuildInfo()
+
+// Sent as they stand after command 0x81.
+const std::uint8_t FirmwareImage::firstParameterBlock[kFirstParameterBlockSize] = {
+    0x40, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x0F, 0x0F, 0x0F, 0x27, 0x00, 0x27, 0x00, 0x00,
+    0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x04, 0x00,
+    0x00, 0x07, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x19, 0x0E, 0x0F, 0x49,
+};
+
+// Sent as they stand after command 0x82: the masks of the implemented bits of CONFIG1 to CONFIG7
+// (high byte first) and a zero word, the same sixteen bytes again, then 0xB0.
+const std::uint8_t FirmwareImage::secondParameterBlock[kSecondParameterBlockSize] = {
+    0x27, 0x00, 0x0F, 0x0F, 0x01, 0x00, 0x00, 0x85, 0xC0, 0x0F, 0xE0, 0x0F, 0x40, 0x0F, 0x00, 0x00,
+    0x27, 0x00, 0x0F, 0x0F, 0x01, 0x00, 0x00, 0x85, 0xC0, 0x0F, 0xE0, 0x0F, 0x40, 0x0F, 0x00, 0x00,
+    0xB0,
+};
+
+void FirmwareImage::Descramble()
 {
-    static const SFirmwareBuildInfo info{"none", true, {0, 0}};
-    return info;
+    XorScrambleKey(image, kImageSize, FirmwareBuildInfo().scrambleKey);
 }
-std::uint8_t BootloaderResponseKey() { return 0x5A; }

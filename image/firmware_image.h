@@ -15,6 +15,10 @@ constexpr std::size_t kEightByteGroupSize = 8;
 constexpr std::size_t kEepromAreaOffset = 0x1FF00;    // data EEPROM address n = offset 0x1FF00 + n
 constexpr std::size_t kEepromAreaSize = 256;
 constexpr std::size_t kTailOffset = 0x20000;          // ID locations and configuration bytes
+constexpr std::size_t kIdLocationsOffset = 0x20000;   // IDLOC0-7, device addresses 0x200000-7
+constexpr std::size_t kIdLocationsSize = 8;
+constexpr std::size_t kConfigurationOffset = 0x20008; // CONFIG1L-CONFIG7H, 0x300000-0x30000D
+constexpr std::size_t kConfigurationSize = 14;
 constexpr std::size_t kFirstParameterBlockSize = 45;
 constexpr std::size_t kSecondParameterBlockSize = 33;
 
@@ -42,6 +46,7 @@ struct SFirmwareBuildInfo {
     const char* sourceFile;      // the firmware file the build carries
     bool isDemonstration;        // true for the demonstration image from firmware/
     std::uint8_t scrambleKey[2];
+    std::uint32_t imageCrc32;    // CRC-32 (as zlib and crc32(1) compute it) of the usable image
 };
 const SFirmwareBuildInfo& FirmwareBuildInfo();
 
