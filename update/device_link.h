@@ -67,6 +67,29 @@ private:
     // ---- Bootloader road helpers (bootloader/)
 
     // ---- Socket road helpers (socket/)
+    // A stretch of the image that a memory phase moves: `units` pieces of `unitBytes` bytes
+    // from image offset `firstOffset` on, each piece on the wire in swapped pair order.
+    struct SSocketArea {
+        std::uint32_t firstOffset;
+        std::uint32_t unitBytes;
+        std::int32_t units;
+    };
+    // Where the shared records put the program area.
+    static SSocketArea ProgramArea();
+    // Both write phases: the command, then per piece its bytes out and as many back (not
+    // judged), then the closing byte.
+    bool WriteSocketArea(std::uint8_t command, const SSocketArea& area, EPhase phase,
+                         const char* pieceFailedText, const char* closingFailedText);
+    // Both verify phases: the command, then per piece the programmer's bytes compared with
+    // the image, then the closing byte.
+    bool VerifySocketArea(std::uint8_t command, const SSocketArea& area, EPhase phase,
+                          const char* pieceFailedText, const char* closingFailedText);
+    // The byte a memory phase ends with, whatever it holds; only a failed read counts.
+    bool ReadClosingByte(const char* failedText);
+    // Writes `length` bytes (at most 8) and reads `length` + 1: the first `length` must repeat
+    // the request, the last is not judged.
+    bool SendEchoed(const std::uint8_t* request, std::uint32_t length, const char* failedText,
+                    const char* differsText);
 
     CSerialPort* m_port;
     CStatusWindow* m_statusWindow;

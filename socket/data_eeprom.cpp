@@ -1,0 +1,28 @@
+// The EEPROM area into the socketed chip pair by pair ('i') and back in blocks ('d').
+
+#include "image/firmware_image.h"
+#include "socket/swapped_pairs.h"
+#include "update/device_link.h"
+
+namespace {
+
+constexpr std::uint8_t kWriteEepromCommand = 'i';
+constexpr std::uint8_t kVerifyEepromCommand = 'd';
+constexpr std::uint32_t kPairBytes = 2;
+
+} // namespace
+
+bool CDeviceLink::WriteDataEeprom()
+{
+    const SSocketArea pairs = {kEepromAreaOffset, kPairBytes, kEepromAreaSize / kPairBytes};
+    return WriteSocketArea(kWriteEepromCommand, pairs, EPhase::kDataEepromWrite,
+                           "Communication error 8a", "Communication error 8b");
+}
+
+bool CDeviceLink::VerifyDataEeprom()
+{
+    const SSocketArea blocks = {kEepromAreaOffset, kSocketBlockBytes,
+                                kEepromAreaSize / kSocketBlockBytes};
+    return VerifySocketArea(kVerifyEepromCommand, blocks, EPhase::kDataEepromVerify,
+                            "Communication error 9a", "Communication error 9b");
+}
