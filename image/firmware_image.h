@@ -43,10 +43,10 @@ struct FirmwareImage {
 
 // The build settings the image was made with.
 struct SFirmwareBuildInfo {
-    const char* sourceFile;      // the firmware file the build carries
+    const char* sourceFile;      // name (without folders) of the firmware file the build carries
     bool isDemonstration;        // true for the demonstration image from firmware/
     std::uint8_t scrambleKey[2];
-    std::uint32_t imageCrc32;    // CRC-32 (as zlib and crc32(1) compute it) of the usable image
+    std::uint32_t imageCrc32;    // CRC-32 (as crc32(1) computes it) of the usable image
 };
 const SFirmwareBuildInfo& FirmwareBuildInfo();
 

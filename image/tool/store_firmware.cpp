@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include <zlib.h>
-
+#include "image/crc32.h"
 #include "image/firmware_file.h"
 #include "image/firmware_image.h"
 #include "image/scramble.h"
@@ -187,8 +186,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));
+    const std::uint32_t crc = Crc32(image.data(), image.size());
     XorScrambleKey(image.data(), image.size(), options.scrambleKey);
     if (!WriteWhole(options.output, StoredImageSource(options, image, crc))) {
         std::fprintf(stderr, "%s: error: cannot be written: %s\n", options.output.c_str(),

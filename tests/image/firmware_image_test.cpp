@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "image/crc32.h"
 #include "image/firmware_file.h"
 #include "image/firmware_image.h"
 #include "image/scramble.h"
@@ -66,12 +65,21 @@ TEST(CarriedImageTest, IsTheFirmwareFileStoredScrambledAndDescramblesToIt)
 
     FirmwareImage::Descramble();
     EXPECT_EQ(FirstDifference(CurrentImage(), plain), kNoDifference);
-    EXPECT_EQ(info.imageCrc32, crc32(crc32(0L, Z_NULL, 0), FirmwareImage::image, kImageSize));
+    EXPECT_EQ(info.imageCrc32, Crc32(FirmwareImage::image, kImageSize));
     FirmwareImage::Descramble();
 
     const std::string carried = KORVEL_CARRIED_FIRMWARE;
     EXPECT_EQ(carried.substr(carried.rfind('/') + 1), info.sourceFile);
     EXPECT_EQ(info.isDemonstration, std::filesystem::equivalent(carried, KORVEL_DEMO_FIRMWARE));
+}
+
+TEST(Crc32Test, GivesTheCheckValuesOfTheCommonTools)
+{
+    const std::string check = "123456789";
+    EXPECT_EQ(Crc32(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+    EXPECT_EQ(Crc32(nullptr, 0), 0u);
+    const std::vector<std::uint8_t> erased(kImageSize, 0xFF);
+    EXPECT_EQ(Crc32(erased.data(), erased.size()), 0x203C1C06u);
 }
 
 TEST(SideRecordsTest, StartAsListed)
