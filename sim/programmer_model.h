@@ -109,11 +109,27 @@ private:
 
     // ---- Bootloader road (sim/bootloader_model.cpp)
     void OnEntry();                   // 0xEF to the running firmware
+    void OnChallengeAnswer(const std::uint8_t* request, std::size_t length);
     void OnBootloaderCommand(std::uint8_t command);
+    void OnWriteFrame(const std::uint8_t* request, std::size_t length);
+    void OnVerifyRequest(const std::uint8_t* request, std::size_t length);
+    // The block a write frame or verify request names (`request` follows the command byte), or
+    // null when the request is refused; what is wrong with it goes to the violations.
+    std::uint8_t* RequestedBlock(const std::uint8_t* request, std::size_t length);
 
     // ---- Socket road (sim/socket_model.cpp)
     // False when `command` is not one of the socket road's.
     bool OnSocketCommand(std::uint8_t command);
+    void OnParameterBlock(const std::uint8_t* request, std::size_t length);
+    void OnProgramBlock(const std::uint8_t* request, std::size_t length);
+    void OnEepromPair(const std::uint8_t* request, std::size_t length);
+    void OnEightByteGroup(const std::uint8_t* request, std::size_t length);
+    void OnRegisterValue(const std::uint8_t* request, std::size_t length);
+    void OnSelectorByte(const std::uint8_t* request, std::size_t length);
+    // Sends `blocks` blocks of `memory` unasked, pairs swapped as they went in, then a closing
+    // byte: the answer to 'T' and to 'd'.
+    void StreamChipBlocks(const std::string& blockExchange, const std::uint8_t* memory,
+                          int blocks, const std::string& closingExchange);
 
     SSimConfig m_config;
     ESimState m_state;
@@ -127,6 +143,22 @@ private:
     std::vector<std::uint8_t>* m_out = nullptr;                     // reply of the current Receive
 
     // ---- Bootloader road state (sim/bootloader_model.cpp)
+    std::uint8_t m_challenge = 0;         // the byte the next answer must be made from
+    int m_challengeAnswers = 0;
+    bool m_challengeFailed = false;       // a wrong answer came: the entry will not happen
+    std::uint8_t m_blockCommand = 0;      // the write or verify frame now arriving
+    // Per block command, the address the next frame should carry.
+    std::map<std::uint8_t, std::uint32_t> m_nextBlockAddress;
 
     // ---- Socket road state (sim/socket_model.cpp)
+    // A programming session starts at 0x88; the chip is only worked on once both parameter
+    // blocks of this session have come.
+    int m_parameterBlockAwaited = 0;     // 1 or 2 while a block is being received
+    bool m_firstBlockTaken = false;
+    bool m_secondBlockTaken = false;
+    int m_socketUnit = 0;                // block or pair of the running memory phase
+    int m_selectorStep = 0;              // which byte of 0x8E 0x30 0x00 sel 0x00 0x01 is next
+    std::uint8_t m_selector = 0;
+    bool m_valuePending = false;         // a 'p' value waits for the selector that names it
+    std::array<std::uint8_t, 2> m_pendingValue{};
 };

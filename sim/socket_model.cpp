@@ -1,4 +1,236 @@
-// Placeholder: the socket side of the model lands with the socket road.
+// The programmer's running firmware as it programs a chip in its ZIP socket: the set-up that
+// hands it the parameter blocks, the memory phases that write the chip and read it back, the
+// eight-byte group, and the configuration registers. What the chip is given is kept in `chip`,
+// in image byte order.
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+
+#include "image/firmware_image.h"
 #include "sim/programmer_model.h"
 
-bool CProgrammerModel::OnSocketCommand(std::uint8_t) { return false; }
+namespace {
+
+constexpr std::uint8_t kSetupOpen = 0x88;
+constexpr std::uint8_t kSetupOpenAnswer = 0xAB;
+constexpr std::uint8_t kFirstBlockCommand = 0x81;
+constexpr std::uint8_t kSecondBlockCommand = 0x82;
+constexpr std::uint8_t kSetupFinish = 0x8F;
+constexpr std::uint8_t kBlockAccepted = 0x00;
+// The two bytes after 0x8F: no fault found on the socketed chip.
+constexpr std::uint8_t kSocketStatus[2] = {0x00, 0x00};
+
+constexpr std::uint8_t kWriteProgram = 'Q';
+constexpr std::uint8_t kVerifyProgram = 'T';
+constexpr std::uint8_t kWriteEeprom = 'i';
+constexpr std::uint8_t kVerifyEeprom = 'd';
+constexpr std::uint8_t kEightBytes = 'h';
+constexpr std::uint8_t kValue = 'p';
+constexpr std::uint8_t kSelectorOpen = 0x8E;
+
+constexpr std::size_t kBlockBytes = 32;
+// The socketed PIC18F252 holds 16384 program words: 1024 blocks of 16.
+constexpr int kChipProgramBlocks = 0x8000 / kBlockBytes;
+constexpr int kChipEepromPairs = 256 / 2;
+constexpr int kChipEepromBlocks = 256 / kBlockBytes;
+constexpr std::size_t kEightByteGroupAddress = 0x510;
+constexpr std::uint8_t kPhaseDone = 0x00;   // the closing byte of each memory phase
+
+// The selector sequence; its fourth byte names the register and can be anything.
+constexpr std::uint8_t kSelectorSequence[] = {kSelectorOpen, 0x30, 0x00, 0x00, 0x00, 0x01};
+constexpr int kSelectorStep = 3;
+constexpr std::size_t kRegisterRows = 6;
+constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
+
+// The wire carries every pair odd byte first; the same swap undoes it.
+void SwapPairs(const std::uint8_t* from, std::size_t length, std::uint8_t* to)
+{
+    for (std::size_t k = 0; k + 1 < length; k += 2) {
+        to[k] = from[k + 1];
+        to[k + 1] = from[k];
+    }
+}
+
+std::uint8_t Sum(const std::uint8_t* bytes, std::size_t length)
+{
+    return static_cast<std::uint8_t>(std::accumulate(bytes, bytes + length, 0u));
+}
+
+} // namespace
+
+bool CProgrammerModel::OnSocketCommand(std::uint8_t command)
+{
+    switch (command) {
+    case kSetupOpen:
+        // A new session: the chip waits for its parameter blocks and registers again.
+        m_firstBlockTaken = m_secondBlockTaken = false;
+        m_valuePending = false;
+        chip.registers.clear();
+        chip.configured = false;
+        Emit("setup-88", {kSetupOpenAnswer});
+        return true;
+    case kFirstBlockCommand:
+    case kSecondBlockCommand:
+        m_parameterBlockAwaited = command == kFirstBlockCommand ? 1 : 2;
+        Emit(command == kFirstBlockCommand ? "setup-81" : "setup-82", {command});
+        Expect(m_parameterBlockAwaited == 1 ? kFirstParameterBlockSize : kSecondParameterBlockSize,
+               &CProgrammerModel::OnParameterBlock);
+        return true;
+    case kSetupFinish:
+        Emit("setup-8f", {kSocketStatus[0], kSocketStatus[1]});
+        return true;
+    case kWriteProgram:
+    case kVerifyProgram:
+    case kWriteEeprom:
+    case kVerifyEeprom:
+    case kEightBytes:
+    case kValue:
+    case kSelectorOpen:
+        break;
+    default:
+        return false;
+    }
+
+    if (!m_firstBlockTaken || !m_secondBlockTaken)
+        Violation(std::string("socket command '") + static_cast<char>(command) + "' (" +
+                  HexByte(command) + ") before both parameter blocks");
+    switch (command) {
+    case kWriteProgram:
+        Emit("cmd-Q", {command});
+        m_socketUnit = 0;
+        Expect(kBlockBytes, &CProgrammerModel::OnProgramBlock);
+        break;
+    case kVerifyProgram:
+        Emit("cmd-T", {command});
+        StreamChipBlocks("T-block", chip.programMemory.data(), kChipProgramBlocks, "T-close");
+        break;
+    case kWriteEeprom:
+        Emit("cmd-i", {command});
+        m_socketUnit = 0;
+        Expect(2, &CProgrammerModel::OnEepromPair);
+        break;
+    case kVerifyEeprom:
+        Emit("cmd-d", {command});
+        StreamChipBlocks("d-block", chip.eeprom.data(), kChipEepromBlocks, "d-close");
+        break;
+    case kEightBytes:
+        Emit("cmd-h", {command});
+        Expect(chip.eightByteGroup.size(), &CProgrammerModel::OnEightByteGroup);
+        break;
+    case kValue:
+        Emit("config-echo", {command});
+        Expect(2, &CProgrammerModel::OnRegisterValue);
+        break;
+    case kSelectorOpen:
+        Emit("config-echo", {command});
+        m_selectorStep = 1;
+        Expect(1, &CProgrammerModel::OnSelectorByte);
+        break;
+    }
+    return true;
+}
+
+void CProgrammerModel::OnParameterBlock(const std::uint8_t* request, std::size_t length)
+{
+    const bool first = m_parameterBlockAwaited == 1;
+    const std::uint8_t* carried =
+        first ? FirmwareImage::firstParameterBlock : FirmwareImage::secondParameterBlock;
+    (first ? chip.setupBlock1 : chip.setupBlock2).assign(request, request + length);
+    (first ? m_firstBlockTaken : m_secondBlockTaken) = true;
+    if (!std::equal(request, request + length, carried))
+        Violation(std::string(first ? "first" : "second") +
+                  " parameter block differs from the carried one");
+    Emit(first ? "setup-block1" : "setup-block2", {kBlockAccepted});
+}
+
+void CProgrammerModel::OnProgramBlock(const std::uint8_t* request, std::size_t length)
+{
+    SwapPairs(request, length, chip.programMemory.data() + m_socketUnit * kBlockBytes);
+    // Each block is answered with itself, as the programmer took it.
+    Emit("Q-block", std::vector<std::uint8_t>(request, request + length));
+    if (++m_socketUnit < kChipProgramBlocks)
+        Expect(kBlockBytes, &CProgrammerModel::OnProgramBlock);
+    else if (!m_hungUp)
+        Emit("Q-close", {kPhaseDone});
+}
+
+void CProgrammerModel::OnEepromPair(const std::uint8_t* request, std::size_t length)
+{
+    SwapPairs(request, length, chip.eeprom.data() + m_socketUnit * 2);
+    Emit("i-pair", std::vector<std::uint8_t>(request, request + length));
+    if (++m_socketUnit < kChipEepromPairs)
+        Expect(2, &CProgrammerModel::OnEepromPair);
+    else if (!m_hungUp)
+        Emit("i-close", {kPhaseDone});
+}
+
+void CProgrammerModel::StreamChipBlocks(const std::string& blockExchange,
+                                        const std::uint8_t* memory, int blocks,
+                                        const std::string& closingExchange)
+{
+    std::vector<std::uint8_t> block(kBlockBytes);
+    for (int b = 0; b < blocks && !m_hungUp; ++b) {
+        SwapPairs(memory + b * kBlockBytes, kBlockBytes, block.data());
+        Emit(blockExchange, block);
+    }
+    if (!m_hungUp)
+        Emit(closingExchange, {kPhaseDone});
+}
+
+void CProgrammerModel::OnEightByteGroup(const std::uint8_t* request, std::size_t length)
+{
+    SwapPairs(request, length, chip.eightByteGroup.data());
+    // The group repeated, with its sum; then, unasked, the same words read back from the
+    // chip's program memory, with their sum.
+    std::vector<std::uint8_t> reply(request, request + length);
+    reply.push_back(Sum(request, length));
+    Emit("h-group", reply);
+    if (m_hungUp)
+        return;
+    std::vector<std::uint8_t> readBack(length);
+    SwapPairs(chip.programMemory.data() + kEightByteGroupAddress, length, readBack.data());
+    readBack.push_back(Sum(readBack.data(), length));
+    Emit("nine", readBack);
+}
+
+void CProgrammerModel::OnRegisterValue(const std::uint8_t* request, std::size_t)
+{
+    const std::vector<std::uint8_t> reply = {request[0], request[1], kPhaseDone};
+    if (chip.registers.size() < kRegisterRows) {
+        m_pendingValue = {request[0], request[1]};
+        m_valuePending = true;
+        Emit("p-value", reply);
+        return;
+    }
+    // Once all registers are named, the last value closes the configuration.
+    if (std::equal(request, request + 2, kClosingValue))
+        chip.configured = true;
+    else
+        Violation("closing value " + HexByte(request[0]) + " " + HexByte(request[1]) +
+                  " instead of 0x80 0x0F");
+    Emit("config-close", reply);
+}
+
+void CProgrammerModel::OnSelectorByte(const std::uint8_t* request, std::size_t length)
+{
+    const std::uint8_t byte = request[0];
+    if (m_selectorStep != kSelectorStep && byte != kSelectorSequence[m_selectorStep]) {
+        // The updater gave the sequence up (after a failed echo): the byte starts afresh.
+        m_selectorStep = 0;
+        OnCommand(request, length);
+        return;
+    }
+    if (m_selectorStep == kSelectorStep)
+        m_selector = byte;
+    Emit("config-echo", {byte});
+    if (++m_selectorStep < static_cast<int>(std::size(kSelectorSequence))) {
+        Expect(1, &CProgrammerModel::OnSelectorByte);
+        return;
+    }
+    m_selectorStep = 0;
+    // The sequence names the register the value before it goes to; the opening one has none.
+    if (m_valuePending)
+        chip.registers.push_back({m_pendingValue[0], m_pendingValue[1], m_selector});
+    m_valuePending = false;
+}
