@@ -65,6 +65,22 @@ private:
     bool QueryVersion(const char request[3], std::uint32_t* version);
 
     // ---- Bootloader road helpers (bootloader/)
+    bool EnterWithChallenge();
+    // One write or verify phase: `blocks` blocks of 64 bytes from byte address `firstAddress`
+    // on, each block's data at image offset `imageBase` + its address.
+    struct SBlockRun {
+        std::uint8_t command;
+        std::uint32_t firstAddress;
+        std::uint32_t imageBase;
+        std::int32_t blocks;
+        EPhase phase;
+        const char* failedText;   // the exchange failed
+        const char* differText;   // verify only: the data read back differ
+    };
+    // Both write phases: one 69-byte frame per block, its one-byte answer read, not judged.
+    bool WriteBlocks(const SBlockRun& run);
+    // Both verify phases: one request per block, its reply compared with the image.
+    bool VerifyBlocks(const SBlockRun& run);
 
     // ---- Socket road helpers (socket/)
     // A stretch of the image that a memory phase moves: `units` pieces of `unitBytes` bytes
