@@ -36,12 +36,14 @@ private:
     int m_fd;
 };
 
-std::string Describe(const std::string& fileName, int error) {
+std::string Describe(const std::string& fileName, int error)
+{
     return "Could not save the settings to \"" + fileName + "\": " + std::strerror(error) + ".";
 }
 
 // The name the new file must replace: a symbolic link is kept and its target rewritten.
-std::string ResolveTarget(const std::string& fileName) {
+std::string ResolveTarget(const std::string& fileName)
+{
     struct stat linkInfo {};
     if (::lstat(fileName.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
         char resolved[PATH_MAX];
@@ -52,7 +54,8 @@ std::string ResolveTarget(const std::string& fileName) {
     return fileName;
 }
 
-std::string DirectoryOf(const std::string& path) {
+std::string DirectoryOf(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
@@ -60,7 +63,8 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const std::string& text)
+{
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
@@ -77,7 +81,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-bool ParseSettingsLine(std::string line, std::string* portName) {
+bool ParseSettingsLine(std::string line, std::string* portName)
+{
     const std::size_t first = line.find_first_not_of(kWhiteSpace);
     if (first == std::string::npos) {
         line.clear();
@@ -102,7 +107,8 @@ bool ParseSettingsLine(std::string line, std::string* portName) {
     return true;
 }
 
-SSettingsRead ReadSettingsFile(const std::string& fileName) {
+SSettingsRead ReadSettingsFile(const std::string& fileName)
+{
     SSettingsRead result;
     // O_NONBLOCK so that a FIFO put in the file's place cannot hang the start-up.
     CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -153,7 +159,8 @@ SSettingsRead ReadSettingsFile(const std::string& fileName) {
 }
 
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
-                       std::string* errorText) {
+                       std::string* errorText)
+{
     const auto fail = [&](int error) {
         if (errorText != nullptr) {
             *errorText = Describe(fileName, error);

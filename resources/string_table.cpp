@@ -1,0 +1,13 @@
+#include "resources/string_table.h"
+
+#include "resources/resource_ids.h"
+#include "shell/settings_file.h"
+
+const char* LoadResourceString(int id)
+{
+    switch (id) {
+    case kStringAboutEntry: return "&About Downloader...";
+    case kStringSettingsFile: return kSettingsFileName;
+    }
+    return "";
+}

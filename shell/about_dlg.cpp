@@ -1,0 +1,7 @@
+#include "shell/about_dlg.h"
+
+#include "resources/resource_ids.h"
+
+CAboutDlg::CAboutDlg(QWidget* owner) : CTemplateDialog(kDialogAbout, owner)
+{
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The application's message box: the program's name as title, the styles and answers of the
+// protocol's seam (kBoxOk, kBoxYesNo, kBoxIconHand -> kAnswerOk, kAnswerYes, kAnswerNo).
+
+#include <QString>
+
+class QWidget;
+
+// The platform's other icon styles, for the boxes only the window raises.
+inline constexpr unsigned kBoxIconExclamation = 0x30;
+inline constexpr unsigned kBoxIconAsterisk = 0x40;
+
+// The program's file name without extension, the title of every box the program raises.
+QString AppTitle();
+
+// A modal box over `owner` with `title` (AppTitle() when empty); returns the answer.
+int ShowMessageBox(QWidget* owner, const QString& text, unsigned style,
+                   const QString& title = QString());

@@ -1,0 +1,38 @@
+#pragma once
+// The port selection dialog's own reach into a serial port: it opens the chosen port for a
+// moment, puts the fixed line state on it (19200 8N1, output waiting for CTS, DTR and RTS on)
+// and closes it again. Plain C++ and the platform's serial calls, no toolkit.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a held port reports about itself, for the "Status ..." window.
+struct SLineState {
+    std::string device;          // the device path the name stands for
+    int baudRate = 0;            // 0 when the speed is not one the platform names
+    int dataBits = 8;
+    char parity = 'N';           // 'N', 'E', 'O'
+    int stopBits = 1;
+    bool waitsForCts = false;    // output held while CTS is off
+    bool modemLinesKnown = false;   // false where the device has no modem lines (a pty)
+    bool dtr = false, rts = false, cts = false, dsr = false, dcd = false, ri = false;
+};
+
+class CPortLines {
+public:
+    virtual ~CPortLines() = default;
+
+    // The device a list entry stands for ("COM3" is /dev/ttyS2); the same rule the update
+    // uses to open its port.
+    virtual std::string DevicePath(const std::string& portName) const;
+    // The serial adapters present now, beyond COM1 to COM9: their stable by-id names where
+    // the system gives them, the bare device otherwise.
+    virtual std::vector<std::string> PresentDevices() const;
+
+    // Opens the port exclusively, writes the fixed line state and, while the port is still
+    // held, hands what it reads back to `whileHeld`; then closes it. A port that cannot be
+    // opened (absent, in use, not a terminal) is left alone: false, and nothing is reported.
+    bool ApplyFixedState(const std::string& portName,
+                         const std::function<void(const SLineState&)>& whileHeld = {}) const;
+};

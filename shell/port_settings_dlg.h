@@ -1,0 +1,41 @@
+#pragma once
+// The port selection dialog: COM1 to COM9, then the serial adapters present. Choosing an entry
+// puts the fixed line state on that port at once; "Status ..." shows what the port reports.
+
+#include <QComboBox>
+#include <memory>
+#include <string>
+
+#include "shell/port_lines.h"
+#include "shell/template_dialog.h"
+
+class CPortSettingsDlg final : public CTemplateDialog {
+    Q_OBJECT
+
+public:
+    // `lines` reaches the ports (tests hand in their own); null takes the system's.
+    explicit CPortSettingsDlg(QWidget* owner = nullptr,
+                              std::shared_ptr<const CPortLines> lines = nullptr);
+
+    std::string GetPortName() const { return m_portName; }
+
+    // The owner's port name before the dialog runs; the chosen one after OK.
+    std::string m_portName;
+
+    // The list's find rule: from the entry after `start`, wrapping round, the first entry that
+    // begins with `text`, letters compared without regard to case; -1 when none does.
+    static int FindString(const QComboBox& list, int start, const QString& text);
+
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void OnSelChangePort();
+    void OnPortStatus();
+    std::string CurrentPortName() const;
+
+    QComboBox* m_portList;
+    std::shared_ptr<const CPortLines> m_lines;
+};

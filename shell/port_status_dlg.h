@@ -1,0 +1,14 @@
+#pragma once
+// What "Status ..." shows while it holds a port: the line settings and the modem lines, read
+// back from the port after the fixed line state was written. Nothing in it can be changed.
+
+#include <QDialog>
+
+#include "shell/port_lines.h"
+
+class CPortStatusDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    CPortStatusDlg(const QString& portName, const SLineState& state, QWidget* owner);
+};

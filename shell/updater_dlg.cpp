@@ -1,0 +1,316 @@
+#include "shell/updater_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <cerrno>
+#include <mutex>
+
+#include "image/firmware_image.h"
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+#include "shell/about_dlg.h"
+#include "shell/app_message_box.h"
+#include "shell/port_settings_dlg.h"
+#include "shell/press_progress.h"
+#include "shell/qt_front_end.h"
+#include "shell/qt_status_line.h"
+#include "shell/settings_file.h"
+
+namespace {
+
+constexpr char kTitle[] = "KORVEL Upgrade 1.30";
+constexpr int kStatusLineMostLines = 3;
+
+// The bar sits in the lower half of the Status group, where the picture is while idle.
+constexpr int kProgressX = 13, kProgressY = 57, kProgressWidth = 170, kProgressHeight = 11;
+
+constexpr char kHelpText[] =
+    "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
+    "COM Settings chooses the port: COM1 to COM9 are the machine's own serial ports "
+    "(/dev/ttyS0 to /dev/ttyS8); USB adapters follow under their own names.\n\n"
+    "U P D A T E brings the programmer to the firmware this program carries. Follow the "
+    "messages; do not unplug the programmer while the update runs.\n\n"
+    "OK keeps the chosen port in firmware_updater.ini in the current folder and closes the "
+    "window; Quit closes it without keeping the port.";
+
+// The image is descrambled in place: a second call would scramble it again, so however many
+// windows a process builds, it happens once.
+void DescrambleOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { FirmwareImage::Descramble(); });
+}
+
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines)
+    : CTemplateDialog(kDialogUpdater, owner),
+      m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))),
+      m_statusPicture(nullptr),
+      m_icon(LoadIconResource(kIconMain)),
+      m_progress(new CPressProgress(this)),
+      m_help(new QShortcut(QKeySequence::HelpContents, this)),
+      m_lines(std::move(lines))
+{
+    for (const SControl& control : Controls()) {
+        if (control.id == kControlNone && qobject_cast<QLabel*>(control.widget) != nullptr) {
+            m_statusPicture = qobject_cast<QLabel*>(control.widget);
+        }
+    }
+    m_statusLineArea = m_statusLine->geometry();
+    m_progress->setGeometry(Units().Rect(kProgressX, kProgressY, kProgressWidth, kProgressHeight));
+    connect(m_progress, &CPressProgress::Shown, this, [this] {
+        if (m_statusPicture != nullptr) {
+            m_statusPicture->hide();
+        }
+    });
+
+    m_statusWindow = std::make_unique<CQtStatusLine>(
+        m_statusLine, [this](const QString& text) { ShowStatusText(text); });
+    m_frontEnd = std::make_unique<CQtFrontEnd>(this, m_progress);
+
+    connect(qobject_cast<QPushButton*>(GetDlgItem(kControlUpdate)), &QPushButton::clicked, this,
+            [this] { OnUpdate(); });
+    connect(qobject_cast<QPushButton*>(GetDlgItem(kControlComSettings)), &QPushButton::clicked,
+            this, [this] { OnComSettings(); });
+    connect(m_help, &QShortcut::activated, this, [this] { OnHelp(); });
+}
+
+CUpdaterDlg::~CUpdaterDlg()
+{
+    // The window cannot close during a press; this is for a process that ends under it.
+    if (m_press.joinable()) {
+        m_press.join();
+    }
+    qApp->removeEventFilter(this);
+}
+
+void CUpdaterDlg::OnInitDialog()
+{
+    // The About entry lives in the context menu (contextMenuEvent): desktops on Linux do not
+    // let a program add to the window menu.
+    setWindowIcon(m_icon);
+    LoadSettings();
+    DescrambleOnce();
+    setWindowTitle(QString::fromLatin1(kTitle));
+    GetDlgItem(kControlOk)->setFocus();
+}
+
+bool CUpdaterDlg::LoadSettings()
+{
+    const SSettingsRead read = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
+    if (!read.found) {
+        ShowMessageBox(this, QString::fromLatin1(kSettingsDefaultText), kBoxOk,
+                       QString::fromLatin1(kSettingsDefaultTitle));
+        m_portName = kDefaultPortName;
+        return false;
+    }
+    m_portName = read.portName;
+    return true;
+}
+
+bool CUpdaterDlg::SaveSettings()
+{
+    std::string errorText;
+    if (!WriteSettingsFile(LoadResourceString(kStringSettingsFile), m_portName, &errorText)) {
+        ShowMessageBox(this, QString::fromLocal8Bit(errorText), kBoxOk | kBoxIconExclamation);
+        return false;
+    }
+    return true;
+}
+
+void CUpdaterDlg::OnSysCommand(unsigned command)
+{
+    if ((command & kCommandMask) == kCommandAbout) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+void CUpdaterDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QString entry = QString::fromLatin1(LoadResourceString(kStringAboutEntry));
+    if (entry.isEmpty()) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(entry, this, [this] { OnSysCommand(kCommandAbout); });
+    menu.exec(event->globalPos());
+}
+
+void CUpdaterDlg::OnHelp()
+{
+    ShowMessageBox(this, QString::fromLatin1(kHelpText), kBoxOk | kBoxIconAsterisk);
+}
+
+void CUpdaterDlg::OnComSettings()
+{
+    CPortSettingsDlg settings(this, m_lines);
+    settings.m_portName = m_portName;
+    if (settings.DoModal() == kControlOk) {
+        m_portName = settings.GetPortName();
+    }
+}
+
+void CUpdaterDlg::OnUpdate()
+{
+    if (m_press.joinable()) {
+        return;
+    }
+    // The window stays alive for the press: it paints and shows the procedure's texts and
+    // boxes, but takes no input and cannot close until the press ends. The buttons keep their
+    // look (the update button is never greyed); the busy cursor says why clicks do nothing.
+    qApp->installEventFilter(this);
+    setCursor(Qt::BusyCursor);
+    m_help->setEnabled(false);
+    m_statusLine->setToolTip(QString());
+
+    const std::string portName = m_portName;
+    m_press = std::thread([this, portName] {
+        const SPressOutcome outcome = RunUpdate(portName, m_statusWindow.get());
+        QMetaObject::invokeMethod(this, [this, outcome] { EndPress(outcome); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
+{
+    m_press.join();
+    m_progress->Finish();
+    FitStatusLine();
+    DescribeOpenFailure(outcome);
+    qApp->removeEventFilter(this);
+    unsetCursor();
+    m_help->setEnabled(true);
+    emit PressFinished(outcome);
+}
+
+void CUpdaterDlg::DescribeOpenFailure(const SPressOutcome& outcome)
+{
+    if (outcome.portOpened) {
+        return;
+    }
+    const SOpenFailure& failure = outcome.openFailure;
+    QString text = QStringLiteral("%1 could not be opened").arg(QString::fromLocal8Bit(m_portName));
+    if (!failure.device.empty()) {
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(failure.device));
+    }
+    if (!failure.reason.empty()) {
+        text += QStringLiteral(": %1").arg(QString::fromLocal8Bit(failure.reason));
+    }
+    text += QLatin1Char('.');
+    switch (failure.code) {
+    case EACCES:
+        text += QStringLiteral("\nYour user may not use serial ports: add it to the dialout "
+                               "group (sudo usermod -aG dialout $USER), then log in again.");
+        break;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        text += QStringLiteral("\nCheck that the programmer is plugged in, or choose its port "
+                               "with COM Settings.");
+        break;
+    case EBUSY:
+        text += QStringLiteral("\nAnother program holds the port; close it and press again.");
+        break;
+    default:
+        break;
+    }
+    m_statusLine->setToolTip(text);
+}
+
+CStatusWindow* CUpdaterDlg::StatusLine() const
+{
+    return m_statusWindow.get();
+}
+
+void CUpdaterDlg::ShowStatusText(const QString& text)
+{
+    m_statusLine->setText(text);
+    FitStatusLine();
+    emit StatusTextShown(text);
+}
+
+// A text wider than the line wraps below it, as far as the Status group has room; the picture
+// gives way while it does.
+void CUpdaterDlg::FitStatusLine()
+{
+    const QRect line = m_statusLineArea;
+    const int oneLine = line.height();
+    const bool wide = m_statusLine->fontMetrics().horizontalAdvance(m_statusLine->text())
+                      > line.width();
+    m_statusLine->setWordWrap(wide);
+    const int height = wide ? std::min(m_statusLine->heightForWidth(line.width()),
+                                       oneLine * kStatusLineMostLines)
+                            : oneLine;
+    m_statusLine->setGeometry(line.x(), line.y(), line.width(), std::max(height, oneLine));
+    if (m_statusPicture != nullptr) {
+        m_statusPicture->setVisible(!wide && m_progress->isHidden());
+    }
+}
+
+void CUpdaterDlg::OnOK()
+{
+    if (m_press.joinable()) {
+        return;
+    }
+    SaveSettings();
+    accept();
+}
+
+void CUpdaterDlg::OnCancel()
+{
+    if (m_press.joinable()) {
+        return;
+    }
+    CTemplateDialog::OnCancel();
+}
+
+void CUpdaterDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_press.joinable()) {
+        event->ignore();
+        return;
+    }
+    CTemplateDialog::closeEvent(event);
+}
+
+bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only while a press runs: input meant for this window is dropped; its boxes are windows
+    // of their own and take theirs.
+    if (m_press.joinable() && IsInput(event->type())) {
+        QWidget* target = qobject_cast<QWidget*>(watched);
+        if (target == nullptr) {
+            if (auto* shortcut = qobject_cast<QShortcut*>(watched)) {
+                target = qobject_cast<QWidget*>(shortcut->parent());
+            }
+        }
+        if (target != nullptr && target->window() == this) {
+            return true;
+        }
+    }
+    return CTemplateDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The main window: the port in use, the status line the update writes on, and the buttons
+// OK (keep the port and leave), Quit, "COM Settings" and "U P D A T E".
+
+#include <QIcon>
+#include <QLabel>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "shell/port_lines.h"
+#include "shell/template_dialog.h"
+#include "update/update_procedure.h"
+
+class CPressProgress;
+class CQtFrontEnd;
+class CQtStatusLine;
+class QShortcut;
+
+class CUpdaterDlg final : public CTemplateDialog {
+    Q_OBJECT
+
+public:
+    // `lines` reaches the ports for the port selection dialog; null takes the system's.
+    explicit CUpdaterDlg(QWidget* owner = nullptr,
+                         std::shared_ptr<const CPortLines> lines = nullptr);
+    ~CUpdaterDlg() override;
+
+
+    // The window-menu command `command`; the About entry's is 16.
+    void OnSysCommand(unsigned command);
+    void OnUpdate();
+    void OnComSettings();
+    void OnHelp();
+
+    bool LoadSettings();
+    bool SaveSettings();
+
+    bool IsPressRunning() const { return m_press.joinable(); }
+    CPressProgress* Progress() const { return m_progress; }
+    // The status line as the update procedure writes on it.
+    CStatusWindow* StatusLine() const;
+
+    std::string m_portName;
+
+signals:
+    // A press of "U P D A T E" has ended and the window takes input again.
+    void PressFinished(const SPressOutcome& outcome);
+    // A text reached the status line.
+    void StatusTextShown(const QString& text);
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowStatusText(const QString& text);
+    void FitStatusLine();
+    void EndPress(const SPressOutcome& outcome);
+    void DescribeOpenFailure(const SPressOutcome& outcome);
+
+    QLabel* m_statusLine;
+    QRect m_statusLineArea;   // the template's one line; longer texts wrap below it
+    QLabel* m_statusPicture;
+    QIcon m_icon;
+    CPressProgress* m_progress;
+    QShortcut* m_help;
+    std::shared_ptr<const CPortLines> m_lines;
+    std::unique_ptr<CQtStatusLine> m_statusWindow;
+    std::unique_ptr<CQtFrontEnd> m_frontEnd;
+    std::thread m_press;
+};

@@ -1,0 +1,177 @@
+// The settings file: what loading makes of a file's bytes, what saving writes, and that a save
+// that fails leaves the previous file whole.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "shell/settings_file.h"
+#include "shell_test_support.h"
+
+namespace {
+
+struct SLoadCase {
+    const char* name;
+    const char* contents;   // nullptr: no file at all
+    bool found;
+    std::string portName;
+};
+
+class SettingsLoad : public testing::TestWithParam<SLoadCase> {};
+
+TEST_P(SettingsLoad, FileContentsGivePortName)
+{
+    const SLoadCase& c = GetParam();
+    CScratchFolder folder;
+    if (c.contents != nullptr) {
+        folder.Write(kSettingsFileName, c.contents);
+    }
+    const SSettingsRead read = ReadSettingsFile(kSettingsFileName);
+    EXPECT_EQ(read.found, c.found);
+    EXPECT_EQ(read.portName, c.portName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLoad,
+    testing::Values(
+        SLoadCase{"NoFile", nullptr, false, ""},
+        SLoadCase{"Empty", "", false, ""},
+        SLoadCase{"OtherKeysOnly", "BAUD=19200\nPORT=COM2\n", false, ""},
+        SLoadCase{"Plain", "COM_PORT=COM3", true, "COM3"},
+        SLoadCase{"SpacesRoundEqualsAndCrLf", "COM_PORT = COM4\r\n", true, "COM4"},
+        SLoadCase{"LowerCaseKey", "com_port=COM4", false, ""},
+        SLoadCase{"LetterAndSpaceBeforeKey", "x COM_PORT=COM4", false, ""},
+        SLoadCase{"LastMatchWins", "COM_PORT=COM3\nCOM_PORT=COM5\n", true, "COM5"},
+        SLoadCase{"KeyAlone", "COM_PORT=", true, ""},
+        SLoadCase{"KeyTwiceThenName", "COM_PORT=COM_PORT=COM6", true, "COM6"},
+        SLoadCase{"KeyAfterName", "COM_PORT=COM7COM_PORT=", true, "COM7"},
+        SLoadCase{"TabInsideStays", "COM_PORT=\tCOM7", true, "\tCOM7"},
+        SLoadCase{"SpacesInsideGo", "  COM_PORT=CO M 8  \n\n", true, "COM8"},
+        SLoadCase{"WhiteSpaceAtEnds", "\t\v\fCOM_PORT=COM9\t\r\n", true, "COM9"},
+        SLoadCase{"OtherLinesAround", "[serial]\nCOM_PORT=COM2\nnotes\n", true, "COM2"},
+        SLoadCase{"DevicePath", "COM_PORT=/dev/ttyUSB0", true, "/dev/ttyUSB0"},
+        SLoadCase{"BytesBeyondAscii", "COM_PORT=COM\xe9", true, "COM\xe9"}),
+    [](const testing::TestParamInfo<SLoadCase>& info) { return info.param.name; });
+
+TEST(SettingsLoadFile, LineLongerThanTheReadBufferIsOneLine)
+{
+    CScratchFolder folder;
+    const std::string name(5000, 'A');
+    folder.Write(kSettingsFileName, "x=1\nCOM_PORT=" + name + "\n");
+    const SSettingsRead read = ReadSettingsFile(kSettingsFileName);
+    EXPECT_TRUE(read.found);
+    EXPECT_EQ(read.portName, name);
+}
+
+TEST(SettingsLoadFile, WhatIsNoRegularFileOrIsHeldCountsAsMissing)
+{
+    CScratchFolder folder;
+    ASSERT_EQ(::mkdir(folder.Path("folder.ini").c_str(), 0755), 0);
+    EXPECT_FALSE(ReadSettingsFile("folder.ini").found);
+
+    // A FIFO with no writer would block a plain open for ever.
+    ASSERT_EQ(::mkfifo(folder.Path("fifo.ini").c_str(), 0644), 0);
+    EXPECT_FALSE(ReadSettingsFile("fifo.ini").found);
+
+    folder.Write(kSettingsFileName, "COM_PORT=COM3");
+    const int holder = ::open(kSettingsFileName, O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_FALSE(ReadSettingsFile(kSettingsFileName).found);
+    ::close(holder);
+    EXPECT_TRUE(ReadSettingsFile(kSettingsFileName).found);
+}
+
+TEST(SettingsLoadFile, NameIsResolvedInTheWorkingDirectoryOfEachCall)
+{
+    CScratchFolder first;
+    first.Write(kSettingsFileName, "COM_PORT=COM5");
+    EXPECT_EQ(ReadSettingsFile(kSettingsFileName).portName, "COM5");
+    {
+        CScratchFolder second;
+        EXPECT_FALSE(ReadSettingsFile(kSettingsFileName).found);
+        std::string error;
+        ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM6", &error)) << error;
+        EXPECT_EQ(second.Read(kSettingsFileName), "COM_PORT=COM6");
+    }
+    EXPECT_EQ(first.Read(kSettingsFileName), "COM_PORT=COM5");
+}
+
+TEST(SettingsSave, WritesExactlyKeyAndNameAndLoadsBack)
+{
+    const struct {
+        std::string portName;
+        std::string bytes;
+    } cases[] = {
+        {"COM2", "COM_PORT=COM2"},
+        {"COM3", "COM_PORT=COM3"},
+        {"", "COM_PORT="},
+        {"/dev/serial/by-id/usb-x", "COM_PORT=/dev/serial/by-id/usb-x"},
+    };
+    for (const auto& c : cases) {
+        CScratchFolder folder;
+        folder.Write(kSettingsFileName, "# old notes\nCOM_PORT=COM9\r\nmore\n");
+        std::string error;
+        ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, c.portName, &error)) << error;
+        EXPECT_EQ(folder.Read(kSettingsFileName), c.bytes);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{kSettingsFileName});
+        const SSettingsRead read = ReadSettingsFile(kSettingsFileName);
+        EXPECT_TRUE(read.found) << c.portName;
+        EXPECT_EQ(read.portName, c.portName);
+    }
+}
+
+TEST(SettingsSave, KeepsTheOldFilesModeAndALinkToIt)
+{
+    CScratchFolder folder;
+    folder.Write("real.ini", "COM_PORT=COM1");
+    ASSERT_EQ(::chmod(folder.Path("real.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real.ini", folder.Path(kSettingsFileName).c_str()), 0);
+
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM4", &error)) << error;
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat("real.ini", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(folder.Read("real.ini"), "COM_PORT=COM4");
+}
+
+// The file-size limit makes the write of the new text fail half-way, even for root.
+TEST(SettingsSave, FailedWriteLeavesTheOldFileWholeAndNamesIt)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM3");
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit tight = previous;
+    tight.rlim_cur = 5;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+
+    std::string error;
+    const bool saved = WriteSettingsFile(kSettingsFileName, "/dev/ttyUSB0", &error);
+
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find(kSettingsFileName), std::string::npos) << error;
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=COM3");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{kSettingsFileName});
+}
+
+TEST(SettingsSave, MissingFolderIsReportedWithTheSystemsReason)
+{
+    std::string error;
+    EXPECT_FALSE(WriteSettingsFile("/nonexistent/folder/firmware_updater.ini", "COM1", &error));
+    EXPECT_NE(error.find("/nonexistent/folder/firmware_updater.ini"), std::string::npos);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "shell_test_support.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <stdexcept>
+
+CScratchFolder::CScratchFolder()
+{
+    m_previous = QDir::currentPath().toStdString();
+    if (!m_folder.isValid() || !QDir::setCurrent(m_folder.path())) {
+        throw std::runtime_error("no scratch folder");
+    }
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    QDir::setCurrent(QString::fromStdString(m_previous));
+}
+
+std::string CScratchFolder::Path(const std::string& name) const
+{
+    return (m_folder.path() + QLatin1Char('/') + QString::fromStdString(name)).toStdString();
+}
+
+void CScratchFolder::Write(const std::string& name, const std::string& bytes) const
+{
+    QFile file(QString::fromStdString(Path(name)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw std::runtime_error("cannot write " + name);
+    }
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string CScratchFolder::Read(const std::string& name) const
+{
+    QFile file(QString::fromStdString(Path(name)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll().toStdString();
+}
+
+std::vector<std::string> CScratchFolder::Entries() const
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden
+                                                               | QDir::NoDotAndDotDot)) {
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
+std::string CTestPortLines::DevicePath(const std::string& portName) const
+{
+    if (const auto found = mapped.find(portName); found != mapped.end()) {
+        return found->second;
+    }
+    if (portName.starts_with('/')) {
+        return portName;
+    }
+    return "/nonexistent/" + portName;
+}
+
+CTestPty::CTestPty()
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+        throw std::runtime_error("no pty");
+    }
+    m_slavePath = name;
+}
+
+CTestPty::~CTestPty()
+{
+    ::close(m_slave);
+    ::close(m_master);
+}
+
+SShownBox DescribeBox(const QMessageBox& box)
+{
+    return {box.windowTitle(), box.text(), box.icon(), box.standardButtons()};
+}
+
+CModalWatcher::CModalWatcher(std::function<void(QWidget*)> handler) : m_handler(std::move(handler))
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+    m_timer.start(5);
+}
+
+void CModalWatcher::Poll()
+{
+    QWidget* shown = QApplication::activePopupWidget();
+    if (shown == nullptr) {
+        shown = QApplication::activeModalWidget();
+    }
+    if (shown == nullptr || !shown->isVisible()) {
+        return;
+    }
+    std::erase_if(m_seen, [](const QPointer<QWidget>& seen) { return seen.isNull(); });
+    for (const QPointer<QWidget>& seen : m_seen) {
+        if (seen.data() == shown) {
+            return;
+        }
+    }
+    m_seen.emplace_back(shown);
+    m_handler(shown);
+}
+
+CBoxAnswerer::CBoxAnswerer(QMessageBox::StandardButton answer)
+    : m_watcher([this, answer](QWidget* shown) {
+          if (onModal) {
+              onModal(shown);
+          }
+          if (auto* box = qobject_cast<QMessageBox*>(shown)) {
+              boxes.push_back(DescribeBox(*box));
+              QAbstractButton* button = box->button(answer);
+              if (button == nullptr) {
+                  button = box->button(QMessageBox::Ok);
+              }
+              if (button != nullptr) {
+                  button->click();
+              }
+          } else if (auto* dialog = qobject_cast<QDialog*>(shown)) {
+              dialog->reject();
+          } else if (auto* menu = qobject_cast<QMenu*>(shown)) {
+              menu->close();
+          }
+      })
+{
+}

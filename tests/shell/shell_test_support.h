@@ -1,0 +1,91 @@
+#pragma once
+// Helpers of the window tests: a scratch working folder, ports that lead nowhere (or to a pty),
+// and a watcher that answers the boxes and dialogs a window opens.
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/port_lines.h"
+
+// A fresh folder that is the working directory while the object lives.
+class CScratchFolder {
+public:
+    CScratchFolder();
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    std::string Path(const std::string& name = {}) const;
+    void Write(const std::string& name, const std::string& bytes) const;
+    // The file's bytes; "<missing>" when there is none.
+    std::string Read(const std::string& name) const;
+    std::vector<std::string> Entries() const;
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_previous;
+};
+
+// COMn and every other bare name lead to a path that does not exist, unless mapped; names
+// beginning with '/' stand for themselves. The tests never reach a real port.
+class CTestPortLines final : public CPortLines {
+public:
+    std::string DevicePath(const std::string& portName) const override;
+    std::vector<std::string> PresentDevices() const override { return devices; }
+
+    std::map<std::string, std::string> mapped;
+    std::vector<std::string> devices;
+};
+
+// A pseudo-terminal whose slave end a port dialog can be pointed at.
+class CTestPty {
+public:
+    CTestPty();
+    ~CTestPty();
+    std::string SlavePath() const { return m_slavePath; }
+    int Master() const { return m_master; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;   // kept open so the line survives the dialog closing its end
+    std::string m_slavePath;
+};
+
+struct SShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+SShownBox DescribeBox(const QMessageBox& box);
+
+// Hands every modal window (and popup menu) to `handler` once, as soon as it shows.
+class CModalWatcher : public QObject {
+public:
+    explicit CModalWatcher(std::function<void(QWidget*)> handler);
+
+private:
+    void Poll();
+
+    std::function<void(QWidget*)> m_handler;
+    std::vector<QPointer<QWidget>> m_seen;
+    QTimer m_timer;
+};
+
+// Answers message boxes: records each one and clicks `answer` where the box offers it, else
+// OK. Other modal windows are closed with reject, popup menus are closed.
+class CBoxAnswerer {
+public:
+    explicit CBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes);
+    std::vector<SShownBox> boxes;
+    std::function<void(QWidget*)> onModal;   // called before the answer; may record state
+
+private:
+    CModalWatcher m_watcher;
+};
