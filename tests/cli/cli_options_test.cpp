@@ -1,0 +1,44 @@
+// korvel-update's command line.
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_options.h"
+
+namespace {
+
+struct SOptionCase {
+    std::vector<std::string> args;
+    bool ok;
+    std::string port;
+    EAnswerMode answer;
+};
+
+class CliOptionsTest : public testing::TestWithParam<SOptionCase> {};
+
+} // namespace
+
+TEST_P(CliOptionsTest, Parses)
+{
+    const SOptionCase& c = GetParam();
+    SCliOptions options;
+    std::string error;
+    ASSERT_EQ(ParseCliOptions(c.args, &options, &error), c.ok) << error;
+    if (!c.ok) {
+        EXPECT_FALSE(error.empty());
+        return;
+    }
+    EXPECT_EQ(options.portName, c.port);
+    EXPECT_EQ(options.answer, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliOptionsTest,
+    testing::Values(SOptionCase{{}, true, "", EAnswerMode::kAsk},
+                    SOptionCase{{"--port", "COM3", "--yes"}, true, "COM3", EAnswerMode::kYes},
+                    SOptionCase{{"--port=/dev/ttyUSB0", "--no"}, true, "/dev/ttyUSB0", EAnswerMode::kNo},
+                    SOptionCase{{"--yes", "--yes"}, true, "", EAnswerMode::kYes},
+                    SOptionCase{{"--yes", "--no"}, false, "", EAnswerMode::kAsk},
+                    SOptionCase{{"--port"}, false, "", EAnswerMode::kAsk},
+                    SOptionCase{{"--port", ""}, false, "", EAnswerMode::kAsk},
+                    SOptionCase{{"--frobnicate"}, false, "", EAnswerMode::kAsk},
+                    SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk}));
