@@ -34,8 +34,10 @@ constexpr std::size_t kBlockBytes = 32;
 constexpr int kChipProgramBlocks = 0x8000 / kBlockBytes;
 constexpr int kChipEepromPairs = 256 / 2;
 constexpr int kChipEepromBlocks = 256 / kBlockBytes;
-constexpr std::size_t kEightByteGroupAddress = 0x510;
 constexpr std::uint8_t kPhaseDone = 0x00;   // the closing byte of each memory phase
+// What the programmer sends on its own after the eight-byte group: nine bytes that say the chip
+// took it, and cannot be mistaken for the group's own answer.
+constexpr char kGroupTaken[] = "18F252 OK";
 
 // The selector sequence; its fourth byte names the register and can be anything.
 constexpr std::uint8_t kSelectorSequence[] = {kSelectorOpen, 0x30, 0x00, 0x00, 0x00, 0x01};
@@ -181,17 +183,12 @@ void CProgrammerModel::StreamChipBlocks(const std::string& blockExchange,
 void CProgrammerModel::OnEightByteGroup(const std::uint8_t* request, std::size_t length)
 {
     SwapPairs(request, length, chip.eightByteGroup.data());
-    // The group repeated, with its sum; then, unasked, the same words read back from the
-    // chip's program memory, with their sum.
+    // The group repeated, with its sum; then, unasked, the nine bytes that end the phase.
     std::vector<std::uint8_t> reply(request, request + length);
     reply.push_back(Sum(request, length));
     Emit("h-group", reply);
-    if (m_hungUp)
-        return;
-    std::vector<std::uint8_t> readBack(length);
-    SwapPairs(chip.programMemory.data() + kEightByteGroupAddress, length, readBack.data());
-    readBack.push_back(Sum(readBack.data(), length));
-    Emit("nine", readBack);
+    if (!m_hungUp)
+        Emit("nine", std::vector<std::uint8_t>(kGroupTaken, kGroupTaken + sizeof kGroupTaken - 1));
 }
 
 void CProgrammerModel::OnRegisterValue(const std::uint8_t* request, std::size_t)

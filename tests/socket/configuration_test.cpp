@@ -106,6 +106,12 @@ struct SConfigurationFailure {
     std::size_t requestsSent;         // how far the phase got before it judged
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const SConfigurationFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ConfigurationFailureTest : public testing::TestWithParam<SConfigurationFailure> {};
 
 } // namespace
@@ -165,6 +171,12 @@ struct SRegisterCase {
     std::vector<std::string> boxes;
     bool ok;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const SRegisterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::vector<std::uint8_t> kFail = {0xFF, 0xFF, 0xFF, 0xFF};
 

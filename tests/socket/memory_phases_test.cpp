@@ -196,6 +196,12 @@ struct SPhaseFailure {
     std::vector<std::string> boxes;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const SPhaseFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 void GoodBlocks(CRecorder& recorder, std::size_t offset, int count)
 {
     for (int b = 0; b < count; ++b)

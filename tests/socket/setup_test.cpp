@@ -16,6 +16,12 @@ struct SSetupCase {
     std::string afterFirstBlock;   // the trace from the first parameter block's answer on
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const SSetupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string Block1()
 {
     return WriteEntry(FirmwareImage::firstParameterBlock, kFirstParameterBlockSize);
