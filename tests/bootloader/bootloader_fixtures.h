@@ -1,6 +1,6 @@
 #pragma once
-// What the bootloader tests share: a patch of the carried image for tests that need particular
-// data, the image's blocks, and a recorder script of a bootloader that answers every exchange.
+// What the bootloader tests share: the image's blocks and a recorder script of a bootloader that
+// answers every exchange. The image patch and the progress log are the socket tests' own.
 
 #include <algorithm>
 #include <cstdint>
@@ -8,26 +8,15 @@
 #include <vector>
 
 #include "image/firmware_image.h"
+#include "tests/socket/socket_fixture.h"
 #include "tests/support/recorder.h"
 #include "tests/support/sim_press.h"
 
-// Overwrites image bytes [offset, offset + length) for the length of a test, then puts the
-// usable image back as it was.
-class CImagePatch {
-public:
-    CImagePatch(std::size_t offset, std::size_t length, std::uint8_t value)
-        : m_offset(offset), m_saved(UsableImage() + offset, UsableImage() + offset + length)
-    {
-        std::fill_n(FirmwareImage::image + offset, length, value);
-    }
-    ~CImagePatch() { std::copy(m_saved.begin(), m_saved.end(), FirmwareImage::image + m_offset); }
-    CImagePatch(const CImagePatch&) = delete;
-    CImagePatch& operator=(const CImagePatch&) = delete;
-
-private:
-    std::size_t m_offset;
-    std::vector<std::uint8_t> m_saved;
-};
+// `length` bytes of `value`, for an image patch.
+inline std::vector<std::uint8_t> Filled(std::size_t length, std::uint8_t value)
+{
+    return std::vector<std::uint8_t>(length, value);
+}
 
 inline std::vector<std::uint8_t> ImageBytes(std::size_t offset, std::size_t length)
 {

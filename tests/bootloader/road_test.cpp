@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "image/firmware_image.h"
 #include "tests/bootloader/bootloader_fixtures.h"
 
 namespace {
@@ -106,26 +105,7 @@ TEST(BootloaderRoadTest, WrongAnswerKeepsTheFirmwareRunningAndTheTransferStops)
 TEST(BootloaderRoadTest, ReportsProgressPhaseByPhase)
 {
     CSimPress press(Config(ESimState::kBootloader, 130, "180"));
-    // Forwards to the press and keeps the progress reports it would drop.
-    class CProgressFrontEnd final : public CFrontEnd {
-    public:
-        explicit CProgressFrontEnd(CSimPress& press)
-            : m_press(press), m_previous(InstallFrontEnd(this))
-        {
-        }
-        ~CProgressFrontEnd() override { InstallFrontEnd(m_previous); }
-        int MessageBox(const std::string& text, unsigned style) override
-        {
-            return m_press.MessageBox(text, style);
-        }
-        void Sleep(unsigned ms) override { m_press.Sleep(ms); }
-        void ReportProgress(const SProgress& progress) override { reports.push_back(progress); }
-        std::vector<SProgress> reports;
-
-    private:
-        CSimPress& m_press;
-        CFrontEnd* m_previous;
-    } frontEnd(press);
+    CProgressLog frontEnd(press);
     ASSERT_TRUE(press.Press());
 
     const std::vector<std::pair<EPhase, int>> phases = {{EPhase::kFlashWrite, 504},

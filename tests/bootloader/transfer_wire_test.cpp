@@ -101,7 +101,7 @@ TEST(TransferWireTest, PausesLieOnlyBetweenPhases)
 
 TEST(TransferWireTest, AllZeroBlockHasChecksum13)
 {
-    const CImagePatch zeros(0x200, 64, 0x00);
+    const CImagePatch zeros(0x200, Filled(64, 0x00));
     CRecorder recorder;   // silent: each write frame's answer simply does not come
     CDeviceLink link(&recorder, &recorder);
     FirmwareImage::addressRecord.start = 512;

@@ -9,7 +9,7 @@
 TEST(VerifyTest, EveryDataByteCountsAndTrailingBytesDoNot)
 {
     // A zero byte in the block, so that a comparison which stops at zero would miss what follows.
-    const CImagePatch zero(0x1FF00 + 9, 1, 0x00);
+    const CImagePatch zero(0x1FF00 + 9, Filled(1, 0x00));
     struct SCase {
         int changed;   // the data byte the programmer gets wrong, -1 for none
         std::uint8_t version;
@@ -57,7 +57,7 @@ class StaleVerifyTest : public testing::TestWithParam<SStaleCase> {};
 TEST_P(StaleVerifyTest, FailsWhereTheBufferWouldHaveLookedRight)
 {
     const SStaleCase& c = GetParam();
-    const CImagePatch alike(c.alikeFrom, c.alikeTo - c.alikeFrom, c.value);
+    const CImagePatch alike(c.alikeFrom, Filled(c.alikeTo - c.alikeFrom, c.value));
     SSimConfig config;
     config.state = ESimState::kBootloader;
     SFaultRule rule;
@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StaleVerifyTest, RepeatedPreviousBlockFails)
 {
     // Two neighbouring blocks that differ, whatever the carried image holds there.
-    const CImagePatch before(0x200 + 64 * 41, 64, 0x11);
-    const CImagePatch block(0x200 + 64 * 42, 64, 0x22);
+    const CImagePatch before(0x200 + 64 * 41, Filled(64, 0x11));
+    const CImagePatch block(0x200 + 64 * 42, Filled(64, 0x22));
     SSimConfig config;
     config.state = ESimState::kBootloader;
     config.faults.push_back({EFaultKind::kRepeatBlock, "flash-verify", 42, false});
