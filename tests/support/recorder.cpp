@@ -101,7 +101,7 @@ std::int32_t CRecorder::Read(std::int32_t byteCount, std::uint8_t* buffer)
         return -1;
     }
     const auto count = std::min<std::size_t>(next.bytes.size(), static_cast<std::size_t>(byteCount));
-    std::memcpy(buffer, next.bytes.data(), count);
+    std::copy_n(next.bytes.begin(), count, buffer);   // memcpy may not take an empty vector's null
     trace.push_back("R" + std::to_string(byteCount) + "[" + Hex(buffer, count) + "]");
     return static_cast<std::int32_t>(count);
 }
