@@ -165,3 +165,15 @@ TEST(SocketRoadTest, LostRegisterOpenLeavesTheOtherRegistersWritten)
                                                         {0x00, 0x0F, 10}}));
     EXPECT_FALSE(press.model.chip.configured);
 }
+
+TEST(SocketRoadTest, SecondPressAfterAFailedOneProgramsTheChip)
+{
+    CSimPress press(SocketProgrammer({"silence@config-echo:7"}));
+    EXPECT_FALSE(press.Press());
+    press.events.clear();
+    EXPECT_TRUE(press.Press());
+    EXPECT_EQ(press.LastStatus(), "Current operation");
+    EXPECT_EQ(press.model.chip.registers.size(), 6u);
+    EXPECT_TRUE(press.model.chip.configured);
+}
+
