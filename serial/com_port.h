@@ -68,6 +68,8 @@ private:
     SOpenFailure m_openFailure;
 };
 
-// The device a port name stands for: "COMn" is /dev/ttyS(n-1) on POSIX, a name starting with
-// '/' is a path, any other name is looked up under /dev/. On Windows names pass through.
+// The device a port name stands for: "COMn" is /dev/ttyS(n-1) on POSIX (the letters in either
+// case), a name starting with '/' is a path, any other name is looked up under /dev/. Empty when
+// the name is empty or has a ".." step (a bare name must not leave /dev/); the open then fails
+// with ENOENT. On Windows names pass through.
 std::string ResolvePortName(const std::string& portName);

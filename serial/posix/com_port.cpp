@@ -1,34 +1,532 @@
-// Placeholder until the POSIX port lands: every open fails.
+// CComPort on a POSIX terminal device. The line settings live in the driver's termios record;
+// the five timeouts live in the object and are enforced by poll() against monotonic deadlines,
+// never by VTIME, so that a read returns the moment its last byte is in.
+
 #include "serial/com_port.h"
 
-namespace { constexpr std::intptr_t kClosedHandle = -1; }
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <optional>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
 
-CComPort::CComPort(const char* portName) : m_handle(kClosedHandle) { OpenWith(portName, 19200, 8, 0, 0, 0); }
-CComPort::~CComPort() { Close(); }
-bool CComPort::Close() { m_handle = kClosedHandle; return true; }
-bool CComPort::Open(const char* portName) { Close(); return OpenWith(portName, 19200, 8, 0, 0, 0); }
-std::int32_t CComPort::Read(std::int32_t, std::uint8_t*) { return -1; }
-std::int32_t CComPort::Write(std::int32_t, const std::uint8_t*) { return -1; }
-bool CComPort::ReadByte(std::uint8_t*) { return false; }
-bool CComPort::WriteByte(const std::uint8_t*) { return false; }
-bool CComPort::SetTimeouts(std::uint32_t, std::uint32_t, std::uint32_t) { return false; }
-bool CComPort::SetTimeout(std::uint32_t, std::uint32_t) { return false; }
-bool CComPort::SetBaudRate(std::int32_t) { return false; }
-bool CComPort::SetParity(std::uint32_t, std::uint8_t) { return false; }
-bool CComPort::SetStopBits(std::uint8_t) { return false; }
-std::int32_t CComPort::GetBaudRate() { return -1; }
-std::int32_t CComPort::GetParity() { return -1; }
-bool CComPort::GetParityCheck() { return false; }
-std::int32_t CComPort::GetTimeout(std::uint32_t) { return -1; }
-bool CComPort::IsOpen() { return m_handle != kClosedHandle; }
-bool CComPort::Configure(const char*) { return false; }
-bool CComPort::PurgeInput() { return false; }
-bool CComPort::PurgeOutput() { return false; }
-bool CComPort::EscapeFunction(std::uint32_t) { return false; }
-bool CComPort::OpenWith(const char* portName, std::int32_t, std::uint8_t, std::uint32_t, std::uint8_t, std::uint8_t)
+#include "serial/mode_text.h"
+
+namespace {
+
+constexpr std::intptr_t kClosedHandle = -1;
+
+using CClock = std::chrono::steady_clock;   // CLOCK_MONOTONIC: immune to wall-clock steps
+
+struct SBaudRate {
+    std::int32_t rate;
+    speed_t speed;
+};
+constexpr SBaudRate kBaudRates[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+std::optional<speed_t> SpeedFor(std::int32_t rate)
 {
-    m_openFailure = {2, ResolvePortName(portName), "not built yet"};
+    for (const auto& entry : kBaudRates)
+        if (entry.rate == rate)
+            return entry.speed;
+    return std::nullopt;
+}
+
+std::int32_t RateFor(speed_t speed)
+{
+    for (const auto& entry : kBaudRates)
+        if (entry.speed == speed)
+            return entry.rate;
+    return -1;
+}
+
+bool SetBaud(termios& settings, std::int32_t rate)
+{
+    const auto speed = SpeedFor(rate);
+    return speed && ::cfsetispeed(&settings, *speed) == 0 && ::cfsetospeed(&settings, *speed) == 0;
+}
+
+bool SetByteSize(termios& settings, std::uint8_t byteSize)
+{
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    if (byteSize < 5 || byteSize > 8)
+        return false;
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | kSizes[byteSize - 5];
+    return true;
+}
+
+// 0 none, 1 odd, 2 even, 3 mark, 4 space; mark and space are "sticky" parity (CMSPAR).
+bool SetParityScheme(termios& settings, std::uint8_t parity)
+{
+    static constexpr tcflag_t kSchemes[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR,
+                                            PARENB | CMSPAR};
+    if (parity > 4)
+        return false;
+    settings.c_cflag = (settings.c_cflag & ~(PARENB | PARODD | CMSPAR)) | kSchemes[parity];
+    return true;
+}
+
+std::int32_t ParitySchemeOf(const termios& settings)
+{
+    const tcflag_t c = settings.c_cflag;
+    if (!(c & PARENB))
+        return 0;
+    if (c & CMSPAR)
+        return (c & PARODD) ? 3 : 4;
+    return (c & PARODD) ? 1 : 2;
+}
+
+void SetParityCheck(termios& settings, bool check)
+{
+    settings.c_iflag = check ? (settings.c_iflag | INPCK) : (settings.c_iflag & ~INPCK);
+}
+
+// 0 one, 1 one and a half, 2 two. A UART sends one and a half stop bits for CSTOPB with five
+// data bits, and only then; termios has no other way to ask for them.
+bool SetStopBitCount(termios& settings, std::uint8_t stopBits)
+{
+    if (stopBits == 0) {
+        settings.c_cflag &= ~CSTOPB;
+        return true;
+    }
+    if (stopBits == 2 || (stopBits == 1 && (settings.c_cflag & CSIZE) == CS5)) {
+        settings.c_cflag |= CSTOPB;
+        return true;
+    }
     return false;
 }
-bool CComPort::DropDtr(bool) { return false; }
-std::string ResolvePortName(const std::string& portName) { return portName; }
+
+// Raw 8-bit transfer, no flow control of either kind, reads that never wait in the driver.
+void MakeRaw(termios& settings)
+{
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~CRTSCTS;
+    settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+}
+
+bool ReadSettings(int fd, termios* settings)
+{
+    return ::tcgetattr(fd, settings) == 0;
+}
+
+bool SameLine(const termios& a, const termios& b)
+{
+    constexpr tcflag_t kLineFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | CLOCAL | CREAD;
+    constexpr tcflag_t kInputFlags = IXON | IXOFF | IXANY | INPCK;
+    return (a.c_cflag & kLineFlags) == (b.c_cflag & kLineFlags) &&
+           (a.c_iflag & kInputFlags) == (b.c_iflag & kInputFlags) &&
+           ::cfgetospeed(&a) == ::cfgetospeed(&b) && ::cfgetispeed(&a) == ::cfgetispeed(&b);
+}
+
+// tcsetattr succeeds when the driver took any part of the record, so read it back: a driver
+// that kept its own parity or size (a pty forces CS8 without parity) has refused the change,
+// and the line goes back to what it was rather than keep half of it.
+bool WriteSettings(int fd, const termios& settings)
+{
+    termios previous {};
+    const bool known = ReadSettings(fd, &previous);
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0)
+        return false;
+    termios applied {};
+    if (ReadSettings(fd, &applied) && SameLine(applied, settings))
+        return true;
+    if (known)
+        (void)::tcsetattr(fd, TCSANOW, &previous);
+    return false;
+}
+
+bool SetModemLines(int fd, int lines, bool asserted)
+{
+    return ::ioctl(fd, asserted ? TIOCMBIS : TIOCMBIC, &lines) == 0;
+}
+
+// A USB adapter holds received bytes for its latency timer (16 ms) before passing them on;
+// on a road of a thousand short exchanges that is half a minute. Drivers without it refuse.
+void AskForLowLatency(int fd)
+{
+    serial_struct serial {};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    (void)::ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+// The total budget of a transfer: none when both parts are 0.
+std::optional<CClock::time_point> TotalDeadline(CClock::time_point start, std::uint32_t multiplierMs,
+                                                std::uint32_t constantMs, std::int32_t byteCount)
+{
+    if (multiplierMs == 0 && constantMs == 0)
+        return std::nullopt;
+    const std::uint64_t budgetMs =
+        std::uint64_t(multiplierMs) * static_cast<std::uint64_t>(byteCount) + constantMs;
+    return start + std::chrono::milliseconds(budgetMs);
+}
+
+enum class EWait { kReady, kTimedOut, kHungUp };
+
+// Waits for `events` until `deadline` (none: without limit). A signal counts as a timeout, so
+// the caller looks at its deadlines again and waits for the rest.
+EWait WaitFor(int fd, short events, std::optional<CClock::time_point> deadline)
+{
+    int timeoutMs = -1;
+    if (deadline) {
+        const auto left = *deadline - CClock::now();
+        if (left <= CClock::duration::zero())
+            return EWait::kTimedOut;
+        // Rounded up: waking a little early would only mean a second poll.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        timeoutMs = static_cast<int>(std::min<std::int64_t>(ms, INT_MAX));
+    }
+    pollfd watch {fd, events, 0};
+    const int result = ::poll(&watch, 1, timeoutMs);
+    if (result < 0)
+        return errno == EINTR ? EWait::kTimedOut : EWait::kHungUp;
+    if (result == 0)
+        return EWait::kTimedOut;
+    if (watch.revents & events)
+        return EWait::kReady;
+    return EWait::kHungUp;   // POLLHUP, POLLERR or POLLNVAL without the readiness asked for
+}
+
+bool Expired(std::optional<CClock::time_point> deadline)
+{
+    return deadline && CClock::now() >= *deadline;
+}
+
+std::optional<CClock::time_point> Earliest(std::optional<CClock::time_point> a,
+                                           std::optional<CClock::time_point> b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return std::min(*a, *b);
+}
+
+} // namespace
+
+CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
+{
+    OpenWith(portName, 19200, 8, 0, 0, 0);
+}
+
+CComPort::~CComPort()
+{
+    Close();
+}
+
+// Linux releases the descriptor even when close() reports an error, so the port is closed
+// afterwards whatever close() says; holding on to the number would only risk closing a file
+// that someone else has opened under it since.
+bool CComPort::Close()
+{
+    if (!IsOpen())
+        return true;
+    const int fd = static_cast<int>(m_handle);
+    // The exclusive flag belongs to the tty, not to this descriptor: a tty kept open by another
+    // descriptor (a pty host) would otherwise refuse every later open by an ordinary user.
+    (void)::ioctl(fd, TIOCNXCL);
+    (void)::close(fd);
+    m_handle = kClosedHandle;
+    return true;
+}
+
+bool CComPort::Open(const char* portName)
+{
+    Close();
+    return OpenWith(portName, 19200, 8, 0, 0, 0);
+}
+
+bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_t byteSize,
+                        std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits)
+{
+    if (!Close())
+        return false;
+    m_openFailure = {};
+    m_openFailure.device = ResolvePortName(portName ? portName : "");
+    const auto fail = [this](int code) {
+        m_openFailure.code = code;
+        m_openFailure.reason = std::error_code(code, std::generic_category()).message();
+        return false;
+    };
+    if (m_openFailure.device.empty())
+        return fail(ENOENT);
+
+    // O_NONBLOCK: a port without carrier would otherwise block the open until DCD rises.
+    const int fd = ::open(m_openFailure.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    const auto refuse = [&](int code) {
+        ::close(fd);
+        return fail(code);
+    };
+    if (!::isatty(fd))
+        return refuse(ENOTTY);
+    // The lock first: a busy port must be left as its owner set it, exclusive flag included.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return refuse(errno);
+    if (::ioctl(fd, TIOCEXCL) != 0)
+        return refuse(errno);
+    m_handle = fd;
+
+    termios settings {};
+    (void)ReadSettings(fd, &settings);   // a failed read leaves the zeroed record to build on
+    MakeRaw(settings);
+    const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
+                       SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);
+    SetParityCheck(settings, parityCheck & 1);
+    const bool applied = valid && WriteSettings(fd, settings);
+
+    // A pty has no modem lines and refuses this with ENOTTY; that is no reason to fail.
+    (void)SetModemLines(fd, TIOCM_DTR | TIOCM_RTS, true);
+    AskForLowLatency(fd);
+    return applied;
+}
+
+std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
+{
+    if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
+        return -1;
+    const int fd = static_cast<int>(m_handle);
+    const auto total = TotalDeadline(CClock::now(), m_timeouts.readTotalMultiplierMs,
+                                     m_timeouts.readTotalConstantMs, byteCount);
+    const auto interval = std::chrono::milliseconds(m_timeouts.readIntervalMs);
+    std::optional<CClock::time_point> intervalDeadline;   // armed by the first byte
+    std::int32_t received = 0;
+    bool readable = false;
+    while (received < byteCount) {
+        const ssize_t n = ::read(fd, buffer + received, static_cast<std::size_t>(byteCount - received));
+        if (n > 0) {
+            received += static_cast<std::int32_t>(n);
+            if (interval.count() > 0)
+                intervalDeadline = CClock::now() + interval;
+            readable = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;   // EIO: the other end of the line has gone
+        // An idle raw tty reads 0 bytes; one that poll called readable and that still reads
+        // nothing has been hung up.
+        if (readable)
+            return -1;
+        const auto deadline = Earliest(total, intervalDeadline);
+        if (Expired(deadline))
+            break;
+        switch (WaitFor(fd, POLLIN, deadline)) {
+        case EWait::kReady:
+            readable = true;
+            break;
+        case EWait::kTimedOut:
+            break;
+        case EWait::kHungUp:
+            return -1;
+        }
+    }
+    return received;
+}
+
+std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
+{
+    if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
+        return -1;
+    const int fd = static_cast<int>(m_handle);
+    const auto deadline = TotalDeadline(CClock::now(), m_timeouts.writeTotalMultiplierMs,
+                                        m_timeouts.writeTotalConstantMs, byteCount);
+    std::int32_t written = 0;
+    while (written < byteCount) {
+        const ssize_t n = ::write(fd, buffer + written, static_cast<std::size_t>(byteCount - written));
+        if (n > 0) {
+            written += static_cast<std::int32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        if (Expired(deadline))
+            break;
+        if (WaitFor(fd, POLLOUT, deadline) == EWait::kHungUp)
+            return -1;
+    }
+    return written;
+}
+
+bool CComPort::ReadByte(std::uint8_t* byte)
+{
+    const std::int32_t n = Read(1, byte);
+    return n != -1 && n != 0;
+}
+
+bool CComPort::WriteByte(const std::uint8_t* byte)
+{
+    return Write(1, byte) == 1;
+}
+
+bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
+                           std::uint32_t readIntervalMs)
+{
+    if (!IsOpen())
+        return false;
+    m_timeouts = {};
+    m_timeouts.readIntervalMs = readIntervalMs;
+    m_timeouts.readTotalConstantMs = readTotalConstantMs;
+    m_timeouts.writeTotalConstantMs = writeTotalConstantMs;
+    return true;
+}
+
+bool CComPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs)
+{
+    if (!IsOpen())
+        return false;
+    std::uint32_t* const slots[] = {&m_timeouts.readIntervalMs, &m_timeouts.readTotalMultiplierMs,
+                                    &m_timeouts.readTotalConstantMs, &m_timeouts.writeTotalMultiplierMs,
+                                    &m_timeouts.writeTotalConstantMs};
+    const std::uint32_t slot = index & 0xFF;
+    if (slot < std::size(slots))
+        *slots[slot] = valueMs;
+    return true;
+}
+
+std::int32_t CComPort::GetTimeout(std::uint32_t index)
+{
+    if (!IsOpen())
+        return -1;
+    const std::uint32_t values[] = {m_timeouts.readIntervalMs, m_timeouts.readTotalMultiplierMs,
+                                    m_timeouts.readTotalConstantMs, m_timeouts.writeTotalMultiplierMs,
+                                    m_timeouts.writeTotalConstantMs};
+    const std::uint32_t slot = index & 0xFF;
+    return slot < std::size(values) ? static_cast<std::int32_t>(values[slot]) : -1;
+}
+
+bool CComPort::SetBaudRate(std::int32_t baudRate)
+{
+    termios settings {};
+    const int fd = static_cast<int>(m_handle);
+    return IsOpen() && ReadSettings(fd, &settings) && SetBaud(settings, baudRate) &&
+           WriteSettings(fd, settings);
+}
+
+bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
+{
+    termios settings {};
+    const int fd = static_cast<int>(m_handle);
+    if (!IsOpen() || !ReadSettings(fd, &settings) || !SetParityScheme(settings, parity))
+        return false;
+    SetParityCheck(settings, parityCheck & 1);
+    return WriteSettings(fd, settings);
+}
+
+bool CComPort::SetStopBits(std::uint8_t stopBits)
+{
+    termios settings {};
+    const int fd = static_cast<int>(m_handle);
+    return IsOpen() && ReadSettings(fd, &settings) && SetStopBitCount(settings, stopBits) &&
+           WriteSettings(fd, settings);
+}
+
+std::int32_t CComPort::GetBaudRate()
+{
+    termios settings {};
+    if (!IsOpen() || !ReadSettings(static_cast<int>(m_handle), &settings))
+        return -1;
+    return RateFor(::cfgetospeed(&settings));
+}
+
+std::int32_t CComPort::GetParity()
+{
+    termios settings {};
+    if (!IsOpen() || !ReadSettings(static_cast<int>(m_handle), &settings))
+        return -1;
+    return ParitySchemeOf(settings);
+}
+
+bool CComPort::GetParityCheck()
+{
+    termios settings {};
+    return IsOpen() && ReadSettings(static_cast<int>(m_handle), &settings) &&
+           (settings.c_iflag & INPCK) != 0;
+}
+
+bool CComPort::IsOpen()
+{
+    return m_handle != kClosedHandle;
+}
+
+// What the text does not name stays as the driver has it.
+bool CComPort::Configure(const char* mode)
+{
+    SLineMode parsed;
+    termios settings {};
+    const int fd = static_cast<int>(m_handle);
+    if (!IsOpen() || !mode || !ParseModeText(mode, &parsed) || !ReadSettings(fd, &settings))
+        return false;
+    const bool valid = (!parsed.baudRate || SetBaud(settings, *parsed.baudRate)) &&
+                       (!parsed.byteSize || SetByteSize(settings, *parsed.byteSize)) &&
+                       (!parsed.parity || SetParityScheme(settings, *parsed.parity)) &&
+                       (!parsed.stopBits || SetStopBitCount(settings, *parsed.stopBits));
+    return valid && WriteSettings(fd, settings);
+}
+
+bool CComPort::PurgeInput()
+{
+    return IsOpen() && ::tcflush(static_cast<int>(m_handle), TCIFLUSH) == 0;
+}
+
+bool CComPort::PurgeOutput()
+{
+    return IsOpen() && ::tcflush(static_cast<int>(m_handle), TCOFLUSH) == 0;
+}
+
+bool CComPort::EscapeFunction(std::uint32_t code)
+{
+    if (!IsOpen())
+        return false;
+    const int fd = static_cast<int>(m_handle);
+    switch (code) {
+    case kSetXoff:
+        return ::tcflow(fd, TCOOFF) == 0;   // output held as if XOFF had come
+    case kSetXon:
+        return ::tcflow(fd, TCOON) == 0;
+    case kSetRts:
+        return SetModemLines(fd, TIOCM_RTS, true);
+    case kClrRts:
+        return SetModemLines(fd, TIOCM_RTS, false);
+    case kSetDtr:
+        return SetModemLines(fd, TIOCM_DTR, true);
+    case kClrDtr:
+        return SetModemLines(fd, TIOCM_DTR, false);
+    case kSetBreak:
+        return ::ioctl(fd, TIOCSBRK) == 0;
+    case kClrBreak:
+        return ::ioctl(fd, TIOCCBRK) == 0;
+    default:
+        return false;
+    }
+}
+
+bool CComPort::DropDtr(bool drop)
+{
+    return IsOpen() && SetModemLines(static_cast<int>(m_handle), TIOCM_DTR, !drop);
+}
