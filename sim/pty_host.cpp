@@ -1,0 +1,328 @@
+#include "sim/pty_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using CClock = std::chrono::steady_clock;
+
+std::string SystemText(int code)
+{
+    return std::error_code(code, std::generic_category()).message();
+}
+
+bool Fail(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+void CloseDescriptor(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The master is raw so that nothing the model sends or receives is translated or echoed; the
+// slave starts as a serial port does, raw at the line rate, until the updater sets its own.
+bool MakeRaw(int fd, bool lineRate)
+{
+    termios settings {};
+    if (::tcgetattr(fd, &settings) != 0)
+        return false;
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (lineRate) {
+        ::cfsetispeed(&settings, B19200);
+        ::cfsetospeed(&settings, B19200);
+    }
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+// When each byte handed to one direction of the line has been carried across it. Times are
+// counted from the start of a burst, so rounding never accumulates and a long transfer keeps
+// the exact line rate; without pacing a byte is across the moment it is handed over.
+class CLineSchedule {
+public:
+    explicit CLineSchedule(bool pace) : m_pace(pace) {}
+
+    CClock::time_point Carry(CClock::time_point handedOver)
+    {
+        if (!m_pace)
+            return handedOver;
+        if (m_count == 0 || handedOver >= m_burstStart + CPtyHost::LineTime(m_count)) {
+            m_burstStart = handedOver;   // the line was idle: a new burst
+            m_count = 0;
+        }
+        ++m_count;
+        return m_burstStart + CPtyHost::LineTime(m_count);
+    }
+
+private:
+    bool m_pace;
+    CClock::time_point m_burstStart {};
+    std::uint64_t m_count = 0;
+};
+
+struct STimedByte {
+    CClock::time_point due;
+    std::uint8_t byte;
+};
+
+} // namespace
+
+std::chrono::nanoseconds CPtyHost::LineTime(std::uint64_t byteCount)
+{
+    return std::chrono::nanoseconds(byteCount * kBitsPerByte * 1'000'000'000ull / kBaudRate);
+}
+
+CPtyHost::CPtyHost(CProgrammerModel& model, SPtyHostOptions options)
+    : m_model(model), m_options(std::move(options))
+{
+}
+
+CPtyHost::~CPtyHost()
+{
+    Stop();
+}
+
+bool CPtyHost::Start(std::string* error)
+{
+    if (m_thread.joinable() || m_master >= 0)
+        return Fail(error, "the pty host is already running");
+    m_hungUp = false;
+    if (!OpenLine(error))
+        return false;
+    if (!PublishLink(error) || !StartServing(error)) {
+        CloseLine();
+        RemoveLink();
+        return false;
+    }
+    return true;
+}
+
+void CPtyHost::Stop()
+{
+    StopServing();
+    CloseLine();
+    RemoveLink();
+}
+
+// The link stays in place throughout and is replaced once the new pty is there.
+bool CPtyHost::Reconnect(std::string* error)
+{
+    StopServing();
+    CloseLine();
+    m_model.Reconnect();
+    m_hungUp = false;
+    if (!OpenLine(error) || !PublishLink(error) || !StartServing(error)) {
+        CloseLine();
+        return false;
+    }
+    return true;
+}
+
+bool CPtyHost::WaitForHangUp(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_hangUpMutex);
+    return m_hangUpSignal.wait_for(lock, timeout, [this] { return m_hungUp.load(); });
+}
+
+bool CPtyHost::OpenLine(std::string* error)
+{
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return Fail(error, "cannot open a pseudo-terminal: " + SystemText(errno));
+    char name[128] = {};
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+        ::ptsname_r(m_master, name, sizeof name) != 0 || !MakeRaw(m_master, false) ||
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0) {
+        const int code = errno;
+        CloseLine();
+        return Fail(error, "cannot set up the pseudo-terminal: " + SystemText(code));
+    }
+    m_slavePath = name;
+    m_slaveKeeper = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_slaveKeeper < 0 || !MakeRaw(m_slaveKeeper, true)) {
+        const int code = errno;
+        CloseLine();
+        return Fail(error, "cannot open " + m_slavePath + ": " + SystemText(code));
+    }
+    return true;
+}
+
+void CPtyHost::CloseLine()
+{
+    // Closing the master hangs up every descriptor on the slave, the updater's included.
+    CloseDescriptor(m_master);
+    CloseDescriptor(m_slaveKeeper);
+}
+
+// Replaced by rename, so a program opening the link sees the old pty or the new, never none.
+// Only a link is ever replaced: a file of the user's at that path is left alone.
+bool CPtyHost::PublishLink(std::string* error)
+{
+    const std::string& link = m_options.linkPath;
+    if (link.empty())
+        return true;
+    struct stat status {};
+    if (::lstat(link.c_str(), &status) == 0 && !S_ISLNK(status.st_mode))
+        return Fail(error, link + " exists and is not a symbolic link; not replacing it");
+    const std::string fresh = link + ".new";
+    if (::lstat(fresh.c_str(), &status) == 0) {
+        if (!S_ISLNK(status.st_mode))
+            return Fail(error, fresh + " exists and is not a symbolic link; not replacing it");
+        ::unlink(fresh.c_str());
+    }
+    if (::symlink(m_slavePath.c_str(), fresh.c_str()) != 0)
+        return Fail(error, "cannot create " + fresh + ": " + SystemText(errno));
+    if (::rename(fresh.c_str(), link.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(fresh.c_str());
+        return Fail(error, "cannot replace " + link + ": " + SystemText(code));
+    }
+    m_linkPublished = true;
+    return true;
+}
+
+// Only while the link is still ours: someone may have pointed it elsewhere meanwhile.
+void CPtyHost::RemoveLink()
+{
+    if (!m_linkPublished)
+        return;
+    m_linkPublished = false;
+    char target[256] = {};
+    const ssize_t length = ::readlink(m_options.linkPath.c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == m_slavePath)
+        ::unlink(m_options.linkPath.c_str());
+}
+
+bool CPtyHost::StartServing(std::string* error)
+{
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return Fail(error, "cannot create the host's wake-up pipe: " + SystemText(errno));
+    m_thread = std::thread(&CPtyHost::Serve, this);
+    return true;
+}
+
+void CPtyHost::StopServing()
+{
+    if (m_thread.joinable()) {
+        const std::uint8_t stop = 1;
+        (void)!::write(m_wake[1], &stop, 1);
+        m_thread.join();
+    }
+    CloseDescriptor(m_wake[0]);
+    CloseDescriptor(m_wake[1]);
+}
+
+void CPtyHost::MarkHungUp()
+{
+    CloseLine();
+    {
+        std::lock_guard<std::mutex> lock(m_hangUpMutex);
+        m_hungUp = true;
+    }
+    m_hangUpSignal.notify_all();
+}
+
+void CPtyHost::Serve()
+{
+    std::deque<STimedByte> toModel;     // bytes the updater wrote, due when the line carried them
+    std::deque<STimedByte> toUpdater;   // the model's replies, due when they may leave
+    CLineSchedule inbound(m_options.pace);
+    CLineSchedule outbound(m_options.pace);
+    std::vector<std::uint8_t> chunk(4096);
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+    bool outputFull = false;   // the slave's input queue is full: wait until it drains
+
+    for (;;) {
+        const auto now = CClock::now();
+        request.clear();
+        while (!toModel.empty() && toModel.front().due <= now) {
+            request.push_back(toModel.front().byte);
+            toModel.pop_front();
+        }
+        if (!request.empty()) {
+            reply.clear();
+            m_model.Receive(request.data(), request.size(), reply);
+            for (const std::uint8_t byte : reply)
+                toUpdater.push_back({outbound.Carry(now), byte});
+        }
+
+        if (!outputFull) {
+            std::size_t due = 0;
+            while (due < toUpdater.size() && toUpdater[due].due <= now && due < chunk.size())
+                chunk[due] = toUpdater[due].byte, ++due;
+            if (due > 0) {
+                const ssize_t n = ::write(m_master, chunk.data(), due);
+                if (n > 0)
+                    toUpdater.erase(toUpdater.begin(), toUpdater.begin() + n);
+                else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+                    outputFull = true;
+                else if (errno != EINTR)
+                    return MarkHungUp();
+                continue;   // more may be due already
+            }
+        }
+
+        // The replies sent before the fault still go out; then the line goes dead.
+        if (m_model.HungUp() && (toUpdater.empty() || outputFull))
+            return MarkHungUp();
+
+        std::optional<CClock::time_point> next;
+        if (!toModel.empty())
+            next = toModel.front().due;
+        if (!toUpdater.empty() && !outputFull && (!next || toUpdater.front().due < *next))
+            next = toUpdater.front().due;
+        timespec wait {};
+        if (next) {
+            const auto left = std::max(CClock::duration::zero(), *next - CClock::now());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            wait.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        }
+        pollfd watch[2] = {
+            {m_master, static_cast<short>(POLLIN | (outputFull ? POLLOUT : 0)), 0},
+            {m_wake[0], POLLIN, 0},
+        };
+        if (::ppoll(watch, 2, next ? &wait : nullptr, nullptr) < 0) {
+            if (errno == EINTR)
+                continue;
+            return MarkHungUp();
+        }
+        if (watch[1].revents)
+            return;   // Stop
+        if (watch[0].revents & POLLOUT)
+            outputFull = false;
+        if (watch[0].revents & POLLIN) {
+            const ssize_t n = ::read(m_master, chunk.data(), chunk.size());
+            if (n > 0) {
+                const auto arrived = CClock::now();
+                for (ssize_t i = 0; i < n; ++i)
+                    toModel.push_back({inbound.Carry(arrived), chunk[static_cast<std::size_t>(i)]});
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                return MarkHungUp();
+            }
+        } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // Only when every slave descriptor is gone, ours included: the line cannot recover.
+            return MarkHungUp();
+        }
+    }
+}

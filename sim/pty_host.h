@@ -1,0 +1,76 @@
+#pragma once
+// Puts a CProgrammerModel on a pseudo-terminal, so that the updater (or any serial program)
+// opens the slave path as if a programmer were plugged in. The host keeps a descriptor of its
+// own on the slave: the line then survives the updater opening and closing the port on every
+// press, as a real adapter's device does. With pacing, bytes cross the line no faster than the
+// real 19200 baud would carry them (10 bits a byte), in both directions at once.
+//
+// While the host runs, the model belongs to the serving thread; read its memories after Stop,
+// or from its onExchange callback (which runs on that thread).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sim/programmer_model.h"
+
+struct SPtyHostOptions {
+    bool pace = false;          // carry bytes at the line rate of 19200 baud
+    std::string linkPath;       // when set: a symbolic link kept pointing at the current slave
+};
+
+class CPtyHost {
+public:
+    // The line rate that pacing follows.
+    static constexpr int kBaudRate = 19200;
+    static constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
+    // How long `byteCount` bytes take on the line.
+    static std::chrono::nanoseconds LineTime(std::uint64_t byteCount);
+
+    explicit CPtyHost(CProgrammerModel& model, SPtyHostOptions options = {});
+    ~CPtyHost();
+
+    CPtyHost(const CPtyHost&) = delete;
+    CPtyHost& operator=(const CPtyHost&) = delete;
+
+    // Opens a pty and starts serving it. False with the reason in `error` (may be null).
+    bool Start(std::string* error);
+    // Stops serving and closes the line; the link, if any, is removed. Safe to call twice.
+    void Stop();
+    // After a hang-up: the device is plugged in again. A fresh pty (a new slave path; the link
+    // follows it) and a model that has forgotten the half-received request.
+    bool Reconnect(std::string* error);
+
+    // The path a serial program opens, e.g. "/dev/pts/4".
+    const std::string& SlavePath() const { return m_slavePath; }
+    // A fault rule hung the line up (or the pty failed): the master is closed and the updater
+    // sees a hang-up until Reconnect.
+    bool HungUp() const { return m_hungUp; }
+    // Waits until the line hangs up; false when `timeout` passes first.
+    bool WaitForHangUp(std::chrono::milliseconds timeout);
+
+private:
+    bool OpenLine(std::string* error);
+    void CloseLine();
+    bool PublishLink(std::string* error);
+    void RemoveLink();
+    bool StartServing(std::string* error);
+    void StopServing();
+    void Serve();
+    void MarkHungUp();
+
+    CProgrammerModel& m_model;
+    SPtyHostOptions m_options;
+    int m_master = -1;
+    int m_slaveKeeper = -1;    // our own slave descriptor, held for the life of the line
+    int m_wake[2] = {-1, -1};  // a byte in the pipe asks the serving thread to stop
+    std::string m_slavePath;
+    bool m_linkPublished = false;
+    std::thread m_thread;
+    std::atomic<bool> m_hungUp {false};
+    std::mutex m_hangUpMutex;
+    std::condition_variable m_hangUpSignal;
+};
