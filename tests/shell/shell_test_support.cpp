@@ -111,13 +111,27 @@ void CModalWatcher::Poll()
         }
     }
     m_seen.emplace_back(shown);
-    m_handler(shown);
+    // Not from inside the timer: a handler that opens the next modal window runs a nested loop,
+    // and Qt does not fire a timer again while its own slot is running.
+    QMetaObject::invokeMethod(
+        this,
+        [this, window = QPointer<QWidget>(shown)] {
+            if (window != nullptr) {
+                m_handler(window);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 CBoxAnswerer::CBoxAnswerer(QMessageBox::StandardButton answer)
     : m_watcher([this, answer](QWidget* shown) {
+          QPointer<QWidget> window(shown);
           if (onModal) {
               onModal(shown);
+          }
+          // The test's own handler may have closed it already.
+          if (window == nullptr || !window->isVisible()) {
+              return;
           }
           if (auto* box = qobject_cast<QMessageBox*>(shown)) {
               boxes.push_back(DescribeBox(*box));

@@ -79,7 +79,8 @@ private:
 };
 
 // Answers message boxes: records each one and clicks `answer` where the box offers it, else
-// OK. Other modal windows are closed with reject, popup menus are closed.
+// OK. Other modal windows are closed with reject, popup menus are closed; whatever `onModal`
+// has closed already is left alone.
 class CBoxAnswerer {
 public:
     explicit CBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Yes);

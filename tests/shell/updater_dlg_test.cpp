@@ -1,0 +1,379 @@
+// The main window: start-up, the About box, the port choice, leaving with and without saving,
+// and a press of "U P D A T E" that keeps the window alive but closed to input.
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "image/firmware_image.h"
+#include "resources/resource_ids.h"
+#include "shell/about_dlg.h"
+#include "shell/port_settings_dlg.h"
+#include "shell/press_progress.h"
+#include "shell/settings_file.h"
+#include "shell/updater_dlg.h"
+#include "shell_test_support.h"
+
+namespace {
+
+constexpr int kPressTimeoutMs = 20000;
+
+QPushButton* Button(CTemplateDialog& dialog, int id)
+{
+    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
+}
+
+QLabel* StatusLine(CUpdaterDlg& dialog)
+{
+    return qobject_cast<QLabel*>(dialog.GetDlgItem(kControlStatusLine));
+}
+
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t length)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A window started in `folder`, with its boxes answered and the ports of CTestPortLines.
+struct SStartedWindow {
+    explicit SStartedWindow(std::shared_ptr<CTestPortLines> lines = std::make_shared<CTestPortLines>())
+        : dialog(nullptr, lines)
+    {
+        answerer.onModal = [this](QWidget* modal) {
+            visibleAtBox.push_back(dialog.isVisible());
+            if (onModal) {
+                onModal(modal);
+            }
+        };
+        dialog.InitDialog();
+        dialog.show();
+        // Shortcuts (F1) go to the active window only.
+        dialog.activateWindow();
+        active = QTest::qWaitForWindowActive(&dialog);
+    }
+    CBoxAnswerer answerer;
+    bool active = false;
+    std::vector<bool> visibleAtBox;
+    std::function<void(QWidget*)> onModal;
+    CUpdaterDlg dialog;
+};
+
+TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile)
+{
+    CScratchFolder folder;
+    SStartedWindow window;
+    ASSERT_EQ(window.answerer.boxes.size(), 1u);
+    const SShownBox& box = window.answerer.boxes[0];
+    EXPECT_EQ(box.title, "Settings file not found, or corrupted");
+    EXPECT_EQ(box.text, "Defaulting to COM1 19200 8N1...");
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    EXPECT_EQ(window.visibleAtBox, std::vector<bool>{false});
+    EXPECT_EQ(window.dialog.m_portName, "COM1");
+    EXPECT_EQ(window.dialog.windowTitle(), "KORVEL Upgrade 1.30");
+    EXPECT_FALSE(window.dialog.windowIcon().isNull());
+    EXPECT_EQ(window.dialog.focusWidget(), window.dialog.GetDlgItem(kControlOk));
+    // Loading does not create the file; only OK does.
+    EXPECT_EQ(folder.Read(kSettingsFileName), "<missing>");
+}
+
+TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM5");
+    SStartedWindow first;
+    SStartedWindow second;
+    EXPECT_TRUE(first.answerer.boxes.empty());
+    EXPECT_EQ(first.dialog.m_portName, "COM5");
+    // However many windows start, the image is turned into its usable form exactly once.
+    EXPECT_EQ(Crc32(FirmwareImage::image, kImageSize), FirmwareBuildInfo().imageCrc32);
+}
+
+TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    SStartedWindow window;
+    QStringList aboutTexts;
+    int aboutBoxes = 0;
+    window.onModal = [&](QWidget* modal) {
+        if (auto* menu = qobject_cast<QMenu*>(modal)) {
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions()[0]->text(), "&About Downloader...");
+            menu->setActiveAction(menu->actions()[0]);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else if (auto* about = qobject_cast<CAboutDlg*>(modal)) {
+            ++aboutBoxes;
+            aboutTexts << about->windowTitle();
+            for (const QLabel* label : about->findChildren<QLabel*>()) {
+                aboutTexts << label->text();
+            }
+        }
+    };
+
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 60),
+                            window.dialog.mapToGlobal(QPoint(20, 60)));
+    QApplication::sendEvent(&window.dialog, &click);
+    EXPECT_EQ(aboutBoxes, 1);
+    EXPECT_TRUE(aboutTexts.contains("About Firmware Updater"));
+    EXPECT_TRUE(aboutTexts.contains("Downloader Version 1.0"));
+
+    aboutBoxes = 0;
+    for (unsigned command = 16; command <= 31; ++command) {
+        window.dialog.OnSysCommand(command);
+    }
+    EXPECT_EQ(aboutBoxes, 16);
+    for (unsigned command : {0u, 32u, 0xF060u, 0xF010u}) {
+        window.dialog.OnSysCommand(command);
+    }
+    EXPECT_EQ(aboutBoxes, 16);
+}
+
+TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    SStartedWindow window;
+    ASSERT_TRUE(window.active);
+    QTest::keyClick(window.dialog.GetDlgItem(kControlOk), Qt::Key_F1);
+    ASSERT_EQ(window.answerer.boxes.size(), 1u);
+    EXPECT_TRUE(window.answerer.boxes[0].text.contains("COM Settings"));
+    EXPECT_TRUE(window.dialog.isVisible());
+}
+
+// In the port dialog: one step down from the current entry, then OK.
+void ChooseNextPort(QWidget* modal)
+{
+    if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
+        QTest::keyClick(ports->GetDlgItem(kControlPortList), Qt::Key_Down);
+        QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
+    }
+}
+
+TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
+{
+    const std::string stored = "COM_PORT = COM5\r\n";
+    const struct {
+        const char* leave;
+        bool changePort;
+        std::string after;
+    } cases[] = {
+        {"Quit", true, stored},
+        {"Escape", true, stored},
+        {"Close", true, stored},
+        {"OK", true, "COM_PORT=COM6"},
+        {"OK", false, "COM_PORT=COM5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.leave) + (c.changePort ? " after a change" : ""));
+        CScratchFolder folder;
+        folder.Write(kSettingsFileName, stored);
+        SStartedWindow window;
+        window.onModal = ChooseNextPort;
+        if (c.changePort) {
+            QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
+            EXPECT_EQ(window.dialog.m_portName, "COM6");
+        }
+        const std::string leave = c.leave;
+        if (leave == "Quit") {
+            QTest::mouseClick(Button(window.dialog, kControlCancel), Qt::LeftButton);
+        } else if (leave == "Escape") {
+            QTest::keyClick(&window.dialog, Qt::Key_Escape);
+        } else if (leave == "Close") {
+            EXPECT_TRUE(window.dialog.close());
+        } else {
+            QTest::mouseClick(Button(window.dialog, kControlOk), Qt::LeftButton);
+        }
+        EXPECT_FALSE(window.dialog.isVisible());
+        EXPECT_EQ(window.dialog.result(), leave == "OK" ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(folder.Read(kSettingsFileName), c.after);
+    }
+}
+
+TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM12");
+    SStartedWindow window;
+    QStringList startedWith;
+    window.onModal = [&](QWidget* modal) {
+        if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
+            startedWith << qobject_cast<QComboBox*>(ports->GetDlgItem(kControlPortList))->currentText();
+            QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
+        }
+    };
+    // COM12 is not in the list: OK without a choice keeps it.
+    QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
+    EXPECT_EQ(window.dialog.m_portName, "COM12");
+
+    window.onModal = ChooseNextPort;   // from no selection, Down picks the first entry
+    QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
+    EXPECT_EQ(window.dialog.m_portName, "COM1");
+
+    window.onModal = [&](QWidget* modal) {
+        if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
+            startedWith << qobject_cast<QComboBox*>(ports->GetDlgItem(kControlPortList))->currentText();
+            QTest::keyClick(ports->GetDlgItem(kControlPortList), Qt::Key_Down);
+            QTest::mouseClick(ports->GetDlgItem(kControlCancel), Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
+    EXPECT_EQ(window.dialog.m_portName, "COM1");
+    EXPECT_EQ(startedWith, (QStringList{"", "COM1"}));
+}
+
+TEST(UpdaterDlg, FailedSaveIsReportedAndTheWindowClosesAllTheSame)
+{
+    CScratchFolder folder;
+    ASSERT_EQ(::mkdir(folder.Path(kSettingsFileName).c_str(), 0755), 0);
+    SStartedWindow window;   // a folder is no settings file: the default box
+    ASSERT_EQ(window.answerer.boxes.size(), 1u);
+    QTest::mouseClick(Button(window.dialog, kControlOk), Qt::LeftButton);
+    ASSERT_EQ(window.answerer.boxes.size(), 2u);
+    const SShownBox& box = window.answerer.boxes[1];
+    EXPECT_TRUE(box.text.contains(kSettingsFileName)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Is a directory")) << box.text.toStdString();
+    EXPECT_EQ(box.title, "korvel_tests_shell");   // the program's file name
+    EXPECT_FALSE(window.dialog.isVisible());
+    struct stat info {};
+    EXPECT_EQ(::stat(kSettingsFileName, &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// Counts the paints a widget gets while a press runs.
+class CPaintCounter final : public QObject {
+public:
+    CPaintCounter(QWidget* watched, const CUpdaterDlg& dialog) : m_dialog(dialog)
+    {
+        watched->installEventFilter(this);
+    }
+    int paintsDuringPress = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_dialog.IsPressRunning()) {
+            ++paintsDuringPress;
+        }
+        return false;
+    }
+
+private:
+    const CUpdaterDlg& m_dialog;
+};
+
+// Reads what the updater wrote to the far end of the pty, without blocking the window.
+bool ReadFromUpdater(int master, std::string* received)
+{
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 0) == 1) {
+        char bytes[256];
+        const ssize_t count = ::read(master, bytes, sizeof bytes);
+        if (count > 0) {
+            received->append(bytes, static_cast<std::size_t>(count));
+        }
+    }
+    return !received->empty();
+}
+
+struct SPressRecord {
+    std::vector<QString> statuses;
+    bool finished = false;
+    SPressOutcome outcome;
+};
+
+void Record(CUpdaterDlg& dialog, SPressRecord* record)
+{
+    QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown,
+                     [record](const QString& text) { record->statuses.push_back(text); });
+    QObject::connect(&dialog, &CUpdaterDlg::PressFinished, [record](const SPressOutcome& outcome) {
+        record->finished = true;
+        record->outcome = outcome;
+    });
+}
+
+// The far end plays a programmer whose updates are used up: it answers the probe with 0xEF.
+TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    CTestPty pty;
+    SStartedWindow window;
+    window.dialog.m_portName = pty.SlavePath();
+    SPressRecord record;
+    Record(window.dialog, &record);
+    int windowsOpened = 0;
+    window.onModal = [&](QWidget*) { ++windowsOpened; };
+    CPaintCounter paints(StatusLine(window.dialog), window.dialog);
+
+    QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
+    ASSERT_TRUE(window.dialog.IsPressRunning());
+
+    // Every way in is closed while the press runs.
+    QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
+    QTest::mouseClick(Button(window.dialog, kControlOk), Qt::LeftButton);
+    QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
+    QTest::keyClick(&window.dialog, Qt::Key_Escape);
+    QTest::keyClick(window.dialog.GetDlgItem(kControlOk), Qt::Key_F1);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 60),
+                           window.dialog.mapToGlobal(QPoint(20, 60)));
+    QApplication::sendEvent(&window.dialog, &menu);
+    EXPECT_FALSE(window.dialog.close());
+    QTest::qWait(50);
+    EXPECT_EQ(windowsOpened, 0);
+    EXPECT_TRUE(window.dialog.isVisible());
+    EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=COM1");
+
+    std::string probe;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000));
+    EXPECT_EQ(probe, "\xEE");
+    ASSERT_EQ(::write(pty.Master(), "\xEF", 1), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs));
+
+    EXPECT_EQ(record.statuses,
+              (std::vector<QString>{"Connecting....",
+                                    "Device could not be updated any more! Max update num reached!"}));
+    EXPECT_EQ(StatusLine(window.dialog)->text(), record.statuses.back());
+    EXPECT_GT(paints.paintsDuringPress, 0);
+    EXPECT_TRUE(record.outcome.portOpened);
+    EXPECT_FALSE(record.outcome.upgraded);
+    EXPECT_FALSE(window.dialog.IsPressRunning());
+    EXPECT_TRUE(window.dialog.Progress()->isHidden());
+
+    // Idle again: the window takes input.
+    QTest::keyClick(&window.dialog, Qt::Key_Escape);
+    EXPECT_FALSE(window.dialog.isVisible());
+}
+
+TEST(UpdaterDlg, PortThatWillNotOpenSaysWhyInTheStatusLineTooltip)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=/nonexistent/ttyUSB9");
+    SStartedWindow window;
+    SPressRecord record;
+    Record(window.dialog, &record);
+    QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs));
+
+    EXPECT_FALSE(record.outcome.portOpened);
+    const QString tip = StatusLine(window.dialog)->toolTip();
+    EXPECT_TRUE(tip.contains("/nonexistent/ttyUSB9")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("No such file or directory")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("plugged in")) << tip.toStdString();
+    EXPECT_TRUE(window.answerer.boxes.empty());
+}
+
+}  // namespace
