@@ -1,0 +1,309 @@
+// korvel-sim: a KORVEL programmer on a pseudo-terminal, for trying the updater without hardware.
+// It prints the path to give the updater as its port and serves until SIGINT or SIGTERM.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "image/firmware_image.h"
+#include "sim/programmer_model.h"
+#include "sim/pty_host.h"
+
+namespace {
+
+constexpr int kExitStopped = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// After a hang-up the device is "plugged in again" this long after, as a user would do it.
+constexpr std::chrono::milliseconds kReplugDelay(1000);
+// A run of one exchange kind is summed up when another kind comes or the line is quiet this long.
+constexpr std::chrono::milliseconds kQuietAfter(1000);
+constexpr std::chrono::milliseconds kTick(200);
+
+struct SSimOptions {
+    SSimConfig config;
+    SPtyHostOptions host;
+    bool quiet = false;
+    bool help = false;
+};
+
+std::string UsageText()
+{
+    std::string text =
+        "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
+        "                  [--fault RULE]... [--pace] [--link PATH] [-q]\n"
+        "       korvel-sim --help\n"
+        "\n"
+        "A KORVEL programmer on a pseudo-terminal. Prints the path to give the updater as its\n"
+        "port (\"korvel-sim: listening on /dev/pts/N\") and serves until Ctrl-C or SIGTERM.\n"
+        "\n"
+        "  --state STATE           what the programmer runs: firmware (default), bootloader,\n"
+        "                          exhausted (no updates left) or silent (answers nothing)\n"
+        "  --firmware-version N    the firmware version it reports, 0 to 999 (default 130;\n"
+        "                          120 or lower takes the socket road)\n"
+        "  --bootloader-version DDD  three digits answered to the bootloader query (default 180)\n"
+        "  --fault RULE            bend one reply: KIND@EXCHANGE[:INDEX][+], e.g.\n"
+        "                          silence@flash-verify:5 or hangup@probe. May be repeated.\n"
+        "                          Kinds: silence, wrong, short, garbage, hangup, corrupt, repeat.\n"
+        "                          After a hang-up the line comes back a second later on a new\n"
+        "                          pty (use --link for a path that stays the same).\n"
+        "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
+        "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
+        "  -q, --quiet             no line for the exchanges as they are served\n"
+        "\n"
+        "Exchanges:";
+    std::string line;
+    for (const auto& name : ExchangeKindNames()) {
+        if (line.size() + name.size() > 76) {
+            text += line + "\n ";
+            line.clear();
+        }
+        line += " " + name;
+    }
+    text += line + "\n\nExit status: 0 stopped by a signal, 1 the pty could not be set up, 2 bad usage.\n";
+    return text;
+}
+
+bool ParseState(const std::string& text, ESimState* state)
+{
+    const std::pair<const char*, ESimState> states[] = {
+        {"firmware", ESimState::kFirmware},
+        {"bootloader", ESimState::kBootloader},
+        {"exhausted", ESimState::kExhausted},
+        {"silent", ESimState::kSilent},
+    };
+    for (const auto& [name, value] : states)
+        if (text == name) {
+            *state = value;
+            return true;
+        }
+    return false;
+}
+
+bool IsDigits(const std::string& text, std::size_t minLength, std::size_t maxLength)
+{
+    if (text.size() < minLength || text.size() > maxLength)
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, std::string* error)
+{
+    SSimOptions parsed;
+    // A programmer whose bootloader takes this build's challenge answers.
+    parsed.config.responseKey = BootloaderResponseKey();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+            hasValue = true;
+        }
+        const auto takeValue = [&]() {
+            if (!hasValue && i + 1 < args.size()) {
+                value = args[++i];
+                hasValue = true;
+            }
+            if (!hasValue)
+                *error = arg + " needs a value";
+            return hasValue;
+        };
+        if (arg == "--state") {
+            if (!takeValue())
+                return false;
+            if (!ParseState(value, &parsed.config.state)) {
+                *error = "unknown state \"" + value + "\" (firmware, bootloader, exhausted, silent)";
+                return false;
+            }
+        } else if (arg == "--firmware-version") {
+            if (!takeValue())
+                return false;
+            if (!IsDigits(value, 1, 3)) {
+                *error = "--firmware-version takes a number from 0 to 999, not \"" + value + "\"";
+                return false;
+            }
+            parsed.config.firmwareVersion = static_cast<unsigned>(std::stoul(value));
+        } else if (arg == "--bootloader-version") {
+            if (!takeValue())
+                return false;
+            if (!IsDigits(value, 3, 3)) {
+                *error = "--bootloader-version takes three digits, not \"" + value + "\"";
+                return false;
+            }
+            parsed.config.bootloaderVersion = value;
+        } else if (arg == "--fault") {
+            if (!takeValue())
+                return false;
+            SFaultRule rule;
+            if (!ParseFaultRule(value, &rule, error))
+                return false;
+            parsed.config.faults.push_back(rule);
+        } else if (arg == "--link") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                *error = "--link needs a path";
+                return false;
+            }
+            parsed.host.linkPath = value;
+        } else if (arg == "--pace" && !hasValue) {
+            parsed.host.pace = true;
+        } else if ((arg == "-q" || arg == "--quiet") && !hasValue) {
+            parsed.quiet = true;
+        } else if ((arg == "-h" || arg == "--help") && !hasValue) {
+            parsed.help = true;
+        } else {
+            *error = "unknown argument \"" + args[i] + "\"";
+            return false;
+        }
+    }
+    *options = parsed;
+    return true;
+}
+
+// What the simulator tells its user. Exchanges are reported from the host's serving thread and
+// everything else from the main thread, so every line goes through one lock. A run of one kind
+// (a road sends hundreds of flash-write frames) shows as its first exchange and a count.
+class CServeLog {
+public:
+    explicit CServeLog(bool quiet) : m_quiet(quiet) {}
+
+    void Say(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        EndRun();
+        Print(text);
+    }
+
+    void NoteExchange(const std::string& kind)
+    {
+        if (m_quiet)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastExchange = std::chrono::steady_clock::now();
+        if (m_run > 0 && kind == m_kind) {
+            ++m_run;
+            return;
+        }
+        EndRun();
+        m_kind = kind;
+        m_run = 1;
+        Print(kind);
+    }
+
+    void EndRunIfQuiet()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_run > 0 && std::chrono::steady_clock::now() - m_lastExchange >= kQuietAfter)
+            EndRun();
+    }
+
+private:
+    void EndRun()
+    {
+        if (m_run > 1)
+            Print(m_kind + " (" + std::to_string(m_run) + " in a row)");
+        m_run = 0;
+    }
+
+    static void Print(const std::string& text)
+    {
+        std::printf("korvel-sim: %s\n", text.c_str());
+        std::fflush(stdout);
+    }
+
+    bool m_quiet;
+    std::mutex m_mutex;
+    std::string m_kind;
+    int m_run = 0;
+    std::chrono::steady_clock::time_point m_lastExchange;
+};
+
+std::string ListeningText(const CPtyHost& host, const SPtyHostOptions& options)
+{
+    std::string text = "listening on " + host.SlavePath();
+    if (!options.linkPath.empty())
+        text += " (link " + options.linkPath + ")";
+    return text;
+}
+
+// True when SIGINT or SIGTERM came within `timeout`.
+bool StopRequested(const sigset_t& stopSignals, std::chrono::milliseconds timeout)
+{
+    const timespec wait {static_cast<time_t>(timeout.count() / 1000),
+                         static_cast<long>(timeout.count() % 1000) * 1'000'000};
+    return ::sigtimedwait(&stopSignals, nullptr, &wait) > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SSimOptions options;
+    std::string error;
+    if (!ParseArguments(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+        std::fprintf(stderr, "korvel-sim: %s\nTry 'korvel-sim --help'.\n", error.c_str());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return kExitStopped;
+    }
+
+    // Blocked before the serving thread starts, so that only sigtimedwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    CServeLog log(options.quiet);
+    CProgrammerModel model(options.config);
+    std::size_t violationsShown = 0;
+    const auto showViolations = [&] {
+        for (; violationsShown < model.violations.size(); ++violationsShown)
+            log.Say("protocol violation: " + model.violations[violationsShown]);
+    };
+    model.onExchange = [&](const std::string& kind, int) {
+        showViolations();
+        log.NoteExchange(kind);
+    };
+
+    CPtyHost host(model, options.host);
+    if (!host.Start(&error)) {
+        std::fprintf(stderr, "korvel-sim: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    log.Say(ListeningText(host, options.host));
+
+    int status = kExitStopped;
+    while (!StopRequested(stopSignals, kTick)) {
+        log.EndRunIfQuiet();
+        if (!host.HungUp())
+            continue;
+        log.Say("the line hung up; plugging back in");
+        if (StopRequested(stopSignals, kReplugDelay))
+            break;
+        if (!host.Reconnect(&error)) {
+            std::fprintf(stderr, "korvel-sim: %s\n", error.c_str());
+            status = kExitFailed;
+            break;
+        }
+        log.Say(ListeningText(host, options.host));
+    }
+    host.Stop();
+    showViolations();
+    if (!options.quiet)
+        log.Say("stopped");
+    return status;
+}
