@@ -1,0 +1,126 @@
+// A whole update through a click on "U P D A T E", against the programmer model on a pty: the
+// status texts and boxes in the procedure's order, the boxes answered here, the progress bar
+// during the road, and the programmer's memories afterwards.
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "image/firmware_image.h"
+#include "resources/resource_ids.h"
+#include "shell/press_progress.h"
+#include "shell/settings_file.h"
+#include "shell/updater_dlg.h"
+#include "shell_test_support.h"
+#include "sim/pty_host.h"
+
+namespace {
+
+constexpr int kPressTimeoutMs = 60000;
+constexpr char kQuestion[] = "Put PIC 18F252 in ZIP socket and remove ICSP jumper.";
+constexpr char kCompletion[] = "Upgrade completed! Remove power and put PIC18F252 in DIL socket.";
+
+struct SRoadCase {
+    const char* name;
+    ESimState state;
+    unsigned firmwareVersion;
+    QMessageBox::StandardButton answer;
+    std::vector<QString> events;   // "status:..." and "box:..." in the order they showed
+    bool upgraded;
+};
+
+class FullUpdate : public testing::TestWithParam<SRoadCase> {};
+
+TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
+{
+    const SRoadCase& c = GetParam();
+    SSimConfig config;
+    config.state = c.state;
+    config.firmwareVersion = c.firmwareVersion;
+    config.responseKey = BootloaderResponseKey();
+    CProgrammerModel model(config);
+    CPtyHost host(model);
+    std::string error;
+    ASSERT_TRUE(host.Start(&error)) << error;
+
+    // The port comes from the settings file, as a user would have it.
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=" + host.SlavePath());
+    CBoxAnswerer answerer(c.answer);
+    CUpdaterDlg dialog(nullptr, std::make_shared<CTestPortLines>());
+    std::vector<QString> events;
+    bool progressShown = false;
+    bool finished = false;
+    bool refusedMeanwhile = true;
+    SPressOutcome outcome;
+    answerer.onModal = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            events.push_back("box:" + box->text());
+            // A box is up, the press waits for it: the main window still takes nothing.
+            QTest::mouseClick(dialog.GetDlgItem(kControlCancel), Qt::LeftButton);
+            refusedMeanwhile = refusedMeanwhile && dialog.isVisible();
+        }
+    };
+    QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown,
+                     [&](const QString& text) { events.push_back("status:" + text); });
+    QObject::connect(dialog.Progress(), &CPressProgress::Shown, [&] { progressShown = true; });
+    QObject::connect(&dialog, &CUpdaterDlg::PressFinished, [&](const SPressOutcome& result) {
+        finished = true;
+        outcome = result;
+    });
+    dialog.InitDialog();
+    dialog.show();
+    ASSERT_TRUE(answerer.boxes.empty());
+
+    QTest::mouseClick(dialog.GetDlgItem(kControlUpdate), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, kPressTimeoutMs));
+    host.Stop();
+
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(outcome.upgraded, c.upgraded);
+    EXPECT_TRUE(refusedMeanwhile);
+    EXPECT_EQ(progressShown, c.upgraded);
+    EXPECT_TRUE(dialog.Progress()->isHidden());
+    EXPECT_TRUE(model.violations.empty()) << model.violations.front();
+
+    const std::uint8_t* image = FirmwareImage::image;   // descrambled by the window
+    if (c.upgraded && c.state == ESimState::kFirmware && c.firmwareVersion > 120) {
+        EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
+                               image + 0x200));
+        EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(),
+                               image + kEepromAreaOffset));
+    }
+    if (c.upgraded && c.firmwareVersion <= 120) {
+        EXPECT_TRUE(std::equal(model.chip.programMemory.begin(), model.chip.programMemory.end(),
+                               image));
+        EXPECT_TRUE(std::equal(model.chip.eeprom.begin(), model.chip.eeprom.end(),
+                               image + kEepromAreaOffset));
+        EXPECT_TRUE(model.chip.configured);
+    }
+
+    // The press is over: the window takes input again, and leaves without saving on Quit.
+    QTest::mouseClick(dialog.GetDlgItem(kControlCancel), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, FullUpdate,
+    testing::Values(
+        SRoadCase{"BootloaderRoad", ESimState::kFirmware, 130, QMessageBox::Yes,
+                  {"status:Connecting....", "status:Upgrading.... please wait!",
+                   "status:Upgrade completed!"},
+                  true},
+        SRoadCase{"SocketRoad", ESimState::kFirmware, 120, QMessageBox::Yes,
+                  {"status:Connecting....", QString("box:") + kQuestion,
+                   "status:Upgrading.... please wait!", "status:Current operation",
+                   QString("box:") + kCompletion},
+                  true},
+        SRoadCase{"SocketRoadDeclined", ESimState::kFirmware, 120, QMessageBox::No,
+                  {"status:Connecting....", QString("box:") + kQuestion}, false},
+        SRoadCase{"UpdatesUsedUp", ESimState::kExhausted, 130, QMessageBox::Yes,
+                  {"status:Connecting....",
+                   "status:Device could not be updated any more! Max update num reached!"},
+                  false}),
+    [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.name; });
+
+}  // namespace
