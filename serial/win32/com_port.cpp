@@ -1,0 +1,428 @@
+// CComPort on the Windows communications API. The line settings and the timeouts live in the
+// driver: every change reads the driver's record, edits the fields concerned and writes the
+// whole record back, so nothing here can drift from what the driver really does.
+
+#include "serial/com_port.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// INVALID_HANDLE_VALUE, as the integer the shared declaration keeps.
+constexpr std::intptr_t kClosedHandle = -1;
+
+// The record is 28 bytes on every Windows; DCBlength must say so.
+static_assert(sizeof(DCB) == 28);
+constexpr DWORD kDcbLength = sizeof(DCB);
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The record OpenWith starts from; it stands when the driver's own cannot be read.
+DCB DefaultLineSettings() {
+    DCB dcb{};
+    dcb.DCBlength = kDcbLength;
+    dcb.BaudRate = CBR_19200;
+    dcb.fBinary = 1;
+    dcb.fOutxCtsFlow = 1;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.XonLim = 2048;
+    dcb.XoffLim = 512;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    return dcb;
+}
+
+bool ReadLineSettings(HANDLE handle, DCB* dcb) {
+    dcb->DCBlength = kDcbLength;
+    return GetCommState(handle, dcb) != FALSE;
+}
+
+std::string SystemMessage(DWORD code) {
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+// Owns the event of one read or write, so that no path out of the call leaks it.
+class CTransferEvent {
+public:
+    CTransferEvent() : m_event(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CTransferEvent() {
+        if (m_event != nullptr) {
+            CloseHandle(m_event);
+        }
+    }
+    CTransferEvent(const CTransferEvent&) = delete;
+    CTransferEvent& operator=(const CTransferEvent&) = delete;
+    HANDLE Get() const { return m_event; }
+
+private:
+    HANDLE m_event;
+};
+
+// One read or write on the port, waited for on an event of its own. The count on success, -1
+// on failure. A transfer the port timeouts cut short is a success with what arrived: Windows
+// reports it as plain success, Wine ends it with ERROR_TIMEOUT and the count filled in, which
+// means the same thing.
+template <typename FIssue>
+std::int32_t Transfer(HANDLE handle, FIssue issue) {
+    CTransferEvent event;
+    if (event.Get() == nullptr) {
+        return -1;
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event.Get();
+    DWORD count = 0;
+    if (issue(&count, &overlapped)) {
+        return static_cast<std::int32_t>(count);
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_IO_PENDING) {
+        // No limit of our own: the port timeouts end every pending transfer.
+        if (GetOverlappedResult(handle, &overlapped, &count, TRUE)) {
+            return static_cast<std::int32_t>(count);
+        }
+        error = GetLastError();
+    }
+    return error == ERROR_TIMEOUT ? static_cast<std::int32_t>(count) : -1;
+}
+
+// "COM" and a number, in any case: the names the DOS device table holds.
+bool IsComName(const std::string& name, unsigned* number) {
+    if (name.size() < 4 || name.size() > 6) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) {
+            return false;
+        }
+    }
+    if (name[3] == '0') {
+        return false;
+    }
+    unsigned value = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) {
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(name[i] - '0');
+    }
+    *number = value;
+    return true;
+}
+
+// Windows serial drivers refuse a second open of a port; Wine does not, so two programs could
+// write to one programmer at once and interleave their frames. Each open port therefore also
+// holds a named object for its device in this session: an open that finds the object already
+// there is refused as Windows refuses a busy port. The object goes when its holder lets go of
+// the port, or dies.
+class CPortClaims {
+public:
+    bool Take(std::intptr_t port, const std::string& device) {
+        const HANDLE claim = CreateMutexA(nullptr, FALSE, ClaimName(device).c_str());
+        if (claim == nullptr) {
+            return true;   // no claim to be had: the driver's own refusal is all there is
+        }
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
+            CloseHandle(claim);
+            return false;
+        }
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_claims[port] = claim;
+        return true;
+    }
+
+    void Release(std::intptr_t port) {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        const auto found = m_claims.find(port);
+        if (found != m_claims.end()) {
+            CloseHandle(found->second);
+            m_claims.erase(found);
+        }
+    }
+
+private:
+    // "COM7" and "\\.\com7" are one device; object names allow no further backslash.
+    static std::string ClaimName(const std::string& device) {
+        std::string name = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
+        for (char& letter : name) {
+            const int upper = std::toupper(static_cast<unsigned char>(letter));
+            letter = letter == '\\' ? '/' : static_cast<char>(upper);
+        }
+        return "Local\\KORVEL serial port " + name;
+    }
+
+    std::mutex m_lock;
+    std::map<std::intptr_t, HANDLE> m_claims;
+};
+
+CPortClaims& PortClaims() {
+    static CPortClaims claims;
+    return claims;
+}
+
+}  // namespace
+
+CComPort::CComPort(const char* portName) : m_handle(kClosedHandle) {
+    OpenWith(portName, 19200, 8, 0, NOPARITY, ONESTOPBIT);
+}
+
+CComPort::~CComPort() {
+    if (m_handle != kClosedHandle) {
+        CloseHandle(AsHandle(m_handle));
+        PortClaims().Release(m_handle);
+    }
+}
+
+bool CComPort::Close() {
+    if (m_handle == kClosedHandle) {
+        return true;
+    }
+    if (!CloseHandle(AsHandle(m_handle))) {
+        return false;
+    }
+    PortClaims().Release(m_handle);
+    m_handle = kClosedHandle;
+    return true;
+}
+
+bool CComPort::Open(const char* portName) {
+    Close();
+    return OpenWith(portName, 19200, 8, 0, NOPARITY, ONESTOPBIT);
+}
+
+bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_t byteSize,
+                        std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits) {
+    DCB dcb = DefaultLineSettings();
+    if (!Close()) {
+        return false;
+    }
+
+    const std::string device = ResolvePortName(portName != nullptr ? portName : "");
+    const HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        m_openFailure = {static_cast<int>(error), device, SystemMessage(error)};
+        return false;
+    }
+    if (!PortClaims().Take(reinterpret_cast<std::intptr_t>(handle), device)) {
+        CloseHandle(handle);
+        m_openFailure = {ERROR_ACCESS_DENIED, device, SystemMessage(ERROR_ACCESS_DENIED)};
+        return false;
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(handle);
+    m_openFailure = {0, device, ""};
+
+    // When the driver's record cannot be read, the defaults stand.
+    ReadLineSettings(handle, &dcb);
+    dcb.DCBlength = kDcbLength;
+    dcb.BaudRate = static_cast<DWORD>(baudRate);
+    dcb.ByteSize = byteSize;
+    dcb.Parity = parity;
+    dcb.StopBits = stopBits;
+    dcb.fParity = parityCheck & 1u;
+    dcb.fBinary = 1;
+    dcb.fOutxCtsFlow = 0;
+    dcb.fOutxDsrFlow = 0;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fOutX = 0;
+    dcb.fInX = 0;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    const bool applied = SetCommState(handle, &dcb) != FALSE;
+
+    // Asked for on every open, as the driver expects; nothing here consults the answer.
+    COMMPROP properties{};
+    GetCommProperties(handle, &properties);
+    return applied;
+}
+
+std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer) {
+    if (m_handle == kClosedHandle || byteCount < 0) {
+        return -1;
+    }
+    const HANDLE handle = AsHandle(m_handle);
+    return Transfer(handle, [&](DWORD* count, OVERLAPPED* overlapped) {
+        return ReadFile(handle, buffer, static_cast<DWORD>(byteCount), count, overlapped) != FALSE;
+    });
+}
+
+std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer) {
+    if (m_handle == kClosedHandle || byteCount < 0) {
+        return -1;
+    }
+    const HANDLE handle = AsHandle(m_handle);
+    return Transfer(handle, [&](DWORD* count, OVERLAPPED* overlapped) {
+        return WriteFile(handle, buffer, static_cast<DWORD>(byteCount), count, overlapped) != FALSE;
+    });
+}
+
+bool CComPort::ReadByte(std::uint8_t* byte) {
+    const std::int32_t count = Read(1, byte);
+    return count != -1 && count != 0;
+}
+
+bool CComPort::WriteByte(const std::uint8_t* byte) { return Write(1, byte) == 1; }
+
+bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
+                           std::uint32_t readIntervalMs) {
+    if (m_handle == kClosedHandle) {
+        return false;
+    }
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = readIntervalMs;
+    timeouts.ReadTotalTimeoutConstant = readTotalConstantMs;
+    timeouts.WriteTotalTimeoutConstant = writeTotalConstantMs;
+    return SetCommTimeouts(AsHandle(m_handle), &timeouts) != FALSE;
+}
+
+bool CComPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs) {
+    COMMTIMEOUTS timeouts{};
+    if (m_handle == kClosedHandle || !GetCommTimeouts(AsHandle(m_handle), &timeouts)) {
+        return false;
+    }
+    switch (index & 0xFFu) {
+    case kReadIntervalTimeout: timeouts.ReadIntervalTimeout = valueMs; break;
+    case kReadTotalTimeoutMultiplier: timeouts.ReadTotalTimeoutMultiplier = valueMs; break;
+    case kReadTotalTimeoutConstant: timeouts.ReadTotalTimeoutConstant = valueMs; break;
+    case kWriteTotalTimeoutMultiplier: timeouts.WriteTotalTimeoutMultiplier = valueMs; break;
+    case kWriteTotalTimeoutConstant: timeouts.WriteTotalTimeoutConstant = valueMs; break;
+    default: break;
+    }
+    return SetCommTimeouts(AsHandle(m_handle), &timeouts) != FALSE;
+}
+
+bool CComPort::SetBaudRate(std::int32_t baudRate) {
+    DCB dcb{};
+    if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
+        return false;
+    }
+    dcb.BaudRate = static_cast<DWORD>(baudRate);
+    return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
+}
+
+bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity) {
+    DCB dcb{};
+    if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
+        return false;
+    }
+    dcb.fParity = parityCheck & 1u;
+    dcb.Parity = parity;
+    return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
+}
+
+bool CComPort::SetStopBits(std::uint8_t stopBits) {
+    DCB dcb{};
+    if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
+        return false;
+    }
+    dcb.StopBits = stopBits;
+    return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
+}
+
+std::int32_t CComPort::GetBaudRate() {
+    DCB dcb{};
+    if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(dcb.BaudRate);
+}
+
+std::int32_t CComPort::GetParity() {
+    DCB dcb{};
+    if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
+        return -1;
+    }
+    return dcb.Parity;
+}
+
+bool CComPort::GetParityCheck() {
+    DCB dcb{};
+    return m_handle != kClosedHandle && ReadLineSettings(AsHandle(m_handle), &dcb) &&
+           dcb.fParity != 0;
+}
+
+std::int32_t CComPort::GetTimeout(std::uint32_t index) {
+    COMMTIMEOUTS timeouts{};
+    if (m_handle == kClosedHandle || !GetCommTimeouts(AsHandle(m_handle), &timeouts)) {
+        return -1;
+    }
+    switch (index & 0xFFu) {
+    case kReadIntervalTimeout: return static_cast<std::int32_t>(timeouts.ReadIntervalTimeout);
+    case kReadTotalTimeoutMultiplier:
+        return static_cast<std::int32_t>(timeouts.ReadTotalTimeoutMultiplier);
+    case kReadTotalTimeoutConstant:
+        return static_cast<std::int32_t>(timeouts.ReadTotalTimeoutConstant);
+    case kWriteTotalTimeoutMultiplier:
+        return static_cast<std::int32_t>(timeouts.WriteTotalTimeoutMultiplier);
+    case kWriteTotalTimeoutConstant:
+        return static_cast<std::int32_t>(timeouts.WriteTotalTimeoutConstant);
+    default: return -1;
+    }
+}
+
+bool CComPort::IsOpen() { return m_handle != kClosedHandle; }
+
+bool CComPort::Configure(const char* mode) {
+    if (m_handle == kClosedHandle || mode == nullptr) {
+        return false;
+    }
+    // What the mode text does not name keeps the line's current value.
+    DCB dcb = DefaultLineSettings();
+    ReadLineSettings(AsHandle(m_handle), &dcb);
+    if (!BuildCommDCBA(mode, &dcb)) {
+        return false;
+    }
+    dcb.DCBlength = kDcbLength;
+    return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
+}
+
+bool CComPort::PurgeInput() {
+    // The closed marker is also the current process's pseudo-handle: never hand it on.
+    return m_handle != kClosedHandle && PurgeComm(AsHandle(m_handle), PURGE_RXCLEAR) != FALSE;
+}
+
+bool CComPort::PurgeOutput() {
+    return m_handle != kClosedHandle && PurgeComm(AsHandle(m_handle), PURGE_TXCLEAR) != FALSE;
+}
+
+bool CComPort::EscapeFunction(std::uint32_t code) {
+    return m_handle != kClosedHandle && EscapeCommFunction(AsHandle(m_handle), code) != FALSE;
+}
+
+bool CComPort::DropDtr(bool drop) {
+    DCB dcb{};
+    if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
+        return false;
+    }
+    // In the saved settings rather than by EscapeCommFunction, so a later read shows the state.
+    dcb.fDtrControl = drop ? DTR_CONTROL_DISABLE : DTR_CONTROL_ENABLE;
+    return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
+}
+
+// CreateFileA finds "COM1" to "COM9" in the DOS device table by their bare names; from COM10
+// on only the device namespace knows them, so those get the "\\.\" prefix. Every other name,
+// an already prefixed one included, is taken as the user wrote it.
+std::string ResolvePortName(const std::string& portName) {
+    unsigned number = 0;
+    if (IsComName(portName, &number) && number >= 10) {
+        return "\\\\.\\" + portName;
+    }
+    return portName;
+}
