@@ -1,6 +1,9 @@
 #pragma once
-// What the bootloader tests share: the image's blocks and a recorder script of a bootloader that
-// answers every exchange. The image patch and the progress log are the socket tests' own.
+// What the bootloader tests share: the image's blocks, a recorder script of a bootloader that
+// answers every exchange, fault rules by their text, and the memories compared with the image.
+// The image patch and the progress log are the socket tests' own.
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,4 +50,27 @@ inline void ScriptGoodTransfer(CRecorder& recorder, const std::string& version =
     for (std::size_t b = 0; b < 4; ++b)
         recorder.Reply(VerifyReply(0x1FF00 + 64 * b, trailing));
     recorder.Reply({0xE7});
+}
+
+// The fault rule written as korvel-sim takes it ("silence@flash-verify:5+"); a malformed text
+// fails the test that uses it.
+inline SFaultRule Fault(const std::string& text)
+{
+    SFaultRule rule;
+    std::string error;
+    EXPECT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
+    return rule;
+}
+
+// The model holds the carried firmware: program memory from 0x200 and the EEPROM as in the
+// image, and the bootloader's own 512 bytes below as they were (erased).
+inline void ExpectImageInstalled(const CProgrammerModel& model)
+{
+    const std::uint8_t* image = UsableImage();
+    EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
+                           image + 0x200));
+    EXPECT_TRUE(std::all_of(model.programMemory.begin(), model.programMemory.begin() + 0x200,
+                            [](std::uint8_t b) { return b == 0xFF; }))
+        << "the bootloader's own 512 bytes were touched";
+    EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
 }

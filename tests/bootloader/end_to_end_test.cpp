@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "image/firmware_image.h"
 #include "sim/pty_host.h"
+#include "tests/bootloader/bootloader_fixtures.h"
 #include "tests/support/cli_run.h"
-#include "tests/support/sim_press.h"
 
 namespace {
 
@@ -48,13 +45,7 @@ TEST_P(BootloaderEndToEndTest, InstallsTheImage)
                                                            "Upgrade completed!"}));
     EXPECT_TRUE(result.ErrLines().empty()) << result.err;
     EXPECT_TRUE(model.violations.empty()) << model.violations.front();
-
-    const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
-                           image + 0x200));
-    EXPECT_TRUE(std::all_of(model.programMemory.begin(), model.programMemory.begin() + 0x200,
-                            [](std::uint8_t b) { return b == 0xFF; }));
-    EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
+    ExpectImageInstalled(model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,12 +59,10 @@ TEST(BootloaderEndToEndTest, FailureBoxGoesToStderrAndExitIsOne)
 {
     SSimConfig config;
     config.state = ESimState::kBootloader;
-    SFaultRule rule;
-    std::string error;
-    ASSERT_TRUE(ParseFaultRule("corrupt@flash-verify:17", &rule, &error)) << error;
-    config.faults.push_back(rule);
+    config.faults.push_back(Fault("corrupt@flash-verify:17"));
     CProgrammerModel model(config);
     CPtyHost host(model);
+    std::string error;
     ASSERT_TRUE(host.Start(&error)) << error;
     const CTempDir directory;
     const SCliResult result = RunCli({"--port", host.SlavePath()}, directory.Path());

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "tests/bootloader/bootloader_fixtures.h"
 
 namespace {
@@ -29,17 +27,6 @@ SSimConfig Config(ESimState state, unsigned firmwareVersion, std::string bootloa
     config.bootloaderVersion = std::move(bootloaderVersion);
     config.responseKey = BootloaderResponseKey();
     return config;
-}
-
-void ExpectImageInstalled(const CProgrammerModel& model)
-{
-    const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
-                           image + 0x200));
-    EXPECT_TRUE(std::all_of(model.programMemory.begin(), model.programMemory.begin() + 0x200,
-                            [](std::uint8_t b) { return b == 0xFF; }))
-        << "the bootloader's own 512 bytes were touched";
-    EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
 }
 
 } // namespace
@@ -79,14 +66,10 @@ TEST(BootloaderRoadTest, WrongAnswerKeepsTheFirmwareRunningAndTheTransferStops)
 {
     for (const std::string fault : {"", "silence@challenge:3"}) {
         SSimConfig config = Config(ESimState::kFirmware, 130, "180");
-        if (fault.empty()) {
+        if (fault.empty())
             config.responseKey = BootloaderResponseKey() ^ 0x01;   // another bootloader's key
-        } else {
-            SFaultRule rule;
-            std::string error;
-            ASSERT_TRUE(ParseFaultRule(fault, &rule, &error)) << error;
-            config.faults.push_back(rule);
-        }
+        else
+            config.faults.push_back(Fault(fault));
         CSimPress press(config);
         EXPECT_FALSE(press.Press());
         // The entry cannot tell; the bootloader's silence on 0xE5 can.

@@ -32,12 +32,8 @@ TEST_P(TransferFailureTest, BoxThenStatus)
     SSimConfig config;
     config.state = ESimState::kBootloader;
     config.bootloaderVersion = c.bootloaderVersion;
-    if (!c.fault.empty()) {
-        SFaultRule rule;
-        std::string error;
-        ASSERT_TRUE(ParseFaultRule(c.fault, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    if (!c.fault.empty())
+        config.faults.push_back(Fault(c.fault));
     CSimPress press(config);
     std::string last;
     press.model.onExchange = [&](const std::string& exchange, int index) {
