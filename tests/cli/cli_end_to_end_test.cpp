@@ -1,0 +1,201 @@
+// korvel-update as a user runs it, against the programmer model on a pseudo-terminal: the line
+// contract (status texts on stdout, boxes on stderr), exit codes, the wire trace, the progress
+// bar, and the reasons given for a port that will not open.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "image/firmware_image.h"
+#include "serial/traced_port.h"
+#include "sim/programmer_model.h"
+#include "sim/pty_host.h"
+#include "tests/support/cli_run.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class CliEndToEndTest : public testing::Test {
+protected:
+    void Serve(SSimConfig config)
+    {
+        config.responseKey = BootloaderResponseKey();
+        m_model = std::make_unique<CProgrammerModel>(config);
+        m_host = std::make_unique<CPtyHost>(*m_model);
+        std::string error;
+        ASSERT_TRUE(m_host->Start(&error)) << error;
+    }
+    void TearDown() override
+    {
+        if (m_host)
+            m_host->Stop();
+    }
+    const std::string& Port() const { return m_host->SlavePath(); }
+
+    std::unique_ptr<CProgrammerModel> m_model;
+    std::unique_ptr<CPtyHost> m_host;
+    CTempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(CliEndToEndTest, BootloaderRoadPrintsStatusLinesAndExitsZero)
+{
+    Serve({});
+    const SCliResult result = RunCli({"--port", Port()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.OutLines(),
+              (Lines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
+    EXPECT_EQ(result.err, "") << "no box, and no progress bar when stderr is not a terminal";
+}
+
+TEST_F(CliEndToEndTest, EndsOtherwiseWithExitOne)
+{
+    SSimConfig config;
+    config.state = ESimState::kExhausted;
+    Serve(config);
+    const SCliResult result = RunCli({"--port", Port()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.OutLines(),
+              (Lines{"Connecting....",
+                     "Device could not be updated any more! Max update num reached!"}));
+}
+
+TEST_F(CliEndToEndTest, NoToTheQuestionEndsAfterConnecting)
+{
+    SSimConfig config;
+    config.firmwareVersion = 120;
+    Serve(config);
+    const SCliResult result = RunCli({"--port", Port(), "--no"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
+    EXPECT_EQ(result.ErrLines(), Lines{"Put PIC 18F252 in ZIP socket and remove ICSP jumper."});
+}
+
+TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
+{
+    SSimConfig config;
+    config.firmwareVersion = 120;
+    Serve(config);
+    const SCliResult result = RunCli({"--port", Port()});   // stdin is /dev/null
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
+    EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u);
+}
+
+TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
+{
+    SSimConfig config;
+    config.state = ESimState::kExhausted;
+    Serve(config);
+    std::ofstream(m_dir.File("firmware_updater.ini")) << "COM_PORT=" << Port();
+    const SCliResult result = RunCli({}, m_dir.Path());
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.OutLines().back(),
+              "Device could not be updated any more! Max update num reached!");
+}
+
+TEST_F(CliEndToEndTest, TraceRecordsEveryExchangeOfTheRoad)
+{
+    Serve({});
+    const std::string tracePath = m_dir.File("wire.trace");
+    const SCliResult result = RunCli({"--port", Port(), "--trace", tracePath});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    std::ifstream trace(tracePath);
+    std::string line;
+    std::map<std::pair<char, std::int32_t>, int> counts;   // (direction, size) -> transfers
+    std::map<std::uint8_t, int> frames;                      // first byte of each write
+    double last = 0;
+    while (std::getline(trace, line)) {
+        SWireTraceLine entry;
+        ASSERT_TRUE(ParseWireTraceLine(line, &entry)) << line;
+        EXPECT_GE(entry.seconds, last) << "timestamps are monotonic";
+        last = entry.seconds;
+        EXPECT_EQ(entry.result, entry.requested) << line;
+        ++counts[{entry.direction, entry.requested}];
+        if (entry.direction == '>')
+            ++frames[entry.bytes.at(0)];
+    }
+    EXPECT_EQ(frames[0xEB], 504);   // program write frames
+    EXPECT_EQ(frames[0xFB], 504);   // program verify requests
+    EXPECT_EQ(frames[0xEA], 4);
+    EXPECT_EQ(frames[0xFA], 4);
+    EXPECT_EQ(frames[0xE7], 1);
+    EXPECT_EQ((counts[{'>', 69}]), 508);
+    EXPECT_EQ((counts[{'<', 66}]), 508);   // verify replies of bootloader 180
+}
+
+TEST(CliOpenFailureTest, MissingPortSaysWhyBesideTheStatusText)
+{
+    const SCliResult result = RunCli({"--port", "/nonexistent/ttyKORVEL"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
+    ASSERT_EQ(result.ErrLines().size(), 1u);
+    EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--list-ports"), std::string::npos) << result.err;
+}
+
+TEST(CliOpenFailureTest, NonTerminalIsRefused)
+{
+    CTempDir dir;
+    std::ofstream(dir.File("plain")) << "not a port";
+    const SCliResult result = RunCli({"--port", dir.File("plain")});
+    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
+    EXPECT_NE(result.err.find("not a serial port"), std::string::npos) << result.err;
+}
+
+TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
+{
+    const SCliResult result = RunCli({"--bogus"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("Usage: korvel-update"), std::string::npos);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(CliUsageTest, VersionNamesTheCarriedFirmware)
+{
+    const SCliResult result = RunCli({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find(FirmwareBuildInfo().sourceFile), std::string::npos) << result.out;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", unsigned(FirmwareBuildInfo().imageCrc32));
+    EXPECT_NE(result.out.find(crc), std::string::npos) << result.out;
+}
+
+TEST_F(CliEndToEndTest, ProgressBarIsDrawnWhenStderrIsATerminal)
+{
+    Serve({});
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string program = BuiltProgram("cli/korvel-update");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(slave, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(program.c_str(), program.c_str(), "--port", Port().c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(slave);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0)   // EIO once the child is gone
+        shown.append(buffer, std::size_t(n));
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(shown.find("program memory write"), std::string::npos) << shown.substr(0, 400);
+    EXPECT_NE(shown.find("100%"), std::string::npos);
+    EXPECT_NE(shown.find("left"), std::string::npos);
+}
