@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "image/firmware_image.h"
+
 enum class ESimState {
     kFirmware,     // answers the probe with 0xEE
     kBootloader,   // answers the probe with 0xED
@@ -49,7 +51,7 @@ struct SSimConfig {
     ESimState state = ESimState::kFirmware;
     unsigned firmwareVersion = 130;         // answered to "SV\r" and "DV\r" as three digits
     std::string bootloaderVersion = "180";  // three ASCII digits answered to 0xE5
-    std::uint8_t responseKey = 0;           // the key the challenge answers must be made with
+    std::uint8_t responseKey = BootloaderResponseKey();   // what the challenge answers must use
     std::uint8_t challengeSeed = 0x3C;      // first challenge byte
     std::vector<SFaultRule> faults;
 };
