@@ -21,9 +21,12 @@ TEST(ComPortOpen, OpensAPtyAndClosesIdempotently)
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(port.LastOpenFailure().code, 0);
     EXPECT_EQ(port.LastOpenFailure().device, pty.SlavePath());
+    EXPECT_TRUE(pty.Exclusive());
 
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.IsOpen());
+    // The flag outlives the descriptor while another holds the tty open, as a pty host does.
+    EXPECT_FALSE(pty.Exclusive());
     EXPECT_TRUE(port.Close());
 
     EXPECT_TRUE(port.Open(pty.SlavePath().c_str()));

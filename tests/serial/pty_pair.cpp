@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 CPtyPair::CPtyPair()
@@ -74,6 +75,12 @@ void CPtyPair::CloseMaster()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+}
+
+bool CPtyPair::Exclusive() const
+{
+    int exclusive = 0;
+    return ::ioctl(m_slave, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
 termios CPtyPair::SlaveSettings() const

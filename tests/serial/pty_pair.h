@@ -26,6 +26,10 @@ public:
     // The device goes away: the slave side is hung up.
     void CloseMaster();
 
+    // Whether the tty refuses further opens (TIOCEXCL); root is let through regardless, so a
+    // test sees the flag here rather than by a refused open.
+    bool Exclusive() const;
+
     termios SlaveSettings() const;
     void SetSlaveSettings(const termios& settings);
 
