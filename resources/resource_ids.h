@@ -28,4 +28,3 @@ inline constexpr int kControlPortStatus = 1017;
 // Commands.
 inline constexpr unsigned kCommandAbout = 0x0010;      // the About entry's window-menu command
 inline constexpr unsigned kCommandMask = 0xFFF0;       // the low four bits belong to the platform
-inline constexpr unsigned kCommandHelp = 0xE146;       // the default help command

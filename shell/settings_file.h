@@ -1,7 +1,9 @@
 #pragma once
 // The one setting kept from run to run: the programmer's port name, in a one-line text file in
-// the current working directory. Plain C++ and POSIX, so the window and korvel-update share it.
+// the current working directory. Plain C++ and the platform's file calls (shell/posix or
+// shell/win32, chosen by the build), so the window and korvel-update share it.
 
+#include <cstddef>
 #include <string>
 
 inline constexpr char kSettingsFileName[] = "firmware_updater.ini";   // string 102
@@ -25,6 +27,20 @@ SSettingsRead ReadSettingsFile(const std::string& fileName);
 // previous file whole. On failure answers false with the system's reason, naming the file.
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText);
+
+// What the file holds, fed in pieces as they are read, through loading's line rules. The
+// platform's reader (shell/posix, shell/win32) opens and reads; this splits and judges.
+class CSettingsLines {
+public:
+    void Feed(const char* data, std::size_t count);
+    // Once the whole file was fed: found, with the last matching line's name.
+    SSettingsRead Finish();
+
+private:
+    std::string m_line;
+    std::string m_portName;
+    bool m_found = false;
+};
 
 // One line's cleaning, as loading applies it: trims white space at both ends, drops every
 // space left, and when the line then begins with the key, removes every key in it. Returns

@@ -23,7 +23,8 @@
 namespace {
 
 constexpr char kTitle[] = "KORVEL Upgrade 1.30";
-constexpr int kStatusLineMostLines = 3;
+// Two lines fit above the progress bar; the longest status texts need no more.
+constexpr int kStatusLineMostLines = 2;
 
 // The bar sits in the lower half of the Status group, where the picture is while idle.
 constexpr int kProgressX = 13, kProgressY = 57, kProgressWidth = 170, kProgressHeight = 11;

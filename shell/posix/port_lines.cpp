@@ -109,22 +109,30 @@ std::string CPortLines::DevicePath(const std::string& portName) const
 
 std::vector<std::string> CPortLines::PresentDevices() const
 {
+    // Error codes throughout: a device that vanishes while we look must not end the dialog.
+    std::error_code error;
     std::vector<std::string> byId;
     std::set<std::string> covered;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kByIdFolder, error)) {
-        byId.push_back(entry.path().string());
-        covered.insert(fs::canonical(entry.path(), error).string());
+    for (fs::directory_iterator entry(kByIdFolder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        const fs::path device = fs::canonical(entry->path(), ignored);
+        if (!ignored) {
+            byId.push_back(entry->path().string());
+            covered.insert(device.string());
+        }
     }
     std::sort(byId.begin(), byId.end());
 
+    error.clear();
     std::vector<std::string> bare;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/dev", error)) {
-        const std::string name = entry.path().filename().string();
+    for (fs::directory_iterator entry("/dev", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
         const bool adapter = std::any_of(std::begin(kAdapterPrefixes), std::end(kAdapterPrefixes),
                                          [&](const char* prefix) { return name.starts_with(prefix); });
-        if (adapter && covered.count(entry.path().string()) == 0) {
-            bare.push_back(entry.path().string());
+        if (adapter && covered.count(entry->path().string()) == 0) {
+            bare.push_back(entry->path().string());
         }
     }
     std::sort(bare.begin(), bare.end(), NaturalLess);

@@ -1,0 +1,178 @@
+// Reading and writing the settings file with POSIX calls.
+
+#include "shell/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kReadBufferBytes = 4096;
+
+// Closes on every path out of a function.
+class CFileDescriptor {
+public:
+    explicit CFileDescriptor(int fd) : m_fd(fd) {}
+    ~CFileDescriptor() { Close(); }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    bool Close() {
+        if (m_fd < 0) {
+            return true;
+        }
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string Describe(const std::string& fileName, int error)
+{
+    return "Could not save the settings to \"" + fileName + "\": " + std::strerror(error) + ".";
+}
+
+// The name the new file must replace: a symbolic link is kept and its target rewritten.
+std::string ResolveTarget(const std::string& fileName)
+{
+    struct stat linkInfo {};
+    if (::lstat(fileName.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(fileName.c_str(), resolved) != nullptr) {
+            return resolved;
+        }
+    }
+    return fileName;
+}
+
+std::string DirectoryOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace
+
+SSettingsRead ReadSettingsFile(const std::string& fileName)
+{
+    // O_NONBLOCK so that a FIFO put in the file's place cannot hang the start-up.
+    CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    // No sharing: a file another program holds locked is treated as one that cannot be opened.
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return {};
+    }
+
+    char buffer[kReadBufferBytes];
+    CSettingsLines lines;
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {};
+        }
+        if (count == 0) {
+            break;
+        }
+        lines.Feed(buffer, static_cast<std::size_t>(count));
+    }
+    if (!file.Close()) {
+        return {};
+    }
+    return lines.Finish();
+}
+
+bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
+                       std::string* errorText)
+{
+    const auto fail = [&](int error) {
+        if (errorText != nullptr) {
+            *errorText = Describe(fileName, error);
+        }
+        return false;
+    };
+
+    const std::string target = ResolveTarget(fileName);
+    const std::string directory = DirectoryOf(target);
+    mode_t mode = 0644;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        mode = old.st_mode & 07777;
+    }
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+            return fail(errno);
+        }
+    }
+    CFileDescriptor file(fd);
+    const auto discard = [&](int error) {
+        file.Close();
+        ::unlink(temporary.c_str());
+        return fail(error);
+    };
+
+    // The creation mode passed through the umask; an existing file's mode is kept exactly.
+    if (mode != 0644 && ::fchmod(file.Get(), mode) != 0) {
+        return discard(errno);
+    }
+    if (!WriteAll(file.Get(), kSettingsKey + portName) || ::fsync(file.Get()) != 0) {
+        return discard(errno);
+    }
+    if (!file.Close()) {
+        return discard(errno);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return fail(error);
+    }
+    // The rename is done and the new text in place; a directory that cannot be synced (some
+    // file systems refuse) is no reason to call the save failed.
+    CFileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) {
+        ::fsync(folder.Get());
+    }
+    return true;
+}
