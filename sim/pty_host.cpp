@@ -268,8 +268,8 @@ void CPtyHost::Serve()
 
         if (!outputFull) {
             std::size_t due = 0;
-            while (due < toUpdater.size() && toUpdater[due].due <= now && due < chunk.size())
-                chunk[due] = toUpdater[due].byte, ++due;
+            for (; due < toUpdater.size() && due < chunk.size() && toUpdater[due].due <= now; ++due)
+                chunk[due] = toUpdater[due].byte;
             if (due > 0) {
                 const ssize_t n = ::write(m_master, chunk.data(), due);
                 if (n > 0)
