@@ -1,0 +1,64 @@
+// Every cell of the fault matrix as a whole press over the in-memory port, in virtual time: the
+// texts and boxes in their order, the press within what its timeouts allow (and, after a
+// hang-up, without waiting for anything more), and the port closed afterwards.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "tests/reliability/fault_matrix.h"
+#include "tests/support/sim_press.h"
+#include "update/update_procedure.h"
+
+namespace {
+
+class FaultMatrixTest : public testing::TestWithParam<SMatrixCell> {};
+
+TEST_P(FaultMatrixTest, ShowsTheFailureItsPlaceDeserves)
+{
+    const SMatrixCell& cell = GetParam();
+    SCOPED_TRACE(cell.why ? cell.why : "");
+    CSimPress press(MatrixProgrammer(cell));
+    std::uint64_t lastExchangeMs = 0;
+    press.model.onExchange = [&](const std::string&, int) { lastExchangeMs = press.clock.NowMs(); };
+
+    EXPECT_EQ(press.Press(), ExpectsCompletion(cell));
+
+    EXPECT_EQ(press.events, SpellEvents(cell.expected));
+    EXPECT_FALSE(press.port.IsOpen());
+    EXPECT_EQ(press.port.closes, 1);
+    EXPECT_LE(press.clock.NowMs(), LongestPressMs());
+    // An unplugged line is noticed at the next exchange: nothing after it waits for a reply.
+    if (press.model.HungUp()) {
+        EXPECT_LT(press.clock.NowMs() - lastExchangeMs, kReplyTimeoutMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrixTest, testing::ValuesIn(FaultMatrix()),
+                         [](const testing::TestParamInfo<SMatrixCell>& info) {
+                             return CellName(info.param);
+                         });
+
+// The matrix reaches every exchange the model knows, with each of the five faults the line
+// can bring.
+TEST(FaultMatrixCoverage, EveryExchangeKindMeetsEveryLineFault)
+{
+    std::set<std::pair<EFaultKind, std::string>> covered;
+    for (const SMatrixCell& cell : FaultMatrix()) {
+        for (const std::string& text : cell.faults) {
+            SFaultRule rule;
+            std::string error;
+            ASSERT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
+            covered.insert({rule.kind, rule.exchange});
+        }
+    }
+    for (const std::string& exchange : ExchangeKindNames())
+        for (const EFaultKind kind : {EFaultKind::kSilence, EFaultKind::kWrongByte,
+                                      EFaultKind::kShortReply, EFaultKind::kGarbage,
+                                      EFaultKind::kHangUp})
+            EXPECT_TRUE(covered.count({kind, exchange}))
+                << FaultRuleText({kind, exchange, 0, false});
+}
+
+} // namespace
