@@ -42,7 +42,7 @@ public:
     virtual bool PurgeInput() = 0;
     virtual bool PurgeOutput() = 0;
     virtual ~CSerialPort() = default;
-    // Platform extended function: see serial/escape_codes.h for the codes.
+    // Platform extended function: one of the EEscapeCode values below.
     virtual bool EscapeFunction(std::uint32_t code) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/firmware_image.h"
+#include "sim/memory_dump.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 
@@ -28,6 +29,7 @@ constexpr std::chrono::milliseconds kTick(200);
 struct SSimOptions {
     SSimConfig config;
     SPtyHostOptions host;
+    std::string dumpDirectory;   // empty: no dumps
     bool quiet = false;
     bool help = false;
 };
@@ -36,7 +38,7 @@ std::string UsageText()
 {
     std::string text =
         "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
-        "                  [--fault RULE]... [--pace] [--link PATH] [-q]\n"
+        "                  [--fault RULE]... [--pace] [--link PATH] [--dump DIR] [-q]\n"
         "       korvel-sim --help\n"
         "\n"
         "A KORVEL programmer on a pseudo-terminal. Prints the path to give the updater as its\n"
@@ -54,6 +56,9 @@ std::string UsageText()
         "                          pty (use --link for a path that stays the same).\n"
         "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
         "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
+        "  --dump DIR              after each road, and on stopping, write what the programmer\n"
+        "                          holds into DIR as Intel HEX: program-memory.hex, eeprom.hex\n"
+        "                          (the bootloader road) and socket-chip.hex (the socket road)\n"
         "  -q, --quiet             no line for the exchanges as they are served\n"
         "\n"
         "Exchanges:";
@@ -156,6 +161,14 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
                 return false;
             }
             parsed.host.linkPath = value;
+        } else if (arg == "--dump") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                *error = "--dump needs a directory";
+                return false;
+            }
+            parsed.dumpDirectory = value;
         } else if (arg == "--pace" && !hasValue) {
             parsed.host.pace = true;
         } else if ((arg == "-q" || arg == "--quiet") && !hasValue) {
@@ -274,9 +287,21 @@ int main(int argc, char** argv)
         for (; violationsShown < model.violations.size(); ++violationsShown)
             log.Say("protocol violation: " + model.violations[violationsShown]);
     };
+    const auto dump = [&] {
+        if (options.dumpDirectory.empty())
+            return;
+        std::string dumpError;
+        if (DumpMemories(model, options.dumpDirectory, &dumpError))
+            log.Say("memories written to " + options.dumpDirectory);
+        else
+            log.Say("cannot write the memories: " + dumpError);
+    };
     model.onExchange = [&](const std::string& kind, int) {
         showViolations();
         log.NoteExchange(kind);
+        // The road's last exchange: everything it writes is in place.
+        if (EndsARoad(kind))
+            dump();
     };
 
     CPtyHost host(model, options.host);
@@ -303,6 +328,7 @@ int main(int argc, char** argv)
     }
     host.Stop();
     showViolations();
+    dump();
     if (!options.quiet)
         log.Say("stopped");
     return status;

@@ -1,6 +1,7 @@
 #include "tests/support/cli_run.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -111,6 +112,69 @@ SCliResult RunCli(const std::vector<std::string>& args, const std::string& worki
                   int timeoutSeconds)
 {
     return RunProgram(BuiltProgram("cli/korvel-update"), args, workingDirectory, timeoutSeconds);
+}
+
+CBackgroundProgram::CBackgroundProgram(const std::string& program,
+                                       const std::vector<std::string>& args)
+{
+    char pattern[] = "/tmp/korvel-output-XXXXXX";
+    const int output = ::mkstemp(pattern);
+    m_outputFile = pattern;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(output, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(output);
+}
+
+CBackgroundProgram::~CBackgroundProgram()
+{
+    Stop();
+    ::unlink(m_outputFile.c_str());
+}
+
+bool CBackgroundProgram::WaitFor(const std::string& path, int timeoutMs) const
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (::access(path.c_str(), F_OK) == 0)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+int CBackgroundProgram::Stop()
+{
+    if (m_pid <= 0)
+        return -1;
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CBackgroundProgram::Output() const
+{
+    std::string text;
+    if (FILE* file = std::fopen(m_outputFile.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
 }
 
 CTempDir::CTempDir()

@@ -26,6 +26,25 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
 SCliResult RunCli(const std::vector<std::string>& args, const std::string& workingDirectory = "",
                   int timeoutSeconds = 120);
 
+// A program running beside the test (korvel-sim), its output collected into a file; stopped with
+// SIGTERM when the object goes, or by Stop(), which returns its exit code.
+class CBackgroundProgram {
+public:
+    CBackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    ~CBackgroundProgram();
+    CBackgroundProgram(const CBackgroundProgram&) = delete;
+    CBackgroundProgram& operator=(const CBackgroundProgram&) = delete;
+
+    // Waits until `path` exists (a link the program makes once it is ready).
+    bool WaitFor(const std::string& path, int timeoutMs = 10000) const;
+    int Stop();
+    std::string Output() const;   // what it printed so far, stdout and stderr together
+
+private:
+    int m_pid = -1;
+    std::string m_outputFile;
+};
+
 // A fresh empty directory under the system's temporary directory, removed with the object.
 class CTempDir {
 public:

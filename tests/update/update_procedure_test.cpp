@@ -33,6 +33,12 @@ std::vector<std::uint8_t> Text(const char* text)
 
 const std::vector<std::uint8_t> kFail = {0xFF, 0xFF, 0xFF, 0xFF};
 
+// Test names carry the case's name instead of its bytes.
+void PrintTo(const SProcedureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UpdateProcedureTest : public testing::TestWithParam<SProcedureCase> {};
 
 } // namespace

@@ -1,0 +1,114 @@
+// korvel-sim as a user drives it, with korvel-update pointed at it: each kind of fault reads as
+// its failure text, and --dump leaves what the programmer holds as Intel HEX.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "image/firmware_file.h"
+#include "image/firmware_image.h"
+#include "image/intel_hex.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/sim_press.h"
+
+namespace {
+
+struct SSimFaultCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    std::string box;      // expected on stderr ("" for none)
+    std::string status;   // the last status line
+};
+
+class SimFaultTest : public testing::TestWithParam<SSimFaultCase> {};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST_P(SimFaultTest, ReadsAsItsFailureText)
+{
+    const SSimFaultCase& c = GetParam();
+    CTempDir dir;
+    std::vector<std::string> args = c.simArgs;
+    args.insert(args.end(), {"--link", dir.File("programmer"), "-q"});
+    CBackgroundProgram sim(BuiltProgram("sim/korvel-sim"), args);
+    ASSERT_TRUE(sim.WaitFor(dir.File("programmer"))) << sim.Output();
+
+    const SCliResult result = RunCli({"--port", dir.File("programmer"), "--yes"});
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_FALSE(result.OutLines().empty());
+    EXPECT_EQ(result.OutLines().back(), c.status);
+    if (c.box.empty())
+        EXPECT_EQ(result.err, "");
+    else
+        EXPECT_NE(result.err.find(c.box + "\n"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimFaultTest,
+    testing::Values(
+        SSimFaultCase{"Silent", {"--state", "silent"}, "",
+                      "Unknown device state! Please check your hardware!"},
+        SSimFaultCase{"Exhausted", {"--state", "exhausted"}, "",
+                      "Device could not be updated any more! Max update num reached!"},
+        SSimFaultCase{"WrongVersionDigits", {"--state", "bootloader", "--bootloader-version", "179"},
+                      "", "Communication error 13!"},
+        SSimFaultCase{"SilenceInVerify", {"--fault", "silence@flash-verify:10"},
+                      "Communication error 15b", "Communication error 15!"},
+        SSimFaultCase{"WrongByteInEepromVerify", {"--fault", "wrong@eeprom-verify:2"},
+                      "Communication error 17b", "Communication error 17!"},
+        SSimFaultCase{"ShortVerify", {"--fault", "short@flash-verify:0"},
+                      "Communication error 15b", "Communication error 15!"},
+        SSimFaultCase{"CorruptBlock", {"--fault", "corrupt@flash-verify:503"},
+                      "Communication error 15b", "Communication error 15!"},
+        SSimFaultCase{"RepeatedBlock", {"--fault", "repeat@flash-verify:7"},
+                      "Communication error 15b", "Communication error 15!"},
+        SSimFaultCase{"GarbageClose", {"--fault", "garbage@e7"}, "Communication error e2",
+                      "Upgrading.... please wait!"},
+        SSimFaultCase{"HangUpInWrite", {"--fault", "hangup@flash-write:20"},
+                      "Communication error 14a", "Communication error 14!"},
+        SSimFaultCase{"SocketSetupSilent", {"--firmware-version", "120", "--fault", "silence@setup-88"},
+                      "Communication error 5a", "Communication error 5!"}),
+    [](const testing::TestParamInfo<SSimFaultCase>& info) { return std::string(info.param.name); });
+
+TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
+{
+    CTempDir dir;
+    const std::string link = dir.File("programmer");
+    {
+        CBackgroundProgram sim(BuiltProgram("sim/korvel-sim"),
+                               {"--link", link, "--dump", dir.Path(), "-q"});
+        ASSERT_TRUE(sim.WaitFor(link)) << sim.Output();
+        ASSERT_EQ(RunCli({"--port", link}).exitCode, 0);
+        ASSERT_TRUE(sim.WaitFor(dir.File("program-memory.hex"))) << sim.Output();
+        EXPECT_EQ(sim.Stop(), 0);
+    }
+    const std::uint8_t* image = UsableImage();
+
+    std::vector<SHexData> spans;
+    SHexError error;
+    ASSERT_TRUE(ReadIntelHex(ReadFile(dir.File("program-memory.hex")), spans, error)) << error.message;
+    std::vector<std::uint8_t> program(kProgramAreaSize, 0xFF);
+    for (const auto& span : spans)
+        for (std::size_t i = 0; i < span.bytes.size(); ++i)
+            program.at(span.address + i) = span.bytes[i];
+    EXPECT_TRUE(std::equal(program.begin() + 0x200, program.end(), image + 0x200));
+    EXPECT_TRUE(std::all_of(program.begin(), program.begin() + 0x200, [](auto b) { return b == 0xFF; }));
+
+    std::vector<std::uint8_t> chip;
+    ASSERT_TRUE(MapIntelHex(ReadFile(dir.File("socket-chip.hex")), chip, error)) << error.message;
+    EXPECT_TRUE(std::all_of(chip.begin(), chip.begin() + kProgramAreaSize, [](auto b) { return b == 0xFF; }))
+        << "the socket road did not run, so the chip is blank";
+    std::vector<std::uint8_t> eeprom;
+    ASSERT_TRUE(MapIntelHex(ReadFile(dir.File("eeprom.hex")), eeprom, error)) << error.message;
+    EXPECT_TRUE(std::equal(eeprom.begin() + kEepromAreaOffset, eeprom.begin() + kEepromAreaOffset + kEepromAreaSize,
+                           image + kEepromAreaOffset));
+}
