@@ -1,0 +1,126 @@
+// The settings file through the Windows calls: exact bytes, no sharing while it is open, and a
+// save that leaves the previous file whole when it cannot complete. The line rules themselves
+// are the shared code's, tested on Linux.
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shell/settings_file.h"
+
+namespace {
+
+// A fresh folder under the temporary directory, made the current one for the test: the file
+// is found by its bare name, as the program finds it.
+class CSettingsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        m_folder = std::string(base) + "korvel-settings-" + std::to_string(GetCurrentProcessId()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(CreateDirectoryA(m_folder.c_str(), nullptr)) << GetLastError();
+        char previous[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        m_previous = previous;
+        ASSERT_TRUE(SetCurrentDirectoryA(m_folder.c_str()));
+    }
+
+    void TearDown() override {
+        SetCurrentDirectoryA(m_previous.c_str());
+        WIN32_FIND_DATAA found{};
+        const HANDLE search = FindFirstFileA((m_folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileA((m_folder + "\\" + found.cFileName).c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(m_folder.c_str());
+    }
+
+    static std::string Contents(const char* name) {
+        std::ifstream file(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    static void Put(const char* name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
+
+    // Holds `name` open without sharing, as another program may.
+    static HANDLE HoldExclusively(const char* name) {
+        return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
+    std::string m_folder;
+    std::string m_previous;
+};
+
+TEST_F(CSettingsFolderTest, SavedNameLoadsBackByteForByte) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM2", "COM_PORT=COM2"},
+        {"", "COM_PORT="},
+        {"\\\\.\\COM12", "COM_PORT=\\\\.\\COM12"},
+    };
+    for (const auto& [port, bytes] : cases) {
+        std::string error;
+        ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, port, &error)) << error;
+        EXPECT_EQ(Contents(kSettingsFileName), bytes);
+        const SSettingsRead read = ReadSettingsFile(kSettingsFileName);
+        EXPECT_TRUE(read.found) << port;
+        EXPECT_EQ(read.portName, port);
+    }
+}
+
+TEST_F(CSettingsFolderTest, SaveReplacesWhateverTheFileHeld) {
+    Put(kSettingsFileName, "# a longer file than the new one\r\nCOM_PORT=COM7\r\nOTHER=1\r\n");
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM3", &error)) << error;
+    EXPECT_EQ(Contents(kSettingsFileName), "COM_PORT=COM3");
+
+    // Nothing is left beside it.
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA("*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    int files = 0;
+    do {
+        files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? 1 : 0;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(CSettingsFolderTest, LoadingReadsLinesAsTheyAre) {
+    Put(kSettingsFileName, "COM_PORT = COM4\r\nCOM_PORT=COM5");
+    EXPECT_EQ(ReadSettingsFile(kSettingsFileName).portName, "COM5");
+    EXPECT_FALSE(ReadSettingsFile("missing.ini").found);
+}
+
+TEST_F(CSettingsFolderTest, FileHeldByAnotherProgramCannotBeLoaded) {
+    Put(kSettingsFileName, "COM_PORT=COM4");
+    const HANDLE holder = HoldExclusively(kSettingsFileName);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReadSettingsFile(kSettingsFileName).found);
+    CloseHandle(holder);
+    EXPECT_EQ(ReadSettingsFile(kSettingsFileName).portName, "COM4");
+}
+
+TEST_F(CSettingsFolderTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
+    Put(kSettingsFileName, "COM_PORT=COM4");
+    const HANDLE holder = HoldExclusively(kSettingsFileName);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::string error;
+    EXPECT_FALSE(WriteSettingsFile(kSettingsFileName, "COM8", &error));
+    CloseHandle(holder);
+    EXPECT_NE(error.find("\"firmware_updater.ini\""), std::string::npos) << error;
+    EXPECT_EQ(Contents(kSettingsFileName), "COM_PORT=COM4");
+}
+
+}  // namespace
