@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -58,23 +61,35 @@ std::vector<SPortEntry> ListSerialPorts(const std::string& devRoot)
 
 std::vector<std::string> ProcessesHolding(const std::string& device)
 {
+    // The lock table names the process that holds the port's lock, which is what made our open
+    // fail; the descriptor scan below would also name harmless holders (a pty host, a getty).
     std::vector<std::string> holders;
-    std::error_code ec;
-    const std::string target = Canonical(device);
-    for (const auto& process : fs::directory_iterator("/proc", ec)) {
-        const std::string pid = process.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+    struct stat target {};
+    if (::stat(device.c_str(), &target) != 0)
+        return holders;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        if (!(fields >> number >> kind))
             continue;
-        std::error_code fdError;
-        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
-            std::error_code linkError;
-            if (fs::read_symlink(fd.path(), linkError).string() == target) {
-                std::string command;
-                std::ifstream(process.path() / "comm") >> command;
-                holders.push_back(pid + " " + command);
-                break;
-            }
-        }
+        if (kind == "->")   // a waiter, not a holder
+            continue;
+        if (!(fields >> mode >> access >> pid >> where))
+            continue;
+        // where: MAJOR:MINOR:INODE of the file's own device, in hex for the first two.
+        const auto second = where.rfind(':');
+        if (second == std::string::npos || where.substr(second + 1) != std::to_string(target.st_ino))
+            continue;
+        const auto first = where.find(':');
+        const unsigned major = unsigned(std::stoul(where.substr(0, first), nullptr, 16));
+        const unsigned minor = unsigned(std::stoul(where.substr(first + 1, second - first - 1), nullptr, 16));
+        if (major != ::major(target.st_dev) || minor != ::minor(target.st_dev))
+            continue;
+        std::string command;
+        std::ifstream("/proc/" + pid + "/comm") >> command;
+        holders.push_back(pid + " " + command);
     }
     return holders;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,4 +199,19 @@ TEST_F(CliEndToEndTest, ProgressBarIsDrawnWhenStderrIsATerminal)
     EXPECT_NE(shown.find("program memory write"), std::string::npos) << shown.substr(0, 400);
     EXPECT_NE(shown.find("100%"), std::string::npos);
     EXPECT_NE(shown.find("left"), std::string::npos);
+}
+
+TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
+{
+    Serve({});
+    const int holder = ::open(Port().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const SCliResult result = RunCli({"--port", Port()});
+    ::close(holder);
+    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
+    EXPECT_NE(result.err.find("in use by another program (process " + std::to_string(::getpid())),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(m_model->exchangeCounts.count("probe"), 0u) << "the holder's line is left alone";
 }
