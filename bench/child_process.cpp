@@ -1,0 +1,213 @@
+#include "bench/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using CClock = std::chrono::steady_clock;
+
+void CloseDescriptor(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Ours, with each of `extra` replacing a variable of the same name.
+std::vector<std::string> Environment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable(*entry);
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& override : extra)
+            replaced = replaced || override.rfind(name, 0) == 0;
+        if (!replaced)
+            merged.push_back(variable);
+    }
+    merged.insert(merged.end(), extra.begin(), extra.end());
+    return merged;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+CChildProcess::~CChildProcess()
+{
+    if (m_pid > 0 && !m_exit) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    CloseDescriptor(m_pidFd);
+    CloseDescriptor(m_output[0]);
+    CloseDescriptor(m_output[1]);
+}
+
+bool CChildProcess::Start(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment,
+                          const std::string& directory, std::string* error)
+{
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return *error = std::string("pipe: ") + std::strerror(errno), false;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    std::vector<std::string> arguments = argv;
+    std::vector<std::string> variables = Environment(environment);
+    const std::vector<char*> argumentPointers = Pointers(arguments);
+    const std::vector<char*> variablePointers = Pointers(variables);
+    m_launch = CClock::now();
+    const int spawned = ::posix_spawn(&m_pid, argv.at(0).c_str(), &actions, nullptr,
+                                      argumentPointers.data(), variablePointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    m_output[0] = out[0];
+    m_output[1] = err[0];
+    if (spawned != 0) {
+        m_pid = -1;
+        *error = "cannot start " + argv[0] + ": " + std::strerror(spawned);
+        return false;
+    }
+    // Readable the moment the program ends, so its exit is timed as closely as its output.
+    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (m_pidFd < 0) {
+        *error = std::string("pidfd_open: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+double CChildProcess::SinceLaunch() const
+{
+    return std::chrono::duration<double>(CClock::now() - m_launch).count();
+}
+
+void CChildProcess::TakeOutput(int stream)
+{
+    char buffer[4096];
+    const ssize_t n = ::read(m_output[stream], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+        return;
+    if (n <= 0) {
+        CloseDescriptor(m_output[stream]);
+        if (!m_partial[stream].empty())
+            m_lines.push_back({m_partial[stream], SinceLaunch()});
+        m_partial[stream].clear();
+        return;
+    }
+    const double seconds = SinceLaunch();
+    std::string& partial = m_partial[stream];
+    partial.append(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
+        m_lines.push_back({partial.substr(0, end), seconds});
+        partial.erase(0, end + 1);
+    }
+}
+
+void CChildProcess::Reap()
+{
+    SChildExit exit;
+    exit.seconds = SinceLaunch();
+    int status = 0;
+    rusage usage {};
+    if (::wait4(m_pid, &status, 0, &usage) == m_pid) {
+        exit.exited = WIFEXITED(status);
+        exit.exitCode = exit.exited ? WEXITSTATUS(status) : -1;
+        exit.peakRssKiB = usage.ru_maxrss;
+    }
+    m_exit = exit;
+    CloseDescriptor(m_pidFd);
+}
+
+bool CChildProcess::Pump(CClock::time_point deadline)
+{
+    if (m_exit && m_output[0] < 0 && m_output[1] < 0)
+        return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - CClock::now());
+    pollfd watch[3] = {{m_output[0], POLLIN, 0}, {m_output[1], POLLIN, 0}, {m_pidFd, POLLIN, 0}};
+    const int ready = ::poll(watch, 3, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (ready < 0 && errno != EINTR)
+        return false;
+    for (int stream = 0; stream < 2; ++stream)
+        if (watch[stream].revents & (POLLIN | POLLHUP | POLLERR))
+            TakeOutput(stream);
+    if (watch[2].revents & POLLIN)
+        Reap();
+    return true;
+}
+
+std::optional<STimedLine> CChildProcess::WaitForLine(
+    const std::function<bool(const std::string&)>& accept, std::chrono::milliseconds timeout)
+{
+    const auto deadline = CClock::now() + timeout;
+    for (;;) {
+        for (; m_linesSeen < m_lines.size(); ++m_linesSeen)
+            if (accept(m_lines[m_linesSeen].text))
+                return m_lines[m_linesSeen++];
+        if (CClock::now() >= deadline || !Pump(deadline))
+            return std::nullopt;
+    }
+}
+
+void CChildProcess::Signal(int signalNumber)
+{
+    if (m_pid > 0 && !m_exit)
+        ::kill(m_pid, signalNumber);
+}
+
+SChildExit CChildProcess::Wait(std::chrono::milliseconds timeout)
+{
+    if (m_pid <= 0)
+        return {};
+    auto deadline = CClock::now() + timeout;
+    bool killed = false;
+    for (;;) {
+        if (!Pump(deadline))
+            break;
+        if (CClock::now() >= deadline) {
+            if (killed || m_exit)
+                break;
+            // Overdue: ended by force, and reported as not having exited by itself.
+            ::kill(m_pid, SIGKILL);
+            killed = true;
+            deadline = CClock::now() + std::chrono::seconds(5);
+        }
+    }
+    if (!m_exit)
+        Reap();
+    return *m_exit;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A program of the project run as a user runs it, with the figures a benchmark wants from the
+// outside: the lines it printed and when, launch-to-exit time, and its peak memory.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct STimedLine {
+    std::string text;
+    double seconds = 0;   // since launch, when the line was read
+};
+
+struct SChildExit {
+    bool exited = false;     // ended by itself (not by a signal)
+    int exitCode = -1;
+    double seconds = 0;      // launch to exit
+    long peakRssKiB = 0;     // the child's peak resident set size
+};
+
+class CChildProcess {
+public:
+    CChildProcess() = default;
+    ~CChildProcess();
+    CChildProcess(const CChildProcess&) = delete;
+    CChildProcess& operator=(const CChildProcess&) = delete;
+
+    // Starts `argv[0]` (a path) with stdin from /dev/null and stdout and stderr read by us,
+    // with `environment` ("NAME=value") added to ours, in `directory` (empty: ours).
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::string& directory, std::string* error);
+    // Reads output until a line of stdout or stderr satisfies `accept`; none when the program
+    // ended or `timeout` passed first.
+    std::optional<STimedLine> WaitForLine(const std::function<bool(const std::string&)>& accept,
+                                          std::chrono::milliseconds timeout);
+    void Signal(int signalNumber);
+    // Reads the rest of the output and reaps the program; kills it once `timeout` has passed.
+    SChildExit Wait(std::chrono::milliseconds timeout);
+
+    // Every line so far, stdout and stderr in the order they were read.
+    const std::vector<STimedLine>& Lines() const { return m_lines; }
+
+private:
+    // Reads what is there, waiting at most until `deadline`; false once the program has ended
+    // and its output is drained.
+    bool Pump(std::chrono::steady_clock::time_point deadline);
+    void TakeOutput(int stream);
+    void Reap();
+    double SinceLaunch() const;
+
+    pid_t m_pid = -1;
+    int m_pidFd = -1;
+    int m_output[2] = {-1, -1};      // stdout, stderr
+    std::string m_partial[2];
+    std::vector<STimedLine> m_lines;
+    std::size_t m_linesSeen = 0;
+    std::chrono::steady_clock::time_point m_launch;
+    std::optional<SChildExit> m_exit;
+};

@@ -1,0 +1,376 @@
+// korvel-bench: how close the updater comes to the line, side by side with a bare pty and a
+// user's own pyserial script, and what its start-up and memory cost. Prints one Markdown
+// report on stdout; progress and failed runs go to stderr.
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+#include "bench/link_growth.h"
+#include "bench/programs.h"
+#include "bench/pty_floor.h"
+#include "bench/road_runs.h"
+#include "bench/road_script.h"
+#include "bench/statistics.h"
+#include "bench/window_start.h"
+#include "image/firmware_image.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: korvel-bench [--quick | --smoke] [--unpaced-runs N] [--paced-runs N]\n"
+    "\n"
+    "  (default)         5 unpaced and 3 paced runs of each measure, about 6 minutes\n"
+    "  --quick           3 unpaced runs and 1 paced, about 2 minutes\n"
+    "  --smoke           1 unpaced run, nothing paced: checks that every measure runs\n"
+    "  --unpaced-runs N  runs of each unpaced measure\n"
+    "  --paced-runs N    runs of each paced road (0: none)\n";
+
+constexpr int kGrowthFactors[] = {1, 2, 4};
+
+struct SOptions {
+    int unpacedRuns = 5;
+    int pacedRuns = 3;
+};
+
+bool ParseCount(const std::string& text, int* count)
+{
+    try {
+        std::size_t used = 0;
+        *count = std::stoi(text, &used);
+        return used == text.size() && *count >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseOptions(int argc, char** argv, SOptions* options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            *options = {3, 1};
+        } else if (arg == "--smoke") {
+            *options = {1, 0};
+        } else if ((arg == "--unpaced-runs" || arg == "--paced-runs") && i + 1 < argc) {
+            if (!ParseCount(argv[++i], arg == "--unpaced-runs" ? &options->unpacedRuns
+                                                                 : &options->pacedRuns))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return options->unpacedRuns > 0;
+}
+
+// The figures of one road, one entry per successful run.
+struct SRoadFigures {
+    SRoadScript script;
+    std::vector<double> floorPerExchange;
+    std::vector<double> unpacedWall;
+    std::vector<double> unpacedLoop;
+    std::vector<double> pacedWall;
+    std::vector<double> peakRssKiB;
+    std::vector<double> peerLoop;   // bootloader road only
+};
+
+class CBench {
+public:
+    explicit CBench(SOptions options) : m_options(options), m_programs(BuiltPrograms()) {}
+
+    int Run();
+
+private:
+    void Note(const std::string& text) { std::fprintf(stderr, "korvel-bench: %s\n", text.c_str()); }
+    void Failed(const std::string& what, const std::string& why)
+    {
+        ++m_failures;
+        Note(what + " failed: " + why);
+    }
+    bool Prepare();
+    void MeasureUnpaced(SRoadFigures& figures, int run);
+    void MeasurePaced(SRoadFigures& figures, int run);
+    void MeasureWindow(int run);
+    void MeasureGrowth(int factor, int run);
+    void PrintReport() const;
+
+    SOptions m_options;
+    SPrograms m_programs;
+    std::filesystem::path m_directory;
+    std::string m_imagePath;
+    SRoadFigures m_roads[2];
+    std::vector<double> m_windowFirstPaint;
+    std::vector<double> m_windowPeakKiB;
+    std::vector<double> m_growth[std::size(kGrowthFactors)];
+    int m_failures = 0;
+};
+
+bool CBench::Prepare()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        Failed("setting up", "cannot create a temporary directory");
+        return false;
+    }
+    m_directory = pattern;
+    // The peer sends the same firmware as korvel-update, so it gets the image as a file.
+    m_imagePath = (m_directory / "image.bin").string();
+    std::ofstream(m_imagePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(UsableImage()), kImageSize);
+
+    for (const ERoad road : {ERoad::kBootloader, ERoad::kSocket}) {
+        SRoadFigures& figures = m_roads[static_cast<int>(road)];
+        figures.script = RecordRoad(road);
+        if (!figures.script.completed) {
+            Failed(std::string(RoadName(road)) + " road against the model", "it did not complete");
+            return false;
+        }
+    }
+    return true;
+}
+
+void CBench::MeasureUnpaced(SRoadFigures& figures, int run)
+{
+    const std::string road = RoadName(figures.script.road);
+    const std::string what = road + " road, run " + std::to_string(run + 1);
+    std::string error;
+    const double floor = FloorSecondsPerExchange(figures.script, &error);
+    if (floor < 0)
+        Failed("floor, " + what, error);
+    else
+        figures.floorPerExchange.push_back(floor);
+
+    const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, false);
+    if (!tool.ok) {
+        Failed("korvel-update unpaced, " + what, tool.failure);
+    } else {
+        figures.unpacedWall.push_back(tool.wallSeconds);
+        figures.unpacedLoop.push_back(tool.loopSeconds);
+        figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
+    }
+
+    if (figures.script.road != ERoad::kBootloader)
+        return;
+    const SRoadRun peer = RunPeerRoad(m_programs, m_imagePath);
+    if (!peer.ok)
+        Failed("pyserial peer, " + what, peer.failure);
+    else
+        figures.peerLoop.push_back(peer.loopSeconds);
+}
+
+void CBench::MeasurePaced(SRoadFigures& figures, int run)
+{
+    const std::string what = std::string("korvel-update paced, ") + RoadName(figures.script.road) +
+                             " road, run " + std::to_string(run + 1);
+    Note(what + " (about " + std::to_string(int(figures.script.LineSeconds() + 3)) + " s)");
+    const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
+    if (!tool.ok) {
+        Failed(what, tool.failure);
+        return;
+    }
+    figures.pacedWall.push_back(tool.wallSeconds);
+    figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
+}
+
+void CBench::MeasureWindow(int run)
+{
+    if (m_programs.window.empty())
+        return;
+    const SWindowStart start = MeasureWindowStart(m_programs, m_directory.string());
+    if (!start.ok) {
+        Failed("window start-up, run " + std::to_string(run + 1), start.failure);
+        return;
+    }
+    m_windowFirstPaint.push_back(start.firstPaintSeconds);
+    m_windowPeakKiB.push_back(static_cast<double>(start.peakRssKiB));
+}
+
+void CBench::MeasureGrowth(int factorIndex, int run)
+{
+    const int factor = kGrowthFactors[factorIndex];
+    std::string error;
+    const double perExchange = GrowthSecondsPerExchange(m_programs, factor, &error);
+    if (perExchange < 0)
+        Failed("cost growth at " + std::to_string(factor) + "x, run " + std::to_string(run + 1), error);
+    else
+        m_growth[factorIndex].push_back(perExchange);
+}
+
+int CBench::Run()
+{
+    if (!Prepare())
+        return 1;
+    for (int run = 0; run < m_options.unpacedRuns; ++run) {
+        Note("unpaced run " + std::to_string(run + 1) + " of " + std::to_string(m_options.unpacedRuns));
+        for (SRoadFigures& figures : m_roads)
+            MeasureUnpaced(figures, run);
+        MeasureWindow(run);
+        for (std::size_t factor = 0; factor < std::size(kGrowthFactors); ++factor)
+            MeasureGrowth(static_cast<int>(factor), run);
+    }
+    for (int run = 0; run < m_options.pacedRuns; ++run)
+        for (SRoadFigures& figures : m_roads)
+            MeasurePaced(figures, run);
+    PrintReport();
+    std::filesystem::remove_all(m_directory);
+    return m_failures == 0 ? 0 : 1;
+}
+
+// ---- The report
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Thousands(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// A figure from its runs, or "failed" when none succeeded.
+std::string Figure(const std::vector<double>& runs, const std::function<std::string(double)>& show)
+{
+    return runs.empty() ? "failed" : show(Median(runs));
+}
+
+std::string Micros(double seconds) { return Format("%.1f µs", seconds * 1e6); }
+std::string Seconds(double seconds) { return Format("%.3f s", seconds); }
+std::string MiB(double kiB) { return Format("%.1f MiB", kiB / 1024); }
+std::string Ratio(double ratio) { return Format("%.2fx", ratio); }
+
+// The tool's own time per exchange: wall (or loop) time with the fixed pauses taken out.
+double PerExchange(const SRoadScript& script, double seconds)
+{
+    return (seconds - script.pausesMs / 1000.0) / static_cast<double>(script.exchanges.size());
+}
+
+std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+    return text;
+}
+
+// As nproc counts them: the cores this process may run on.
+int Cores()
+{
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+std::string Processor()
+{
+    std::ifstream info("/proc/cpuinfo");
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("model name", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown processor";
+}
+
+void Row(const std::string& what, const std::string& bootloader, const std::string& socket,
+         const std::string& target = "")
+{
+    std::printf("| %s | %s | %s | %s |\n", what.c_str(), bootloader.c_str(), socket.c_str(),
+                target.c_str());
+}
+
+void CBench::PrintReport() const
+{
+    const SRoadFigures& boot = m_roads[0];
+    const SRoadFigures& sock = m_roads[1];
+    const auto both = [&](const std::string& what, const std::function<std::string(const SRoadFigures&)>& cell,
+                          const std::string& target = "") { Row(what, cell(boot), cell(sock), target); };
+
+    std::printf("Measured %s on %d cores (%s), each figure the median of %d unpaced and %d paced "
+                "runs.\n\n",
+                Today().c_str(), Cores(), Processor().c_str(), m_options.unpacedRuns,
+                m_options.pacedRuns);
+    std::printf("| Measure | Bootloader road | Socket road | Target |\n|---|---:|---:|---|\n");
+    both("Exchanges", [](const SRoadFigures& f) { return Thousands(f.script.exchanges.size()); });
+    both("Bytes on the line, both ways", [](const SRoadFigures& f) { return Thousands(f.script.LineBytes()); });
+    both("Line time at 19200 baud", [](const SRoadFigures& f) { return Seconds(f.script.LineSeconds()); });
+    both("Fixed pauses", [](const SRoadFigures& f) { return Seconds(f.script.pausesMs / 1000.0); });
+    both("1. Floor: bare pty echo, per exchange",
+         [](const SRoadFigures& f) { return Figure(f.floorPerExchange, Micros); });
+    both("2. korvel-update unpaced: launch to exit",
+         [](const SRoadFigures& f) { return Figure(f.unpacedWall, Seconds); });
+    both("2. per exchange, pauses taken out", [](const SRoadFigures& f) {
+        return Figure(f.unpacedWall, [&](double s) { return Micros(PerExchange(f.script, s)); });
+    });
+    bool floorMet = true;
+    both("2. ratio to the floor", [&](const SRoadFigures& f) {
+        if (f.unpacedWall.empty() || f.floorPerExchange.empty())
+            return std::string("failed");
+        const double ratio = PerExchange(f.script, Median(f.unpacedWall)) / Median(f.floorPerExchange);
+        floorMet = floorMet && ratio <= 1.5;
+        return Ratio(ratio);
+    });
+    Row("", "", "", "≤ 1.5x: " + Verdict(floorMet));
+    if (m_options.pacedRuns > 0) {
+        both("3. korvel-update paced: launch to exit",
+             [](const SRoadFigures& f) { return Figure(f.pacedWall, Seconds); });
+        bool lineMet = true;
+        both("3. ratio to line time + pauses", [&](const SRoadFigures& f) {
+            if (f.pacedWall.empty())
+                return std::string("failed");
+            const double bound = f.script.LineSeconds() + f.script.pausesMs / 1000.0;
+            const double ratio = Median(f.pacedWall) / bound;
+            lineMet = lineMet && ratio <= 1.01;
+            return Format("%.4f", ratio) + Format(" (%+.2f%%)", (ratio - 1) * 100);
+        });
+        Row("", "", "", "≤ 1.01: " + Verdict(lineMet));
+    }
+    both("4. korvel-update, per exchange inside the press", [](const SRoadFigures& f) {
+        return Figure(f.unpacedLoop, [&](double s) { return Micros(PerExchange(f.script, s)); });
+    });
+    Row("4. pyserial peer, per exchange inside its loop",
+        Figure(boot.peerLoop, [&](double s) { return Micros(PerExchange(boot.script, s)); }), "—");
+    Row("4. ratio of the peer to korvel-update",
+        boot.peerLoop.empty() || boot.unpacedLoop.empty()
+            ? "failed"
+            : Ratio(PerExchange(boot.script, Median(boot.peerLoop)) /
+                    PerExchange(boot.script, Median(boot.unpacedLoop))),
+        "—");
+    both("5. korvel-update peak memory, whole road",
+         [](const SRoadFigures& f) { return Figure(f.peakRssKiB, MiB); });
+
+    std::printf("\n| Start-up and cost growth | |\n|---|---:|\n");
+    if (!m_programs.window.empty()) {
+        std::printf("| 5. Window: launch to first paint (offscreen) | %s |\n",
+                    Figure(m_windowFirstPaint, [](double s) { return Format("%.1f ms", s * 1e3); }).c_str());
+        std::printf("| 5. Window: peak memory when shown | %s |\n", Figure(m_windowPeakKiB, MiB).c_str());
+    }
+    for (std::size_t i = 0; i < std::size(kGrowthFactors); ++i) {
+        std::string cell = Figure(m_growth[i], Micros);
+        if (i > 0 && !m_growth[i].empty() && !m_growth[0].empty())
+            cell += " (" + Ratio(Median(m_growth[i]) / Median(m_growth[0])) + ")";
+        std::printf("| 6. Flash write and verify %dx in a row, per exchange | %s |\n",
+                    kGrowthFactors[i], cell.c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SOptions options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return CBench(options).Run();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The programs the benchmarks run, as the build placed them.
+
+#include <string>
+
+struct SPrograms {
+    std::string update;   // korvel-update
+    std::string sim;      // korvel-sim
+    std::string window;   // firmware_updater; empty when the build has no window
+    std::string python;   // the interpreter a user's own script would run under
+    std::string peer;     // bench/peer_bootloader.py
+};
+
+// Where this build put them.
+SPrograms BuiltPrograms();

@@ -1,0 +1,103 @@
+#include "bench/road_runs.h"
+
+#include <cstdio>
+
+#include "bench/child_process.h"
+#include "bench/sim_process.h"
+#include "image/firmware_image.h"
+
+namespace {
+
+constexpr std::chrono::seconds kRoadTimeout(180);
+constexpr char kPressStarts[] = "Connecting....";
+
+// The status text that ends a completed press.
+const char* CompletionText(ERoad road)
+{
+    return road == ERoad::kBootloader ? "Upgrade completed!" : "Current operation";
+}
+
+std::vector<std::string> SimArguments(ERoad road, bool paced)
+{
+    std::vector<std::string> arguments{"--firmware-version", std::to_string(FirmwareVersionFor(road))};
+    if (paced)
+        arguments.push_back("--pace");
+    return arguments;
+}
+
+const STimedLine* FindLine(const CChildProcess& process, const std::string& text)
+{
+    for (const STimedLine& line : process.Lines())
+        if (line.text == text)
+            return &line;
+    return nullptr;
+}
+
+std::string Transcript(const CChildProcess& process)
+{
+    std::string text;
+    for (const STimedLine& line : process.Lines())
+        text += "\n  " + line.text;
+    return text;
+}
+
+// Runs `argv` to its end; ok when it exited with 0.
+SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process)
+{
+    SRoadRun run;
+    if (!process.Start(argv, {}, "", &run.failure))
+        return run;
+    const SChildExit exit = process.Wait(kRoadTimeout);
+    run.wallSeconds = exit.seconds;
+    run.peakRssKiB = exit.peakRssKiB;
+    run.ok = exit.exited && exit.exitCode == 0;
+    if (!run.ok)
+        run.failure = argv[0] + (exit.exited ? " exited with " + std::to_string(exit.exitCode)
+                                             : std::string(" did not finish")) +
+                      Transcript(process);
+    return run;
+}
+
+} // namespace
+
+SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced)
+{
+    CSimProcess sim;
+    SRoadRun run;
+    if (!sim.Start(programs.sim, SimArguments(road, paced), &run.failure))
+        return run;
+    CChildProcess process;
+    run = RunAgainst({programs.update, "--port", sim.SlavePath(), "--yes", "--no-progress"}, process);
+    if (!run.ok)
+        return run;
+    const STimedLine* first = FindLine(process, kPressStarts);
+    const STimedLine* last = FindLine(process, CompletionText(road));
+    if (!first || !last) {
+        run.ok = false;
+        run.failure = "korvel-update did not report a completed press" + Transcript(process);
+        return run;
+    }
+    run.loopSeconds = last->seconds - first->seconds;
+    return run;
+}
+
+SRoadRun RunPeerRoad(const SPrograms& programs, const std::string& imagePath)
+{
+    CSimProcess sim;
+    SRoadRun run;
+    if (!sim.Start(programs.sim, SimArguments(ERoad::kBootloader, false), &run.failure))
+        return run;
+    CChildProcess process;
+    run = RunAgainst({programs.python, programs.peer, "--port", sim.SlavePath(), "--image", imagePath,
+                      "--response-key", std::to_string(BootloaderResponseKey())},
+                     process);
+    if (!run.ok)
+        return run;
+    // "loop 1.345678 s": the peer's own clock around its exchanges, pauses included.
+    for (const STimedLine& line : process.Lines())
+        if (std::sscanf(line.text.c_str(), "loop %lf s", &run.loopSeconds) == 1)
+            return run;
+    run.ok = false;
+    run.failure = "the peer did not report its loop time" + Transcript(process);
+    return run;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Whole roads as users run them: korvel-update (or a user's own pyserial script) in its own
+// process against korvel-sim in another, timed from the outside.
+
+#include <string>
+
+#include "bench/programs.h"
+#include "bench/road_script.h"
+
+struct SRoadRun {
+    bool ok = false;
+    std::string failure;      // what went wrong, when not ok
+    double wallSeconds = 0;   // launch to exit
+    // From the press's first status text (before the DTR pulse) to its completion text (after
+    // the last reply): the exchange loop without the program's start and end.
+    double loopSeconds = 0;
+    long peakRssKiB = 0;
+};
+
+// One press of `road` by korvel-update --yes, against a fresh korvel-sim, paced at 19200 baud
+// or not.
+SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced);
+
+// The bootloader road by the pyserial peer, against a fresh unpaced korvel-sim. `imagePath`
+// holds the usable firmware image. The loop time is the peer's own.
+SRoadRun RunPeerRoad(const SPrograms& programs, const std::string& imagePath);

@@ -1,0 +1,35 @@
+#include "bench/sim_process.h"
+
+#include <csignal>
+
+namespace {
+constexpr char kListening[] = "korvel-sim: listening on ";
+constexpr std::chrono::seconds kStartTimeout(10);
+constexpr std::chrono::seconds kStopTimeout(5);
+} // namespace
+
+CSimProcess::~CSimProcess()
+{
+    m_process.Signal(SIGTERM);
+    m_process.Wait(kStopTimeout);
+}
+
+bool CSimProcess::Start(const std::string& simPath, const std::vector<std::string>& arguments,
+                        std::string* error)
+{
+    std::vector<std::string> argv{simPath, "-q"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (!m_process.Start(argv, {}, "", error))
+        return false;
+    const auto line = m_process.WaitForLine(
+        [](const std::string& text) { return text.rfind(kListening, 0) == 0; }, kStartTimeout);
+    if (!line) {
+        *error = "korvel-sim did not name its pty";
+        for (const STimedLine& said : m_process.Lines())
+            *error += "\n  " + said.text;
+        return false;
+    }
+    const std::string rest = line->text.substr(sizeof kListening - 1);
+    m_slavePath = rest.substr(0, rest.find(' '));
+    return true;
+}
