@@ -29,6 +29,9 @@ struct SRoadCase {
     bool upgraded;
 };
 
+// Names the case in failure reports instead of dumping its bytes.
+void PrintTo(const SRoadCase& c, std::ostream* os) { *os << c.name; }
+
 class FullUpdate : public testing::TestWithParam<SRoadCase> {};
 
 TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)

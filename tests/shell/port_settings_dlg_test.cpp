@@ -35,6 +35,9 @@ struct SSelectionCase {
     std::string afterOk;     // the name OK hands back
 };
 
+// Names the case in failure reports instead of dumping its bytes.
+void PrintTo(const SSelectionCase& c, std::ostream* os) { *os << c.name; }
+
 class PortSelection : public testing::TestWithParam<SSelectionCase> {};
 
 TEST_P(PortSelection, StoredNameSelectsEntryAndOkHandsBackName)

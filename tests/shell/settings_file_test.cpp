@@ -21,6 +21,9 @@ struct SLoadCase {
     std::string portName;
 };
 
+// Names the case in failure reports instead of dumping its bytes.
+void PrintTo(const SLoadCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsLoad : public testing::TestWithParam<SLoadCase> {};
 
 TEST_P(SettingsLoad, FileContentsGivePortName)
