@@ -101,7 +101,8 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
 
 CUpdaterDlg::~CUpdaterDlg()
 {
-    // The window cannot close during a press; this is for a process that ends under it.
+    // Not reachable through the window, which cannot close during a press; the join keeps the
+    // worker from outliving the objects it uses.
     if (m_press.joinable()) {
         m_press.join();
     }
