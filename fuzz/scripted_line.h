@@ -1,0 +1,114 @@
+#pragma once
+// The line the protocol fuzzer drives a whole press over. A script answers every read: one
+// control byte, then that many reply bytes.
+//   control 0xFF        the read fails (-1), as a line that hung up
+//   control n           n % (count + 1) bytes come, taken from the script (fewer at its end)
+// Once the script is used up the programmer is silent: every read gets nothing. Writes always
+// go through. The seed maker writes scripts in this form from the programmer model's answers.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "serial/serial_port.h"
+#include "serial/traced_port.h"
+#include "update/front_end.h"
+
+inline constexpr std::uint8_t kScriptReadFails = 0xFF;
+
+class CScriptedLine final : public CSerialPort {
+public:
+    CScriptedLine(const std::uint8_t* script, std::size_t length)
+        : m_next(script), m_end(script + length) {}
+
+    int reads = 0;
+    int closes = 0;
+
+    bool Close() override
+    {
+        closes += m_open ? 1 : 0;
+        m_open = false;
+        return true;
+    }
+    bool Open(const char*) override { return m_open = true; }
+    std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override
+    {
+        if (!m_open)
+            return -1;
+        ++reads;
+        if (m_next == m_end || byteCount <= 0)
+            return 0;
+        const std::uint8_t control = *m_next++;
+        if (control == kScriptReadFails)
+            return -1;
+        const auto wanted = static_cast<std::int32_t>(control % (byteCount + 1));
+        const auto count = std::min<std::int32_t>(wanted, static_cast<std::int32_t>(m_end - m_next));
+        std::copy_n(m_next, count, buffer);
+        m_next += count;
+        return count;
+    }
+    std::int32_t Write(std::int32_t byteCount, const std::uint8_t*) override
+    {
+        return m_open ? byteCount : -1;
+    }
+    bool ReadByte(std::uint8_t* byte) override { return Read(1, byte) == 1; }
+    bool WriteByte(const std::uint8_t* byte) override { return Write(1, byte) == 1; }
+    bool SetTimeouts(std::uint32_t, std::uint32_t, std::uint32_t) override { return m_open; }
+    bool SetTimeout(std::uint32_t, std::uint32_t) override { return m_open; }
+    bool SetBaudRate(std::int32_t) override { return m_open; }
+    bool SetParity(std::uint32_t, std::uint8_t) override { return m_open; }
+    bool SetStopBits(std::uint8_t) override { return m_open; }
+    std::int32_t GetBaudRate() override { return m_open ? 19200 : -1; }
+    std::int32_t GetParity() override { return m_open ? 0 : -1; }
+    bool GetParityCheck() override { return false; }
+    std::int32_t GetTimeout(std::uint32_t) override { return m_open ? 0 : -1; }
+    bool IsOpen() override { return m_open; }
+    bool Configure(const char*) override { return m_open; }
+    bool PurgeInput() override { return m_open; }
+    bool PurgeOutput() override { return m_open; }
+    bool EscapeFunction(std::uint32_t) override { return m_open; }
+
+private:
+    const std::uint8_t* m_next;
+    const std::uint8_t* m_end;
+    bool m_open = true;
+};
+
+// Writes what a real exchange read as a script for CScriptedLine.
+class CScriptRecorder final : public CWireTrace {
+public:
+    std::vector<std::uint8_t> script;
+
+    void OnTransfer(char direction, std::int32_t, const std::uint8_t* bytes,
+                    std::int32_t result) override
+    {
+        if (direction != '<')
+            return;
+        if (result < 0) {
+            script.push_back(kScriptReadFails);
+            return;
+        }
+        script.push_back(static_cast<std::uint8_t>(result));
+        script.insert(script.end(), bytes, bytes + result);
+    }
+};
+
+// Answers Yes to the question so the socket road is reached, waits for nothing, and keeps the
+// texts for the fuzzer to judge.
+class CQuietFrontEnd final : public CFrontEnd, public CStatusWindow {
+public:
+    std::vector<std::string> statuses;
+    std::vector<std::string> boxes;
+    std::vector<SProgress> progress;
+
+    int MessageBox(const std::string& text, unsigned style) override
+    {
+        boxes.push_back(text);
+        return (style & 0x0F) == kBoxYesNo ? kAnswerYes : kAnswerOk;
+    }
+    void Sleep(unsigned) override {}
+    void ReportProgress(const SProgress& report) override { progress.push_back(report); }
+    bool IsWindow() const override { return true; }
+    void SetWindowText(const std::string& text) override { statuses.push_back(text); }
+};
