@@ -17,6 +17,8 @@ bool CMemoryPort::Close()
 
 bool CMemoryPort::Open(const char*)
 {
+    // As a real port: a fresh open holds nothing the device sent while nobody listened.
+    m_input.clear();
     m_open = true;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <termios.h>
@@ -152,6 +153,14 @@ bool CPtyHost::OpenLine(std::string* error)
     if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
         ::ptsname_r(m_master, name, sizeof name) != 0 || !MakeRaw(m_master, false) ||
         ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0) {
+        const int code = errno;
+        CloseLine();
+        return Fail(error, "cannot set up the pseudo-terminal: " + SystemText(code));
+    }
+    // Packet mode: the master also learns when the updater flushes the line, which is how a
+    // pty, having no DTR, tells the programmer that a new press has begun.
+    int packet = 1;
+    if (::ioctl(m_master, TIOCPKT, &packet) != 0) {
         const int code = errno;
         CloseLine();
         return Fail(error, "cannot set up the pseudo-terminal: " + SystemText(code));
@@ -313,9 +322,19 @@ void CPtyHost::Serve()
             outputFull = false;
         if (watch[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, chunk.data(), chunk.size());
-            if (n > 0) {
+            if (n > 0 && chunk[0] != TIOCPKT_DATA) {
+                // The updater flushed what it had not read: a port opening for a new press, or
+                // a road's purge before its first exchange. A real programmer has been reset by
+                // the DTR pulse by then, so whatever it was still sending is gone, and so is a
+                // request it had half received.
+                if (chunk[0] & TIOCPKT_FLUSHREAD) {
+                    toUpdater.clear();
+                    toModel.clear();
+                    m_model.SetDtr(false);
+                }
+            } else if (n > 1) {
                 const auto arrived = CClock::now();
-                for (ssize_t i = 0; i < n; ++i)
+                for (ssize_t i = 1; i < n; ++i)
                     toModel.push_back({inbound.Carry(arrived), chunk[static_cast<std::size_t>(i)]});
             } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
                 return MarkHungUp();

@@ -215,3 +215,22 @@ TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
         << result.err;
     EXPECT_EQ(m_model->exchangeCounts.count("probe"), 0u) << "the holder's line is left alone";
 }
+
+TEST_F(CliEndToEndTest, PressAfterAnAbandonedStreamStartsClean)
+{
+    // A failed verify leaves the programmer streaming the rest of the chip into the line; the
+    // next press must not read that as the answer to its state probe.
+    SSimConfig config;
+    config.firmwareVersion = 120;
+    SFaultRule rule;
+    std::string error;
+    ASSERT_TRUE(ParseFaultRule("corrupt@T-block:3", &rule, &error)) << error;
+    config.faults.push_back(rule);
+    Serve(config);
+
+    const SCliResult failed = RunCli({"--port", Port(), "--yes"});
+    EXPECT_EQ(failed.OutLines().back(), "Communication error 7!");
+    const SCliResult again = RunCli({"--port", Port(), "--yes"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(again.OutLines().back(), "Current operation");
+}

@@ -35,6 +35,21 @@ TEST(ComPortOpen, OpensAPtyAndClosesIdempotently)
     EXPECT_TRUE(port.Open(pty.SlavePath().c_str()));
 }
 
+TEST(ComPortOpen, StartsWithoutBytesSentBeforeItOpened)
+{
+    CPtyPair pty;
+    pty.Send({0xAA, 0xBB, 0xCC});   // the tail of a stream a previous press walked away from
+    ::usleep(20000);
+    CComPort port(pty.SlavePath().c_str());
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.SetTimeouts(100, 100, 0));
+    std::uint8_t byte = 0;
+    EXPECT_EQ(port.Read(1, &byte), 0);
+    pty.Send({0xEE});
+    EXPECT_EQ(port.Read(1, &byte), 1);
+    EXPECT_EQ(byte, 0xEE);
+}
+
 TEST(ComPortOpen, ClosedPortFailsEveryOperation)
 {
     CComPort port("/nonexistent/korvel-port");
