@@ -24,6 +24,18 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// In a forked child: runs `program`, never returns.
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+}
+
 } // namespace
 
 std::vector<std::string> SCliResult::OutLines() const
@@ -58,13 +70,7 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
         ::dup2(null, STDIN_FILENO);
         if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0)
             ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        Exec(program, args);
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -126,13 +132,7 @@ CBackgroundProgram::CBackgroundProgram(const std::string& program,
         ::dup2(output, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        Exec(program, args);
     }
     ::close(output);
 }
