@@ -4,8 +4,7 @@
 
 #include "shell/settings_file.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "shell/win32/windows_api.h"
 
 namespace {
 

@@ -1,0 +1,14 @@
+#pragma once
+// The application's message box: the program's name as its title, as every box the program
+// raises has it.
+
+#include "shell/win32/windows_api.h"
+
+#include <string>
+
+// The program's file name without folder and extension ("firmware_updater").
+std::string AppTitle();
+
+// A modal box over `owner` with `title` (AppTitle() when empty); the platform's answer.
+int ShowMessageBox(HWND owner, const std::string& text, unsigned style,
+                   const std::string& title = "");

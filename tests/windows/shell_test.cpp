@@ -1,0 +1,482 @@
+// The native window under Wine: the three dialogs as the template table renders them, the
+// resources, the window menu, the minimised icon, saving on OK only, the port selection dialog,
+// and whole presses against korvel-sim with the window alive and its boxes answered.
+// The simulators' COM ports come from KORVEL_SIM_BOOTLOADER_PORT and KORVEL_SIM_SOCKET_PORT;
+// run-wine-tests compares their memories with the image once this program has ended.
+
+#include <gtest/gtest.h>
+
+#include "shell/win32/windows_api.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+#include "shell/settings_file.h"
+#include "shell/win32/app_message_box.h"
+#include "shell/win32/port_settings_dlg.h"
+#include "shell/win32/updater_dlg.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string TextOf(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    std::string lower(name);
+    for (char& letter : lower) {
+        letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    }
+    return lower;
+}
+
+std::vector<HWND> Children(HWND dialog) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+RECT InDialog(HWND dialog, HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// What each window must hold, written out here rather than read from the table, so that the
+// table itself is checked too: kind, id, text, and place in dialog units.
+struct SExpectedControl {
+    const char* windowClass;   // "button", "static", "combobox"
+    int id;
+    const char* text;
+    RECT units;                // left, top, right, bottom
+    bool sized;                // false where the control takes its own size (icons, lists)
+};
+
+struct SExpectedDialog {
+    int id;
+    const char* title;
+    int width, height;
+    std::vector<SExpectedControl> controls;
+};
+
+const SExpectedDialog kExpectedDialogs[] = {
+    {kDialogAbout, "About Firmware Updater", 235, 55,
+     {{"static", kControlNone, "", {11, 17, 31, 37}, false},
+      {"static", kControlNone, "Downloader Version 1.0", {40, 10, 159, 18}, true},
+      {"static", kControlNone, "Copyright (C) KORVEL", {40, 25, 159, 33}, true},
+      {"button", 1, "OK", {178, 7, 228, 21}, true}}},
+    {kDialogUpdater, "", 196, 98,
+     {{"button", 1, "OK", {7, 7, 57, 21}, true},
+      {"button", 2, "Quit", {65, 7, 115, 21}, true},
+      {"button", 1000, "U P D A T E", {7, 77, 189, 91}, true},
+      {"static", 1009, "Current operation:", {13, 40, 183, 48}, true},
+      {"button", 1002, "COM Settings", {121, 7, 189, 21}, true},
+      {"button", kControlNone, "Status", {7, 25, 189, 72}, true},
+      {"static", kControlNone, "", {85, 49, 105, 69}, false}}},
+    {kDialogPortSettings, "Settings", 154, 62,
+     {{"button", 1, "OK", {80, 41, 130, 55}, true},
+      {"button", 2, "Cancel", {25, 41, 75, 55}, true},
+      {"combobox", 1006, "", {43, 14, 91, 79}, false},
+      {"static", kControlNone, "COM Port:", {7, 17, 41, 25}, true},
+      {"button", 1017, "Status ...", {97, 14, 147, 28}, true}}},
+};
+
+TEST(Win32TemplatesTest, EachDialogHoldsItsControlsInTabOrderWithTheirTextsAndPlaces) {
+    for (const SExpectedDialog& expected : kExpectedDialogs) {
+        SCOPED_TRACE("dialog " + std::to_string(expected.id));
+        CTemplateDialog dialog(expected.id);
+        const HWND window = dialog.Create();
+        ASSERT_NE(window, nullptr);
+
+        RECT size{0, 0, expected.width, expected.height};
+        MapDialogRect(window, &size);
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, size.right);
+        EXPECT_EQ(client.bottom, size.bottom);
+        EXPECT_EQ(TextOf(window), expected.title);
+        const LONG style = GetWindowLongA(window, GWL_STYLE);
+        EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), WS_POPUP | WS_CAPTION | WS_SYSMENU);
+        EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+
+        const std::vector<HWND> children = Children(window);
+        ASSERT_EQ(children.size(), expected.controls.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const SExpectedControl& want = expected.controls[i];
+            SCOPED_TRACE(std::string("control ") + std::to_string(i) + " \"" + want.text + "\"");
+            EXPECT_EQ(ClassOf(children[i]), want.windowClass);
+            EXPECT_EQ(static_cast<short>(GetDlgCtrlID(children[i])), want.id);
+            // A picture's text is its icon's number, a list has none of its own.
+            if (want.sized) {
+                EXPECT_EQ(TextOf(children[i]), want.text);
+            }
+            // The platform maps a control's place and its size separately.
+            RECT place{want.units.left, want.units.top, want.units.right - want.units.left,
+                       want.units.bottom - want.units.top};
+            MapDialogRect(window, &place);
+            const RECT actual = InDialog(window, children[i]);
+            EXPECT_EQ(actual.left, place.left);
+            EXPECT_EQ(actual.top, place.top);
+            if (want.sized) {
+                EXPECT_EQ(actual.right - actual.left, place.right);
+                EXPECT_EQ(actual.bottom - actual.top, place.bottom);
+            } else if (want.windowClass == std::string("combobox")) {
+                EXPECT_EQ(actual.right - actual.left, place.right);
+            }
+        }
+        EXPECT_EQ(LOWORD(SendMessageA(window, DM_GETDEFID, 0, 0)), 1);
+        DestroyWindow(window);
+    }
+}
+
+TEST(Win32ResourcesTest, StringsAndIconsAreTheProgramsOwn) {
+    for (const int id : {kStringAboutEntry, kStringSettingsFile}) {
+        char text[128] = {};
+        LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof text);
+        EXPECT_STREQ(text, LoadResourceString(id)) << id;
+    }
+    for (const int id : {kIconMain, kIconStatus}) {
+        const HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                       32, 32, 0);
+        EXPECT_NE(icon, nullptr) << id;
+    }
+}
+
+TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
+    struct SCase {
+        int clientWidth, clientHeight, iconSize, x, y;
+    };
+    const SCase cases[] = {
+        {36, 36, 32, 2, 2},
+        {37, 36, 32, 3, 2},
+        {31, 30, 32, 0, 0},   // (31 - 32 + 1) / 2 and (30 - 32 + 1) / 2 truncate toward zero
+        {20, 40, 32, -5, 4},
+    };
+    for (const SCase& c : cases) {
+        const POINT at = MinimisedIconPosition(c.clientWidth, c.clientHeight, c.iconSize, c.iconSize);
+        EXPECT_EQ(at.x, c.x) << c.clientWidth;
+        EXPECT_EQ(at.y, c.y) << c.clientHeight;
+    }
+}
+
+// A folder of its own as the current one, holding the settings file the window reads.
+class CWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        m_folder = std::string(base) + "korvel-window-" + std::to_string(GetCurrentProcessId()) +
+                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+        char previous[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        m_previous = previous;
+        SetCurrentDirectoryA(m_folder.c_str());
+        PutSettings("COM_PORT=COM3");
+    }
+
+    void TearDown() override {
+        SetCurrentDirectoryA(m_previous.c_str());
+        DeleteFileA((m_folder + "\\" + kSettingsFileName).c_str());
+        RemoveDirectoryA(m_folder.c_str());
+    }
+
+    static void PutSettings(const std::string& text) {
+        std::ofstream(kSettingsFileName, std::ios::binary) << text;
+    }
+
+    static std::string Settings() {
+        std::ifstream file(kSettingsFileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_folder;
+    std::string m_previous;
+};
+
+// Answers every window titled `title` of this process that appears, by sending it `command`,
+// and keeps what the boxes said.
+class CBoxAnswerer {
+public:
+    CBoxAnswerer(std::string title, int command)
+        : m_title(std::move(title)), m_command(command), m_thread([this] { Watch(); }) {}
+    ~CBoxAnswerer() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    int Answered() const { return m_answered; }
+    std::vector<std::string> Texts() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        return m_texts;
+    }
+
+private:
+    void Watch() {
+        while (!m_stop) {
+            const HWND box = FindWindowA(nullptr, m_title.c_str());
+            if (box != nullptr && IsWindowVisible(box)) {
+                std::string longest;
+                for (HWND child : Children(box)) {
+                    const std::string text = TextOf(child);
+                    if (ClassOf(child) == "static" && text.size() > longest.size()) {
+                        longest = text;
+                    }
+                }
+                m_texts.push_back(longest);
+                // The question is answered Yes; every other box has only OK.
+                const bool hasYes = GetDlgItem(box, IDYES) != nullptr;
+                PostMessageA(box, WM_COMMAND, hasYes ? IDYES : m_command, 0);
+                ++m_answered;
+                while (!m_stop && IsWindow(box)) {
+                    std::this_thread::sleep_for(10ms);
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    std::string m_title;
+    int m_command;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_answered{0};
+    std::vector<std::string> m_texts;
+    std::thread m_thread;
+};
+
+TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(dialog.m_portName, "COM3");
+    EXPECT_EQ(TextOf(window), "KORVEL Upgrade 1.30");
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)), dialog.Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_QUERYDRAGICON, 0, 0)), dialog.Icon());
+
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    const int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), kCommandAbout);
+    char entry[64] = {};
+    GetMenuStringA(menu, static_cast<UINT>(count - 1), entry, sizeof entry, MF_BYPOSITION);
+    EXPECT_STREQ(entry, "&About Downloader...");
+    MENUITEMINFOA separator{};
+    separator.cbSize = sizeof separator;
+    separator.fMask = MIIM_FTYPE;
+    GetMenuItemInfoA(menu, static_cast<UINT>(count - 2), TRUE, &separator);
+    EXPECT_NE(separator.fType & MFT_SEPARATOR, 0u);
+    DestroyWindow(window);
+}
+
+TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
+    DeleteFileA(kSettingsFileName);
+    CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK);
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    EXPECT_EQ(dialog.m_portName, "COM1");
+    EXPECT_EQ(answerer.Texts(), std::vector<std::string>{kSettingsDefaultText});
+    DestroyWindow(window);
+}
+
+TEST_F(CWindowTest, WindowMenuCommandsSixteenToThirtyOneOpenTheAboutBox) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    CBoxAnswerer about("About Firmware Updater", IDOK);
+    for (unsigned command = 16; command <= 32; ++command) {
+        SendMessageA(window, WM_SYSCOMMAND, command, 0);
+    }
+    EXPECT_EQ(about.Texts().size(), 16u);
+    DestroyWindow(window);
+}
+
+TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone) {
+    {
+        CUpdaterDlg dialog;
+        const HWND window = dialog.Create();
+        dialog.m_portName = "COM7";
+        SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(Settings(), "COM_PORT=COM3");
+    }
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    dialog.m_portName = "COM7";
+    SendMessageA(window, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(Settings(), "COM_PORT=COM7");
+}
+
+// Records which ports the port selection dialog reaches for, and sends it to none.
+class CRecordedLines final : public CPortLines {
+public:
+    std::vector<std::string> PresentDevices() const override { return {"COM12"}; }
+    std::string DevicePath(const std::string& portName) const override {
+        applied.push_back(portName);
+        return "\\\\.\\KORVEL_NO_SUCH_PORT";
+    }
+    mutable std::vector<std::string> applied;
+};
+
+TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt) {
+    struct SCase {
+        const char* stored;
+        int selected;           // -1: nothing
+        const char* afterOk;
+    };
+    const SCase cases[] = {
+        {"COM3", 2, "COM3"},
+        {"com3", 2, "COM3"},    // found without regard to case, handed back as the entry says
+        {"COM", 1, "COM2"},     // the search starts at the second entry
+        {"COM12", 9, "COM12"},  // an adapter beyond the nine, after them in the list
+        {"COM13", -1, "COM13"}, // nothing selected: the stored name stays
+        {"", -1, ""},
+    };
+    for (const SCase& c : cases) {
+        auto lines = std::make_shared<CRecordedLines>();
+        CPortSettingsDlg dialog(lines);
+        dialog.m_portName = c.stored;
+        const HWND window = dialog.Create();
+        const HWND list = dialog.GetDlgItem(kControlPortList);
+        EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 10) << c.stored;
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.selected) << c.stored;
+        SendMessageA(window, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(dialog.GetPortName(), c.afterOk) << c.stored;
+        EXPECT_TRUE(lines->applied.empty());
+    }
+}
+
+TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
+    auto lines = std::make_shared<CRecordedLines>();
+    CPortSettingsDlg dialog(lines);
+    dialog.m_portName = "COM3";
+    const HWND window = dialog.Create();
+    const HWND list = dialog.GetDlgItem(kControlPortList);
+    SendMessageA(list, CB_SETCURSEL, 4, 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlPortList, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(lines->applied, std::vector<std::string>{"COM5"});
+    SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(dialog.GetPortName(), "COM3");
+}
+
+TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
+    const char* port = std::getenv("KORVEL_ECHO_PORT");
+    ASSERT_NE(port, nullptr) << "run through run-wine-tests";
+    EXPECT_TRUE(CPortLines().ApplyFixedState(port, [](const SLineState& state) {
+        EXPECT_EQ(state.baudRate, 19200);
+        EXPECT_EQ(state.dataBits, 8);
+        EXPECT_EQ(state.parity, 'N');
+        EXPECT_EQ(state.stopBits, 1);
+        EXPECT_TRUE(state.waitsForCts);
+    }));
+    EXPECT_FALSE(CPortLines().ApplyFixedState("COM99"));
+}
+
+// One press of "U P D A T E" on the window, its boxes answered, until the window is idle.
+struct SPress {
+    std::string finalStatus;
+    std::vector<std::string> boxes;
+    bool progressShown = false;
+    long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
+};
+
+SPress PressUpdate(const std::string& portName) {
+    SPress press;
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    dialog.m_portName = portName;
+    CBoxAnswerer boxes(AppTitle(), IDOK);
+
+    std::atomic<bool> running{true};
+    std::atomic<long> slowest{0};
+    std::thread prober([&] {
+        while (running) {
+            const auto start = std::chrono::steady_clock::now();
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+            const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+            slowest = std::max(slowest.load(), ms);
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlUpdate, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlUpdate)));
+    const auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (dialog.IsPressRunning() && std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0) {
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (!IsDialogMessageA(window, &message)) {
+                    TranslateMessage(&message);
+                    DispatchMessageA(&message);
+                }
+            }
+        }
+        press.progressShown |= IsWindowVisible(dialog.ProgressBar()) != FALSE;
+    }
+    Pump();
+    running = false;
+    prober.join();
+    press.finalStatus = TextOf(dialog.GetDlgItem(kControlStatusLine));
+    press.boxes = boxes.Texts();
+    press.slowestAnswerMs = slowest;
+    DestroyWindow(window);
+    return press;
+}
+
+TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
+    const char* port = std::getenv("KORVEL_SIM_BOOTLOADER_PORT");
+    ASSERT_NE(port, nullptr) << "run through run-wine-tests";
+    const SPress press = PressUpdate(port);
+    EXPECT_EQ(press.finalStatus, "Upgrade completed!");
+    EXPECT_TRUE(press.boxes.empty()) << press.boxes.front();
+    EXPECT_TRUE(press.progressShown);
+    EXPECT_LT(press.slowestAnswerMs, 1000);
+}
+
+TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
+    const char* port = std::getenv("KORVEL_SIM_SOCKET_PORT");
+    ASSERT_NE(port, nullptr) << "run through run-wine-tests";
+    const SPress press = PressUpdate(port);
+    EXPECT_EQ(press.boxes,
+              (std::vector<std::string>{
+                  "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
+                  "Upgrade completed! Remove power and put PIC18F252 in DIL socket."}));
+    EXPECT_TRUE(press.progressShown);
+    EXPECT_LT(press.slowestAnswerMs, 1000);
+}
+
+}  // namespace
