@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -157,8 +158,7 @@ bool CPtyHost::OpenLine(std::string* error)
         CloseLine();
         return Fail(error, "cannot set up the pseudo-terminal: " + SystemText(code));
     }
-    // Packet mode: the master also learns when the updater flushes the line, which is how a
-    // pty, having no DTR, tells the programmer that a new press has begun.
+    // Packet mode: flushes made on the slave reach us in line with the data (see Serve).
     int packet = 1;
     if (::ioctl(m_master, TIOCPKT, &packet) != 0) {
         const int code = errno;
@@ -172,7 +172,25 @@ bool CPtyHost::OpenLine(std::string* error)
         CloseLine();
         return Fail(error, "cannot open " + m_slavePath + ": " + SystemText(code));
     }
+    // A pty has no DTR line, so the programmer cannot see the pulse that resets it at the start
+    // of every press. The updater opens the port (and flushes it) just before that pulse: the
+    // open and the flush together stand in for it.
+    m_opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_opens < 0 || ::inotify_add_watch(m_opens, name, IN_OPEN) < 0) {
+        const int code = errno;
+        CloseLine();
+        return Fail(error, "cannot watch " + m_slavePath + ": " + SystemText(code));
+    }
     return true;
+}
+
+bool CPtyHost::SlaveWasOpened()
+{
+    bool opened = false;
+    alignas(inotify_event) char events[4096];
+    while (::read(m_opens, events, sizeof events) > 0)
+        opened = true;
+    return opened;
 }
 
 void CPtyHost::CloseLine()
@@ -180,6 +198,7 @@ void CPtyHost::CloseLine()
     // Closing the master hangs up every descriptor on the slave, the updater's included.
     CloseDescriptor(m_master);
     CloseDescriptor(m_slaveKeeper);
+    CloseDescriptor(m_opens);
 }
 
 // Replaced by rename, so a program opening the link sees the old pty or the new, never none.
@@ -242,11 +261,13 @@ void CPtyHost::StopServing()
 
 void CPtyHost::MarkHungUp()
 {
-    CloseLine();
+    // Known as hung up before the updater can see it: whoever sees the dead line and asks then
+    // gets the true answer.
     {
         std::lock_guard<std::mutex> lock(m_hangUpMutex);
         m_hungUp = true;
     }
+    CloseLine();
     m_hangUpSignal.notify_all();
 }
 
@@ -323,13 +344,15 @@ void CPtyHost::Serve()
         if (watch[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, chunk.data(), chunk.size());
             if (n > 0 && chunk[0] != TIOCPKT_DATA) {
-                // The updater flushed what it had not read: a port opening for a new press, or
-                // a road's purge before its first exchange. A real programmer has been reset by
-                // the DTR pulse by then, so whatever it was still sending is gone, and so is a
-                // request it had half received.
-                if (chunk[0] & TIOCPKT_FLUSHREAD) {
+                // The updater flushed the bytes it had not read. Right after it opened the port
+                // that is the start of a press, when a real programmer is reset by the DTR
+                // pulse: it stops sending whatever it was still sending and forgets half a
+                // request. (A road's purge later in the press resets nothing.) The open was
+                // noted before the flush was made, so it is there to be seen now.
+                if ((chunk[0] & TIOCPKT_FLUSHREAD) && SlaveWasOpened()) {
                     toUpdater.clear();
                     toModel.clear();
+                    outputFull = false;
                     m_model.SetDtr(false);
                 }
             } else if (n > 1) {

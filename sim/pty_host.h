@@ -61,12 +61,14 @@ private:
     void StopServing();
     void Serve();
     void MarkHungUp();
+    bool SlaveWasOpened();
 
     CProgrammerModel& m_model;
     SPtyHostOptions m_options;
     int m_master = -1;
     int m_slaveKeeper = -1;    // our own slave descriptor, held for the life of the line
     int m_wake[2] = {-1, -1};  // a byte in the pipe asks the serving thread to stop
+    int m_opens = -1;          // inotify: the updater opened the slave (a new press)
     std::string m_slavePath;
     bool m_linkPublished = false;
     std::thread m_thread;
