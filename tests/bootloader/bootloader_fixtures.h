@@ -1,7 +1,6 @@
 #pragma once
 // What the bootloader tests share: the image's blocks, a recorder script of a bootloader that
 // answers every exchange, fault rules by their text, and the memories compared with the image.
-// The image patch and the progress log are the socket tests' own.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,8 @@
 #include <vector>
 
 #include "image/firmware_image.h"
-#include "tests/socket/socket_fixture.h"
+#include "tests/support/image_patch.h"
+#include "tests/support/progress_log.h"
 #include "tests/support/recorder.h"
 #include "tests/support/sim_press.h"
 

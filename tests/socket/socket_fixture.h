@@ -10,6 +10,8 @@
 
 #include "image/firmware_image.h"
 #include "tests/support/recorder.h"
+#include "tests/support/image_patch.h"
+#include "tests/support/progress_log.h"
 #include "tests/support/sim_press.h"
 
 // The road only ever runs on the usable image (the window descrambles it at start-up), so every
@@ -33,23 +35,6 @@ inline std::string WriteEntry(const std::uint8_t* bytes, std::size_t length)
     return "W[" + Hex(bytes, length) + "]";
 }
 
-// Sets image bytes for one test and puts the carried ones back afterwards.
-class CImagePatch {
-public:
-    CImagePatch(std::size_t offset, const std::vector<std::uint8_t>& bytes)
-        : m_offset(offset), m_saved(UsableImage() + offset, UsableImage() + offset + bytes.size())
-    {
-        std::memcpy(FirmwareImage::image + offset, bytes.data(), bytes.size());
-    }
-    ~CImagePatch() { std::memcpy(FirmwareImage::image + m_offset, m_saved.data(), m_saved.size()); }
-    CImagePatch(const CImagePatch&) = delete;
-    CImagePatch& operator=(const CImagePatch&) = delete;
-
-private:
-    std::size_t m_offset;
-    std::vector<std::uint8_t> m_saved;
-};
-
 // The records as the road leaves them for its phases (start 0, working count = end), put back
 // afterwards so no test depends on another's.
 class CSocketRecords {
@@ -71,26 +56,4 @@ public:
 private:
     SAddressRecord m_record;
     std::int32_t m_workingCount;
-};
-
-// Installed over a recorder: boxes and pauses still go to its trace, progress reports are kept.
-class CProgressLog final : public CFrontEnd {
-public:
-    explicit CProgressLog(CFrontEnd& inner) : m_inner(inner), m_previous(InstallFrontEnd(this)) {}
-    ~CProgressLog() override { InstallFrontEnd(m_previous); }
-    CProgressLog(const CProgressLog&) = delete;
-    CProgressLog& operator=(const CProgressLog&) = delete;
-
-    int MessageBox(const std::string& text, unsigned style) override
-    {
-        return m_inner.MessageBox(text, style);
-    }
-    void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
-    void ReportProgress(const SProgress& progress) override { reports.push_back(progress); }
-
-    std::vector<SProgress> reports;
-
-private:
-    CFrontEnd& m_inner;
-    CFrontEnd* m_previous;
 };
