@@ -12,37 +12,13 @@
 #include <string>
 
 #include "shell/settings_file.h"
+#include "tests/windows/current_folder.h"
 
 namespace {
 
-// A fresh folder under the temporary directory, made the current one for the test: the file
-// is found by its bare name, as the program finds it.
 class CSettingsFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        m_folder = std::string(base) + "korvel-settings-" + std::to_string(GetCurrentProcessId()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_TRUE(CreateDirectoryA(m_folder.c_str(), nullptr)) << GetLastError();
-        char previous[MAX_PATH] = {};
-        GetCurrentDirectoryA(MAX_PATH, previous);
-        m_previous = previous;
-        ASSERT_TRUE(SetCurrentDirectoryA(m_folder.c_str()));
-    }
-
-    void TearDown() override {
-        SetCurrentDirectoryA(m_previous.c_str());
-        WIN32_FIND_DATAA found{};
-        const HANDLE search = FindFirstFileA((m_folder + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileA((m_folder + "\\" + found.cFileName).c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(m_folder.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(m_folder.Entered()); }
 
     static std::string Contents(const char* name) {
         std::ifstream file(name, std::ios::binary);
@@ -59,8 +35,7 @@ protected:
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     }
 
-    std::string m_folder;
-    std::string m_previous;
+    CCurrentFolder m_folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 TEST_F(CSettingsFolderTest, SavedNameLoadsBackByteForByte) {

@@ -23,6 +23,7 @@
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "shell/win32/updater_dlg.h"
+#include "tests/windows/current_folder.h"
 
 namespace {
 
@@ -189,22 +190,8 @@ TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
 class CWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        m_folder = std::string(base) + "korvel-window-" + std::to_string(GetCurrentProcessId()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        CreateDirectoryA(m_folder.c_str(), nullptr);
-        char previous[MAX_PATH] = {};
-        GetCurrentDirectoryA(MAX_PATH, previous);
-        m_previous = previous;
-        SetCurrentDirectoryA(m_folder.c_str());
+        ASSERT_TRUE(m_folder.Entered());
         PutSettings("COM_PORT=COM3");
-    }
-
-    void TearDown() override {
-        SetCurrentDirectoryA(m_previous.c_str());
-        DeleteFileA((m_folder + "\\" + kSettingsFileName).c_str());
-        RemoveDirectoryA(m_folder.c_str());
     }
 
     static void PutSettings(const std::string& text) {
@@ -216,8 +203,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    std::string m_folder;
-    std::string m_previous;
+    CCurrentFolder m_folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 // Answers every window titled `title` of this process that appears, by sending it `command`,
