@@ -87,6 +87,17 @@ void WriteFile(const std::string& path, const std::string& bytes)
     ::close(fd);
 }
 
+// "{huge}" in a case stands for sixteen megabytes of 'X', made only when the case runs.
+constexpr char kHuge[] = "{huge}";
+
+std::string Expand(std::string text)
+{
+    const std::size_t at = text.find(kHuge);
+    if (at != std::string::npos)
+        text.replace(at, sizeof kHuge - 1, std::string(16 << 20, 'X'));
+    return text;
+}
+
 struct SContentCase {
     const char* name;
     std::string bytes;
@@ -94,29 +105,33 @@ struct SContentCase {
     std::string portName;
 };
 
+void PrintTo(const SContentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BadSettingsContent : public testing::TestWithParam<SContentCase> {};
 
 TEST_P(BadSettingsContent, EndsInTimeWithTheNameOrTheDefault)
 {
     const SContentCase& c = GetParam();
     CTempDir folder;
-    WriteFile(folder.File(kSettingsFileName), c.bytes);
+    WriteFile(folder.File(kSettingsFileName), Expand(c.bytes));
     const SChildRead child = ReadInChild(folder.File(kSettingsFileName));
     ASSERT_TRUE(child.finished) << "the read hung or crashed";
     EXPECT_EQ(child.read.found, c.found);
-    EXPECT_EQ(child.read.portName.size(), c.portName.size());
-    EXPECT_TRUE(child.read.portName == c.portName);
+    const std::string portName = Expand(c.portName);
+    EXPECT_EQ(child.read.portName.size(), portName.size());
+    EXPECT_TRUE(child.read.portName == portName);
 }
-
-const std::string kHugeName(16 << 20, 'X');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSettingsContent,
     testing::Values(
         // Sixteen megabytes on one line, with no key and then with one.
-        SContentCase{"HugeLineWithoutKey", kHugeName, false, ""},
-        SContentCase{"HugeLineWithKey", "COM_PORT=" + kHugeName + "\n", true, kHugeName},
-        SContentCase{"HugeLineThenKey", kHugeName + "\nCOM_PORT=COM2", true, "COM2"},
+        SContentCase{"HugeLineWithoutKey", kHuge, false, ""},
+        SContentCase{"HugeLineWithKey", std::string("COM_PORT=") + kHuge + "\n", true, kHuge},
+        SContentCase{"HugeLineThenKey", std::string(kHuge) + "\nCOM_PORT=COM2", true, "COM2"},
         // A zero byte is a byte like any other: it neither ends the line nor the file.
         SContentCase{"NulBeforeKey", std::string("\0COM_PORT=COM3", 14), false, ""},
         SContentCase{"NulInsideName", std::string("COM_PORT=CO\0M3\n", 15), true,

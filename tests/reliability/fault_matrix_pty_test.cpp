@@ -1,0 +1,93 @@
+// A slice of the fault matrix over a real pseudo-terminal: the POSIX port, its real timeouts
+// and a real hang-up, against the same expectations as the in-memory run. Each cell's press must
+// end within what its timeouts allow: the wait the in-memory run of the same cell adds up in
+// virtual time, plus the time the bytes take to cross an unpaced pty. Cells whose hang-up
+// follows bytes already sent are left out: whether the updater reads those bytes before the
+// line dies is a race on a real line. So are cells whose outcome rests on the programmer keeping
+// its state across a road's purge: a pty has no DTR, and the pty host takes every flush of the
+// line for the reset a DTR pulse gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "serial/com_port.h"
+#include "tests/reliability/fault_matrix.h"
+#include "tests/reliability/pty_press.h"
+#include "tests/support/sim_press.h"
+
+namespace {
+
+// What crossing the pty, scheduling and the sanitizers may add to a whole press.
+constexpr auto kLineAllowance = std::chrono::seconds(4);
+
+const std::set<std::string> kSlice = {
+    "Challenge_silence_at_probe",
+    "Challenge_wrong_at_probe",
+    "Challenge_hangup_at_probe",
+    "Challenge_hangup_at_sv",
+    "Challenge_hangup_at_challenge_0",
+    "Plain_silence_at_entry",
+    "InBootloader_wrong_at_e5",
+    "InBootloader_garbage_at_flash_write_0",
+    "InBootloader_hangup_at_flash_verify_0",
+    "InBootloader_corrupt_at_eeprom_verify_2",
+    "InBootloader_silence_at_e7",
+    "Socket_hangup_at_dv",
+    "Socket_wrong_at_setup_88",
+    "Socket_garbage_at_setup_8f",
+    "Socket_hangup_at_Q_block_0",
+    "Socket_corrupt_at_T_block_5",
+    "Socket_garbage_at_i_pair_0",
+    "Socket_wrong_at_h_group",
+    "Socket_garbage_at_nine",
+    "Socket_hangup_at_config_echo_6",
+    "Socket_silence_at_config_echo_7",
+    "Socket_silence_at_config_close",
+};
+
+std::vector<SMatrixCell> Slice()
+{
+    std::vector<SMatrixCell> cells;
+    std::copy_if(FaultMatrix().begin(), FaultMatrix().end(), std::back_inserter(cells),
+                 [](const SMatrixCell& cell) { return kSlice.count(CellName(cell)) == 1; });
+    return cells;
+}
+
+class FaultMatrixPtyTest : public testing::TestWithParam<SMatrixCell> {};
+
+TEST_P(FaultMatrixPtyTest, ShowsTheSameFailureOnARealLine)
+{
+    const SMatrixCell& cell = GetParam();
+    SCOPED_TRACE(cell.why ? cell.why : "");
+    CSimPress inMemory(MatrixProgrammer(cell));
+    inMemory.Press();
+    const auto allowed = std::chrono::milliseconds(inMemory.clock.NowMs()) + kLineAllowance;
+
+    CServedProgrammer programmer(MatrixProgrammer(cell));
+    CPtyPress press;
+    const SPressOutcome outcome = press.Press(programmer.Port());
+
+    EXPECT_TRUE(outcome.portOpened);
+    EXPECT_EQ(outcome.upgraded, ExpectsCompletion(cell));
+    EXPECT_EQ(press.events, SpellEvents(cell.expected));
+    EXPECT_LE(press.elapsed, allowed);
+    if (!programmer.host.HungUp()) {
+        // Closed behind it: another program may take the port at once.
+        CComPort again(programmer.Port().c_str());
+        EXPECT_TRUE(again.IsOpen()) << again.LastOpenFailure().reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slice, FaultMatrixPtyTest, testing::ValuesIn(Slice()),
+                         [](const testing::TestParamInfo<SMatrixCell>& info) {
+                             return CellName(info.param);
+                         });
+
+TEST(FaultMatrixPtySlice, NamesOnlyCellsOfTheMatrix)
+{
+    EXPECT_EQ(Slice().size(), kSlice.size());
+}
+
+} // namespace
