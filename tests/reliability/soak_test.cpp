@@ -58,10 +58,19 @@ int OpenDescriptors()
     return count;
 }
 
+// Under the address sanitizer, malloc's own figures stay at zero: its allocator keeps count.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+std::size_t HeapInUse()
+{
+    return __sanitizer_get_current_allocated_bytes();
+}
+#else
 std::size_t HeapInUse()
 {
     return mallinfo2().uordblks;
 }
+#endif
 
 std::size_t ResidentBytes()
 {
@@ -125,6 +134,8 @@ TEST(Soak, TwoHundredPressesLeaveNothingBehind)
     }
     const int descriptorsAfter = OpenDescriptors();
     const std::size_t heapAfter = HeapInUse();
+    // Resident memory is for the record only: under the address sanitizer its quarantine
+    // holds on to freed memory, so it grows without anything leaking.
     const std::size_t residentAfter = ResidentBytes();
     std::printf("soak: %d presses; descriptors %d -> %d; heap in use %zu -> %zu bytes; "
                 "resident %zu -> %zu KiB\n",
