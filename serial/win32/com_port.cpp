@@ -10,7 +10,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+
+#include "serial/win32/port_claim.h"
 
 namespace {
 
@@ -127,49 +130,28 @@ bool IsComName(const std::string& name, unsigned* number) {
     return true;
 }
 
-// Windows serial drivers refuse a second open of a port; Wine does not, so two programs could
-// write to one programmer at once and interleave their frames. Each open port therefore also
-// holds a named object for its device in this session: an open that finds the object already
-// there is refused as Windows refuses a busy port. The object goes when its holder lets go of
-// the port, or dies.
+// The claims of the ports this process holds open, by port handle (see port_claim.h).
 class CPortClaims {
 public:
+    // False when another holder has the device.
     bool Take(std::intptr_t port, const std::string& device) {
-        const HANDLE claim = CreateMutexA(nullptr, FALSE, ClaimName(device).c_str());
-        if (claim == nullptr) {
-            return true;   // no claim to be had: the driver's own refusal is all there is
-        }
-        if (GetLastError() == ERROR_ALREADY_EXISTS) {
-            CloseHandle(claim);
+        auto claim = std::make_unique<CPortClaim>(device);
+        if (claim->Busy()) {
             return false;
         }
         const std::lock_guard<std::mutex> guard(m_lock);
-        m_claims[port] = claim;
+        m_claims[port] = std::move(claim);
         return true;
     }
 
     void Release(std::intptr_t port) {
         const std::lock_guard<std::mutex> guard(m_lock);
-        const auto found = m_claims.find(port);
-        if (found != m_claims.end()) {
-            CloseHandle(found->second);
-            m_claims.erase(found);
-        }
+        m_claims.erase(port);
     }
 
 private:
-    // "COM7" and "\\.\com7" are one device; object names allow no further backslash.
-    static std::string ClaimName(const std::string& device) {
-        std::string name = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
-        for (char& letter : name) {
-            const int upper = std::toupper(static_cast<unsigned char>(letter));
-            letter = letter == '\\' ? '/' : static_cast<char>(upper);
-        }
-        return "Local\\KORVEL serial port " + name;
-    }
-
     std::mutex m_lock;
-    std::map<std::intptr_t, HANDLE> m_claims;
+    std::map<std::intptr_t, std::unique_ptr<CPortClaim>> m_claims;
 };
 
 CPortClaims& PortClaims() {
@@ -250,6 +232,10 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     // Asked for on every open, as the driver expects; nothing here consults the answer.
     COMMPROP properties{};
     GetCommProperties(handle, &properties);
+    // A Windows serial driver starts every open with empty buffers; under Wine the line keeps
+    // what the device sent while nobody listened (the rest of a stream a failed press walked
+    // away from), which the next press would read as its replies.
+    PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
     return applied;
 }
 

@@ -9,6 +9,7 @@
 
 #include "serial/com_port.h"
 #include "serial/port_list.h"
+#include "serial/win32/port_claim.h"
 
 namespace {
 
@@ -79,6 +80,11 @@ bool CPortLines::ApplyFixedState(const std::string& portName,
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         return false;   // absent or held by another program: left alone, nothing shown
+    }
+    const CPortClaim claim(device);
+    if (claim.Busy()) {
+        CloseHandle(port);
+        return false;
     }
     // Neither outcome is examined: a port that refuses is closed again all the same.
     DCB dcb{};

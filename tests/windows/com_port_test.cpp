@@ -354,6 +354,21 @@ TEST_F(CComPortTest, LineSettingsChangeOneAtATime) {
     EXPECT_EQ(port.GetBaudRate(), 19200);
 }
 
+TEST_F(CComPortTest, FreshlyOpenedPortHoldsNothingFromBefore) {
+    {
+        CComPort earlier(m_name.c_str());
+        ASSERT_TRUE(earlier.IsOpen());
+        const std::uint8_t abandoned[4] = {0xE5, 0x31, 0x38, 0x30};
+        ASSERT_EQ(earlier.Write(4, abandoned), 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the echo is back
+    }
+    CComPort port(m_name.c_str());
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.SetTimeouts(300, 1000, 50));
+    std::uint8_t reply[4] = {};
+    EXPECT_EQ(port.Read(4, reply), 0);
+}
+
 TEST_F(CComPortTest, PurgeInputDiscardsWhatArrived) {
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen());

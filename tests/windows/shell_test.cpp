@@ -19,6 +19,7 @@
 
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "serial/com_port.h"
 #include "shell/settings_file.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/port_settings_dlg.h"
@@ -373,6 +374,49 @@ TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
     EXPECT_EQ(lines->applied, std::vector<std::string>{"COM5"});
     SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(dialog.GetPortName(), "COM3");
+}
+
+// "Status ..." holds the port while the platform's configuration dialog for it is open; the
+// dialog accepts the record it is given (it shows), and the port is free once it closes.
+TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
+    const char* port = std::getenv("KORVEL_ECHO_PORT");
+    ASSERT_NE(port, nullptr) << "run through run-wine-tests";
+    CPortSettingsDlg dialog;
+    dialog.m_portName = port;
+    const HWND window = dialog.Create();
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> portHeld{false};
+    std::string shownTitle;
+    std::thread closer([&] {
+        while (!stop) {
+            HWND shown = nullptr;
+            for (HWND candidate = GetTopWindow(nullptr); candidate != nullptr;
+                 candidate = GetWindow(candidate, GW_HWNDNEXT)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(candidate, &process);
+                if (process == GetCurrentProcessId() && candidate != window &&
+                    IsWindowVisible(candidate) && ClassOf(candidate) == "#32770") {
+                    shown = candidate;
+                }
+            }
+            if (shown != nullptr) {
+                shownTitle = TextOf(shown);
+                portHeld = !CComPort(port).IsOpen();
+                PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlPortStatus, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlPortStatus)));
+    stop = true;
+    closer.join();
+    EXPECT_FALSE(shownTitle.empty()) << "no configuration dialog was shown";
+    EXPECT_TRUE(portHeld);
+    EXPECT_TRUE(CComPort(port).IsOpen());
+    DestroyWindow(window);
 }
 
 TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
