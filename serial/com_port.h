@@ -71,5 +71,6 @@ private:
 // The device a port name stands for: "COMn" is /dev/ttyS(n-1) on POSIX (the letters in either
 // case), a name starting with '/' is a path, any other name is looked up under /dev/. Empty when
 // the name is empty or has a ".." step (a bare name must not leave /dev/); the open then fails
-// with ENOENT. On Windows names pass through.
+// with ENOENT. On Windows names pass through, except that "COM10" and up get the "\\.\"
+// prefix that CreateFileA needs for them.
 std::string ResolvePortName(const std::string& portName);
