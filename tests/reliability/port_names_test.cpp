@@ -47,6 +47,8 @@ TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
         {fifo, "not a serial port"},
         {directory, "Is a directory"},
         {dangling, "No such file or directory"},
+        // A bare name stays under /dev: a way out of it is no name at all.
+        {"../" + regular.substr(1), "No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portName);
