@@ -43,7 +43,8 @@ public:
         if (control == kScriptReadFails)
             return -1;
         const auto wanted = static_cast<std::int32_t>(control % (byteCount + 1));
-        const auto count = std::min<std::int32_t>(wanted, static_cast<std::int32_t>(m_end - m_next));
+        const auto left = static_cast<std::int32_t>(m_end - m_next);
+        const auto count = std::min(wanted, left);
         std::copy_n(m_next, count, buffer);
         m_next += count;
         return count;
