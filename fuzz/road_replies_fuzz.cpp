@@ -1,12 +1,15 @@
 // A whole press against a programmer that answers whatever the fuzzer says: any bytes, cut
 // anywhere, lines that fail. Whatever comes, the press must end, close its port, keep its
-// progress within bounds and say only the system's own texts.
+// progress within bounds and say only the system's own texts; and it may say a road completed
+// only when every block came back as the image holds it.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fuzz/scripted_line.h"
 #include "image/firmware_image.h"
@@ -49,6 +52,49 @@ void Require(bool holds, const char* what)
     }
 }
 
+// `length` image bytes from `offset`, pairs swapped when the socket road carries them so.
+std::vector<std::uint8_t> ImageBlock(std::size_t offset, std::size_t length, bool swapped)
+{
+    std::vector<std::uint8_t> block(FirmwareImage::image + offset,
+                                    FirmwareImage::image + offset + length);
+    for (std::size_t k = 0; swapped && k + 1 < length; k += 2)
+        std::swap(block[k], block[k + 1]);
+    return block;
+}
+
+// A completed road claims the programmer holds the image: every block it verified must have
+// come back whole and equal to the image, whatever else the line did. The bootloader road's
+// verify replies are its only reads of 65 or 66 bytes; the socket road's are its 32-byte reads
+// with no request before them.
+void RequireVerifiedImage(const CScriptedLine& line, bool socketRoad)
+{
+    std::vector<std::vector<std::uint8_t>> expected;
+    if (socketRoad) {
+        for (std::size_t b = 0; b < 1024; ++b)
+            expected.push_back(ImageBlock(kProgramAreaOffset + 32 * b, 32, true));
+        for (std::size_t b = 0; b < 8; ++b)
+            expected.push_back(ImageBlock(kEepromAreaOffset + 32 * b, 32, true));
+    } else {
+        for (std::size_t b = 0; b < 504; ++b)
+            expected.push_back(ImageBlock(0x200 + 64 * b, 64, false));
+        for (std::size_t b = 0; b < 4; ++b)
+            expected.push_back(ImageBlock(kEepromAreaOffset + 64 * b, 64, false));
+    }
+    std::size_t block = 0;
+    for (const CScriptedLine::SRead& read : line.log) {
+        const bool verify = socketRoad ? read.asked == 32 && !read.afterWrite
+                                       : read.asked == 65 || read.asked == 66;
+        if (!verify)
+            continue;
+        Require(block < expected.size(), "no more blocks verified than the road has");
+        const std::vector<std::uint8_t>& wanted = expected[block++];
+        Require(read.bytes.size() >= wanted.size() &&
+                    std::equal(wanted.begin(), wanted.end(), read.bytes.begin()),
+                "a completed road read every block back as the image holds it");
+    }
+    Require(block == expected.size(), "a completed road verified every block");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -73,8 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(OwnTexts().count(text) == 1, "box texts are the system's own");
     for (const SProgress& report : frontEnd.progress)
         Require(report.done >= 0 && report.done <= report.total, "progress stays within its phase");
-    Require(!completed || (frontEnd.statuses.back() == "Upgrade completed!" ||
-                           frontEnd.statuses.back() == "Current operation"),
-            "a completed road ends with its completion text");
+    if (completed) {
+        const std::string& last = frontEnd.statuses.back();
+        Require(last == "Upgrade completed!" || last == "Current operation",
+                "a completed road ends with its completion text");
+        RequireVerifiedImage(line, last == "Current operation");
+    }
     return 0;
 }

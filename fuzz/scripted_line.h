@@ -22,6 +22,14 @@ public:
     CScriptedLine(const std::uint8_t* script, std::size_t length)
         : m_next(script), m_end(script + length) {}
 
+    // Every read that went through, in order: how many bytes were asked, whether a write came
+    // since the read before (a reply-only read has none), and the bytes that came.
+    struct SRead {
+        std::int32_t asked;
+        bool afterWrite;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<SRead> log;
     int reads = 0;
     int closes = 0;
 
@@ -37,21 +45,26 @@ public:
         if (!m_open)
             return -1;
         ++reads;
-        if (m_next == m_end || byteCount <= 0)
-            return 0;
-        const std::uint8_t control = *m_next++;
-        if (control == kScriptReadFails)
-            return -1;
-        const auto wanted = static_cast<std::int32_t>(control % (byteCount + 1));
-        const auto left = static_cast<std::int32_t>(m_end - m_next);
-        const auto count = std::min(wanted, left);
-        std::copy_n(m_next, count, buffer);
+        std::int32_t count = 0;
+        if (m_next != m_end && byteCount > 0) {
+            const std::uint8_t control = *m_next++;
+            if (control == kScriptReadFails)
+                return -1;
+            const auto wanted = static_cast<std::int32_t>(control % (byteCount + 1));
+            count = std::min(wanted, static_cast<std::int32_t>(m_end - m_next));
+            std::copy_n(m_next, count, buffer);
+        }
+        log.push_back({byteCount, m_wrote, {m_next, m_next + count}});
+        m_wrote = false;
         m_next += count;
         return count;
     }
     std::int32_t Write(std::int32_t byteCount, const std::uint8_t*) override
     {
-        return m_open ? byteCount : -1;
+        if (!m_open)
+            return -1;
+        m_wrote = true;
+        return byteCount;
     }
     bool ReadByte(std::uint8_t* byte) override { return Read(1, byte) == 1; }
     bool WriteByte(const std::uint8_t* byte) override { return Write(1, byte) == 1; }
@@ -74,6 +87,7 @@ private:
     const std::uint8_t* m_next;
     const std::uint8_t* m_end;
     bool m_open = true;
+    bool m_wrote = false;
 };
 
 // Writes what a real exchange read as a script for CScriptedLine.
