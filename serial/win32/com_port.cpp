@@ -204,6 +204,13 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
         m_openFailure = {static_cast<int>(error), device, SystemMessage(error)};
         return false;
     }
+    // A name from the settings file may be any path: a file or a pipe under it would take the
+    // firmware's bytes as if it were the programmer. Serial ports are character devices.
+    if (GetFileType(handle) != FILE_TYPE_CHAR) {
+        CloseHandle(handle);
+        m_openFailure = {ERROR_BAD_DEVICE, device, SystemMessage(ERROR_BAD_DEVICE)};
+        return false;
+    }
     if (!PortClaims().Take(reinterpret_cast<std::intptr_t>(handle), device)) {
         CloseHandle(handle);
         m_openFailure = {ERROR_ACCESS_DENIED, device, SystemMessage(ERROR_ACCESS_DENIED)};

@@ -100,6 +100,33 @@ TEST(ComPortAbsent, EveryOperationFailsInItsOwnWay) {
     }
 }
 
+TEST(ComPortNotAPort, FileUnderThePortNameIsRefusedAndLeftAlone) {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "korvel-not-a-port.txt";
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "keep", 4, &written, nullptr);
+    CloseHandle(file);
+
+    CComPort port(path.c_str());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastOpenFailure().code, ERROR_BAD_DEVICE);
+    const std::uint8_t probe = 0xEE;
+    EXPECT_FALSE(port.WriteByte(&probe));
+
+    char kept[8] = {};
+    const HANDLE check = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD read = 0;
+    ReadFile(check, kept, sizeof kept, &read, nullptr);
+    CloseHandle(check);
+    EXPECT_EQ(std::string(kept, read), "keep");
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(CComPortTest, OpensClosesAndReopens) {
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
