@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sched.h>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "bench/pty_floor.h"
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
+#include "bench/sim_replay.h"
 #include "bench/statistics.h"
 #include "bench/window_start.h"
 #include "image/firmware_image.h"
@@ -72,6 +74,8 @@ bool ParseOptions(int argc, char** argv, SOptions* options)
 struct SRoadFigures {
     SRoadScript script;
     std::vector<double> floorPerExchange;
+    std::vector<double> replayUnpaced;   // seconds for all exchanges
+    std::vector<double> replayPaced;
     std::vector<double> unpacedWall;
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
@@ -144,6 +148,11 @@ void CBench::MeasureUnpaced(SRoadFigures& figures, int run)
         Failed("floor, " + what, error);
     else
         figures.floorPerExchange.push_back(floor);
+    const double replay = ReplaySeconds(m_programs, figures.script, false, &error);
+    if (replay < 0)
+        Failed("bare replay to korvel-sim, " + what, error);
+    else
+        figures.replayUnpaced.push_back(replay);
 
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, false);
     if (!tool.ok) {
@@ -165,16 +174,29 @@ void CBench::MeasureUnpaced(SRoadFigures& figures, int run)
 
 void CBench::MeasurePaced(SRoadFigures& figures, int run)
 {
-    const std::string what = std::string("korvel-update paced, ") + RoadName(figures.script.road) +
-                             " road, run " + std::to_string(run + 1);
-    Note(what + " (about " + std::to_string(int(figures.script.LineSeconds() + 3)) + " s)");
+    const std::string what = std::string(RoadName(figures.script.road)) + " road, run " +
+                             std::to_string(run + 1) + " of " + std::to_string(m_options.pacedRuns);
+    const int lineSeconds = static_cast<int>(figures.script.LineSeconds());
+    Note("paced " + what + " (about " + std::to_string(lineSeconds + 4) + " s)");
+    // The replay runs beside korvel-update, each on a simulator of its own: a paced line is
+    // idle nearly all the time, and whatever the machine does meanwhile touches both alike,
+    // so the difference between them is korvel-update's own.
+    std::string error;
+    auto replayRun = std::async(std::launch::async, [&] {
+        return ReplaySeconds(m_programs, figures.script, true, &error);
+    });
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
     if (!tool.ok) {
-        Failed(what, tool.failure);
-        return;
+        Failed("korvel-update paced, " + what, tool.failure);
+    } else {
+        figures.pacedWall.push_back(tool.wallSeconds);
+        figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
     }
-    figures.pacedWall.push_back(tool.wallSeconds);
-    figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
+    const double replay = replayRun.get();
+    if (replay < 0)
+        Failed("bare replay to korvel-sim --pace, " + what, error);
+    else
+        figures.replayPaced.push_back(replay);
 }
 
 void CBench::MeasureWindow(int run)
@@ -306,6 +328,9 @@ void CBench::PrintReport() const
     both("Fixed pauses", [](const SRoadFigures& f) { return Seconds(f.script.pausesMs / 1000.0); });
     both("1. Floor: bare pty echo, per exchange",
          [](const SRoadFigures& f) { return Figure(f.floorPerExchange, Micros); });
+    both("1. Bare replay of the requests to korvel-sim, per exchange", [](const SRoadFigures& f) {
+        return Figure(f.replayUnpaced, [&](double s) { return Micros(s / f.script.exchanges.size()); });
+    });
     both("2. korvel-update unpaced: launch to exit",
          [](const SRoadFigures& f) { return Figure(f.unpacedWall, Seconds); });
     both("2. per exchange, pauses taken out", [](const SRoadFigures& f) {
@@ -320,6 +345,12 @@ void CBench::PrintReport() const
         return Ratio(ratio);
     });
     Row("", "", "", "≤ 1.5x: " + Verdict(floorMet));
+    both("2. korvel-update's own part: per exchange beyond the replay", [](const SRoadFigures& f) {
+        if (f.unpacedWall.empty() || f.replayUnpaced.empty())
+            return std::string("failed");
+        return Micros(PerExchange(f.script, Median(f.unpacedWall)) -
+                      Median(f.replayUnpaced) / f.script.exchanges.size());
+    });
     if (m_options.pacedRuns > 0) {
         both("3. korvel-update paced: launch to exit",
              [](const SRoadFigures& f) { return Figure(f.pacedWall, Seconds); });
@@ -333,6 +364,19 @@ void CBench::PrintReport() const
             return Format("%.4f", ratio) + Format(" (%+.2f%%)", (ratio - 1) * 100);
         });
         Row("", "", "", "≤ 1.01: " + Verdict(lineMet));
+        both("3. bare replay to korvel-sim --pace: ratio to line time", [](const SRoadFigures& f) {
+            return Figure(f.replayPaced, [&](double s) {
+                return Format("%.4f", s / f.script.LineSeconds());
+            });
+        });
+        both("3. korvel-update's own part: beyond the replay, of line time + pauses",
+             [](const SRoadFigures& f) {
+                 if (f.pacedWall.empty() || f.replayPaced.empty())
+                     return std::string("failed");
+                 const double bound = f.script.LineSeconds() + f.script.pausesMs / 1000.0;
+                 const double own = Median(f.pacedWall) - f.script.pausesMs / 1000.0 - Median(f.replayPaced);
+                 return Format("%+.2f%%", own / bound * 100);
+             });
     }
     both("4. korvel-update, per exchange inside the press", [](const SRoadFigures& f) {
         return Figure(f.unpacedLoop, [&](double s) { return Micros(PerExchange(f.script, s)); });

@@ -1,9 +1,6 @@
 #include "bench/pty_floor.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,61 +9,27 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bare_line.h"
+
 namespace {
 
-// Raw, and a read returns as soon as one byte is there.
+// Raw, and a read blocks until a byte comes.
 bool MakeRaw(int fd)
 {
     termios settings {};
     if (::tcgetattr(fd, &settings) != 0)
         return false;
     ::cfmakeraw(&settings);
-    settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
-}
-
-// Moves all `length` bytes with `transfer` (::read or ::write), however many calls it takes.
-template <typename Transfer, typename Byte>
-bool Whole(Transfer transfer, int fd, Byte* buffer, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = transfer(fd, buffer, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadFull(int fd, std::uint8_t* buffer, std::size_t length)
-{
-    return Whole(::read, fd, buffer, length);
-}
-
-bool WriteFull(int fd, const std::uint8_t* buffer, std::size_t length)
-{
-    return Whole(::write, fd, buffer, length);
-}
-
-std::size_t LargestTransfer(const SRoadScript& script)
-{
-    std::size_t largest = 1;
-    for (const SExchange& exchange : script.exchanges)
-        largest = std::max({largest, static_cast<std::size_t>(exchange.requestBytes),
-                            static_cast<std::size_t>(exchange.replyBytes)});
-    return largest;
 }
 
 [[noreturn]] void ServeEcho(int master, const SRoadScript& script)
 {
     std::vector<std::uint8_t> buffer(LargestTransfer(script));
     for (const SExchange& exchange : script.exchanges) {
-        if (!ReadFull(master, buffer.data(), static_cast<std::size_t>(exchange.requestBytes)) ||
+        if (!ReadFull(master, buffer.data(), exchange.request.size()) ||
             !WriteFull(master, buffer.data(), static_cast<std::size_t>(exchange.replyBytes)))
             ::_exit(1);
     }
@@ -100,10 +63,10 @@ double FloorSecondsPerExchange(const SRoadScript& script, std::string* error)
         ::close(master);
         return Fail(error, "cannot set up the pty");
     }
-    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0 || !MakeRaw(slave)) {
+    const int slave = OpenBareLine(name, error);
+    if (slave < 0) {
         ::close(master);
-        return Fail(error, std::string("cannot open ") + name);
+        return -1;
     }
 
     const pid_t echo = ::fork();
@@ -117,25 +80,13 @@ double FloorSecondsPerExchange(const SRoadScript& script, std::string* error)
         ServeEcho(master, script);
     }
     ::close(master);
-
-    std::vector<std::uint8_t> request(LargestTransfer(script), 0x55);
-    std::vector<std::uint8_t> reply(request.size());
-    bool ok = true;
-    const auto start = std::chrono::steady_clock::now();
-    for (const SExchange& exchange : script.exchanges) {
-        if (!WriteFull(slave, request.data(), static_cast<std::size_t>(exchange.requestBytes)) ||
-            !ReadFull(slave, reply.data(), static_cast<std::size_t>(exchange.replyBytes))) {
-            ok = false;
-            break;
-        }
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double seconds = RunBareExchanges(slave, script, false);
     ::close(slave);
     int status = 0;
     ::waitpid(echo, &status, 0);
-    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (seconds < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         *error = "the echo over the pty broke off";
         return -1;
     }
-    return elapsed.count() / static_cast<double>(script.exchanges.size());
+    return seconds / static_cast<double>(script.exchanges.size());
 }

@@ -17,14 +17,6 @@ const char* CompletionText(ERoad road)
     return road == ERoad::kBootloader ? "Upgrade completed!" : "Current operation";
 }
 
-std::vector<std::string> SimArguments(ERoad road, bool paced)
-{
-    std::vector<std::string> arguments{"--firmware-version", std::to_string(FirmwareVersionFor(road))};
-    if (paced)
-        arguments.push_back("--pace");
-    return arguments;
-}
-
 const STimedLine* FindLine(const CChildProcess& process, const std::string& text)
 {
     for (const STimedLine& line : process.Lines())

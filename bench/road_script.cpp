@@ -19,17 +19,17 @@ class CExchangeRecorder final : public CWireTrace {
 public:
     explicit CExchangeRecorder(SRoadScript& script) : m_script(script) {}
 
-    void OnTransfer(char direction, std::int32_t, const std::uint8_t*, std::int32_t result) override
+    void OnTransfer(char direction, std::int32_t, const std::uint8_t* data, std::int32_t result) override
     {
         const std::int32_t bytes = result > 0 ? result : 0;
         if (direction == '>') {
-            m_script.exchanges.push_back({bytes, 0});
+            m_script.exchanges.push_back({std::vector<std::uint8_t>(data, data + bytes), 0});
             m_script.bytesWritten += static_cast<std::uint64_t>(bytes);
             m_writeOpen = true;
             return;
         }
         if (!m_writeOpen)
-            m_script.exchanges.push_back({0, 0});
+            m_script.exchanges.push_back({});
         m_script.exchanges.back().replyBytes = bytes;
         m_script.bytesRead += static_cast<std::uint64_t>(bytes);
         m_writeOpen = false;

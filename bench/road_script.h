@@ -1,6 +1,6 @@
 #pragma once
 // What a road puts on the line, learnt by running it: the real procedure drives the programmer
-// model over the in-memory port, and every transfer is noted. The benchmarks then know the
+// model over the in-memory port, and every transfer is noted, the requests byte for byte. The benchmarks then know the
 // exchange count, the bytes each way and the fixed pauses without a hand-kept table that could
 // drift from the code.
 
@@ -10,9 +10,9 @@
 
 enum class ERoad { kBootloader, kSocket };
 
-// One Transact: a request written (0 bytes for a read-only exchange), then a reply read.
+// One Transact: a request written (none for a read-only exchange), then a reply read.
 struct SExchange {
-    std::int32_t requestBytes = 0;
+    std::vector<std::uint8_t> request;   // as korvel-update wrote it
     std::int32_t replyBytes = 0;
 };
 

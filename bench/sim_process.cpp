@@ -8,6 +8,14 @@ constexpr std::chrono::seconds kStartTimeout(10);
 constexpr std::chrono::seconds kStopTimeout(5);
 } // namespace
 
+std::vector<std::string> SimArguments(ERoad road, bool paced)
+{
+    std::vector<std::string> arguments{"--firmware-version", std::to_string(FirmwareVersionFor(road))};
+    if (paced)
+        arguments.push_back("--pace");
+    return arguments;
+}
+
 CSimProcess::~CSimProcess()
 {
     m_process.Signal(SIGTERM);

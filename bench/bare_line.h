@@ -1,0 +1,22 @@
+#pragma once
+// A road's exchanges driven the barest way a program can: one write of the request, plain
+// blocking reads until the reply is in, nothing else. The floor and the replay both use it, so
+// that what they leave out is exactly what korvel-update adds.
+
+#include <string>
+
+#include "bench/road_script.h"
+
+// Opens `path` (a pty slave) raw, with reads that block until a byte comes, or give up after
+// five seconds of silence rather than hang the benchmark. -1 with the reason in `error`.
+int OpenBareLine(const std::string& path, std::string* error);
+// Every exchange of `script` in order: its request bytes (`sendRequests`) or as many filler
+// bytes, then its reply count read whole. Seconds from the first write to the last reply, or a
+// negative value when the line broke off or fell silent.
+double RunBareExchanges(int fd, const SRoadScript& script, bool sendRequests);
+
+// Moves all `length` bytes, however many calls it takes.
+bool ReadFull(int fd, std::uint8_t* buffer, std::size_t length);
+bool WriteFull(int fd, const std::uint8_t* buffer, std::size_t length);
+// The longest request or reply of `script`, for sizing buffers.
+std::size_t LargestTransfer(const SRoadScript& script);
