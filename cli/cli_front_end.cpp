@@ -1,7 +1,8 @@
 #include "cli/cli_front_end.h"
 
 #include <thread>
-#include <unistd.h>
+
+#include "cli/terminal.h"
 
 namespace {
 constexpr int kBarWidth = 30;
@@ -9,7 +10,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 } // namespace
 
 CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress)
-    : m_answer(answer), m_drawBar(progress && ::isatty(STDERR_FILENO) == 1)
+    : m_answer(answer), m_drawBar(progress && IsTerminal(2))
 {
 }
 
@@ -31,7 +32,7 @@ int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 int CCliFrontEnd::Ask(const std::string&)
 {
     // Nobody at a terminal to ask: No, so that no chip is programmed unasked.
-    if (::isatty(STDIN_FILENO) != 1)
+    if (!IsTerminal(0))
         return kAnswerNo;
     for (;;) {
         std::fprintf(stderr, "Continue? [y/n] ");

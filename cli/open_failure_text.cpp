@@ -1,49 +1,32 @@
 #include "cli/open_failure_text.h"
 
-#include <cerrno>
-
+#include "cli/terminal.h"
 #include "serial/port_list.h"
 
 std::string DescribeOpenFailure(const std::string& portName, const SOpenFailure& failure)
 {
+    const EOpenProblem problem = ClassifyOpenFailure(failure.code);
     std::string text = "Cannot open " + portName;
     if (!failure.device.empty() && failure.device != portName)
         text += " (" + failure.device + ")";
-    const bool busy = failure.code == EBUSY || failure.code == EWOULDBLOCK;
+
     // The OS's words, except where they would puzzle a user ("Inappropriate ioctl for device").
     std::string reason = failure.reason.empty() ? std::string("unknown error") : failure.reason;
-    if (busy)
+    if (problem == EOpenProblem::kBusy) {
         reason = "the port is in use by another program";
-    else if (failure.code == ENOTTY)
-        reason = "that is not a serial port (not a terminal device)";
-    text += ": " + reason;
-    switch (failure.code) {
-    case EACCES:
-    case EPERM:
-        text += ". Add your user to the dialout group (sudo usermod -aG dialout $USER) and log in "
-                "again.";
-        break;
-    case EBUSY:
-    case EWOULDBLOCK: {
         const auto holders = ProcessesHolding(failure.device);
         if (!holders.empty()) {
-            text += " (process";
+            reason += " (process";
             for (const auto& holder : holders)
-                text += " " + holder;
-            text += ")";
+                reason += " " + holder;
+            reason += ")";
         }
-        text += "; close it and try again.";
-        break;
+    } else if (problem == EOpenProblem::kNotSerial) {
+        reason = "that is not a serial port (not a terminal device)";
     }
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-        text += ". Check the cable and the port name; korvel-update --list-ports shows the ports "
-                "of this machine.";
-        break;
-    default:
-        text += ".";
-        break;
-    }
+    text += ": " + reason + ".";
+    const std::string advice = AdviceFor(problem);
+    if (!advice.empty())
+        text += " " + advice;
     return text;
 }

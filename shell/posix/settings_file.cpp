@@ -2,7 +2,9 @@
 
 #include "shell/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +121,37 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     return lines.Finish();
 }
 
+namespace {
+
+// A save killed between writing its temporary file and renaming it leaves that file behind.
+// The name carries the saving process's id; once that process is gone the file is nobody's.
+void RemoveAbandonedSaves(const std::string& target)
+{
+    const std::string directory = DirectoryOf(target);
+    const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".new-";
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || pid == ::getpid()) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            ::unlink((directory + "/" + name).c_str());
+        }
+    }
+    ::closedir(folder);
+}
+
+}  // namespace
+
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText)
 {
@@ -137,6 +170,7 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
         mode = old.st_mode & 07777;
     }
 
+    RemoveAbandonedSaves(target);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {

@@ -5,7 +5,10 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,26 @@ TEST(SettingsSave, WritesExactlyKeyAndNameAndLoadsBack)
         EXPECT_TRUE(read.found) << c.portName;
         EXPECT_EQ(read.portName, c.portName);
     }
+}
+
+TEST(SettingsSave, ClearsAwayWhatAKilledSaveLeftBehind)
+{
+    CScratchFolder folder;
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const std::string abandoned = std::string(kSettingsFileName) + ".new-" + std::to_string(gone) + "-0";
+    // A save of a live process (the parent of this test, say) is still under way: left alone.
+    const std::string running = std::string(kSettingsFileName) + ".new-" + std::to_string(::getppid()) + "-0";
+    folder.Write(abandoned, "COM_PORT=COM");
+    folder.Write(running, "COM_PORT=CO");
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM4", &error)) << error;
+    auto entries = folder.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{kSettingsFileName, running}));
 }
 
 TEST(SettingsSave, KeepsTheOldFilesModeAndALinkToIt)
