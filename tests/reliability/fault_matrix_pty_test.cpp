@@ -3,9 +3,7 @@
 // end within what its timeouts allow: the wait the in-memory run of the same cell adds up in
 // virtual time, plus the time the bytes take to cross an unpaced pty. Cells whose hang-up
 // follows bytes already sent are left out: whether the updater reads those bytes before the
-// line dies is a race on a real line. So are cells whose outcome rests on the programmer keeping
-// its state across a road's purge: a pty has no DTR, and the pty host takes every flush of the
-// line for the reset a DTR pulse gives.
+// line dies is a race on a real line.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +27,7 @@ const std::set<std::string> kSlice = {
     "Challenge_hangup_at_sv",
     "Challenge_hangup_at_challenge_0",
     "Plain_silence_at_entry",
+    "Challenge_silence_at_entry",   // the programmer keeps its state across the road's purge
     "InBootloader_wrong_at_e5",
     "InBootloader_garbage_at_flash_write_0",
     "InBootloader_hangup_at_flash_verify_0",
