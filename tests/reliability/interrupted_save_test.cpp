@@ -53,6 +53,17 @@ TEST(InterruptedSave, LeavesTheOldFileOrTheNewOneWhole)
     const auto longestWait = std::chrono::duration_cast<std::chrono::microseconds>(saveTime * 4) +
                              std::chrono::microseconds(200);
 
+    // A save cut off between writing its new text and putting it in place leaves the text
+    // beside the file (until the next save clears it away): count how many kills fell right in
+    // the moment that matters.
+    int cutMidSave = 0;
+    const auto leftBeside = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            count += entry.path().filename() != kSettingsFileName ? 1 : 0;
+        return count;
+    };
+
     std::mt19937 random(20261222);
     std::uniform_int_distribution<std::int64_t> wait(0, longestWait.count());
     for (int kill = 0; kill < kKills; ++kill) {
@@ -75,12 +86,8 @@ TEST(InterruptedSave, LeavesTheOldFileOrTheNewOneWhole)
         const SSettingsRead read = ReadSettingsFile(path);
         ASSERT_TRUE(read.found);
         ASSERT_EQ(read.portName, bytes.substr(std::string(kSettingsKey).size()));
+        cutMidSave += leftBeside() > 0 ? 1 : 0;
     }
-    // A save cut off between writing its new text and putting it in place leaves the text
-    // beside the file; so many were cut off right in the moment that matters.
-    int cutMidSave = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        cutMidSave += entry.path().filename() != kSettingsFileName ? 1 : 0;
     std::printf("%d kills, %d of them in the middle of a save (one save takes %lld us)\n", kKills,
                 cutMidSave,
                 static_cast<long long>(
