@@ -1,7 +1,6 @@
 #include "bench/link_growth.h"
 
 #include <chrono>
-#include <thread>
 
 #include "bench/road_script.h"
 #include "bench/sim_process.h"
@@ -61,7 +60,6 @@ double GrowthSecondsPerExchange(const SPrograms& programs, int repeats, std::str
     CFrontEnd* previous = InstallFrontEnd(&frontEnd);
     CDeviceLink link(&port, nullptr);
     FirmwareImage::addressRecord.start = kFirstFlashAddress;
-    std::this_thread::sleep_for(kSimSettleAfterOpen);
 
     double seconds = -1;
     if (!IsKnownBootloaderVersion(link.QueryBootloaderVersion())) {

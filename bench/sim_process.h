@@ -1,16 +1,11 @@
 #pragma once
 // korvel-sim in a process of its own, as a user starts it beside the updater.
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "bench/child_process.h"
 #include "bench/road_script.h"
-
-// korvel-sim takes an open of its pty as the reset a press begins with (a pty has no DTR line).
-// A press lets its DTR pulse pass before the first request; a client of our own waits as long.
-constexpr std::chrono::milliseconds kSimSettleAfterOpen(500);
 
 // The options that make korvel-sim a programmer that takes `road`, carrying bytes at 19200 baud
 // when `paced`.

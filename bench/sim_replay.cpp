@@ -1,6 +1,5 @@
 #include "bench/sim_replay.h"
 
-#include <thread>
 #include <unistd.h>
 
 #include "bench/bare_line.h"
@@ -15,7 +14,6 @@ double ReplaySeconds(const SPrograms& programs, const SRoadScript& script, bool 
     const int line = OpenBareLine(sim.SlavePath(), error);
     if (line < 0)
         return -1;
-    std::this_thread::sleep_for(kSimSettleAfterOpen);
     const double seconds = RunBareExchanges(line, script, true);
     ::close(line);
     if (seconds < 0)
