@@ -4,6 +4,11 @@ if(MSVC)
   target_compile_options(korvel_warnings INTERFACE /W4 /WX)
 else()
   target_compile_options(korvel_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
+  # happen (GCC bug 105651); the check stays on at every other level.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(korvel_warnings INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
 endif()
 
 if(KORVEL_SANITIZE)
