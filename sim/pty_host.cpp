@@ -8,6 +8,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -273,6 +274,10 @@ void CPtyHost::MarkHungUp()
 
 void CPtyHost::Serve()
 {
+    // Paced bytes leave on a timer; the kernel's default 50 us slack on every wake-up would add
+    // up to a visible share of the line time over a road's thousand exchanges.
+    if (m_options.pace)
+        (void)::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::deque<STimedByte> toModel;     // bytes the updater wrote, due when the line carried them
     std::deque<STimedByte> toUpdater;   // the model's replies, due when they may leave
     CLineSchedule inbound(m_options.pace);
