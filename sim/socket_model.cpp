@@ -9,25 +9,13 @@
 
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
+#include "socket/socket_protocol.h"
 
 namespace {
 
-constexpr std::uint8_t kSetupOpen = 0x88;
-constexpr std::uint8_t kSetupOpenAnswer = 0xAB;
-constexpr std::uint8_t kFirstBlockCommand = 0x81;
-constexpr std::uint8_t kSecondBlockCommand = 0x82;
-constexpr std::uint8_t kSetupFinish = 0x8F;
-constexpr std::uint8_t kBlockAccepted = 0x00;
 // The two bytes after 0x8F: no fault found on the socketed chip.
 constexpr std::uint8_t kSocketStatus[2] = {0x00, 0x00};
 
-constexpr std::uint8_t kWriteProgram = 'Q';
-constexpr std::uint8_t kVerifyProgram = 'T';
-constexpr std::uint8_t kWriteEeprom = 'i';
-constexpr std::uint8_t kVerifyEeprom = 'd';
-constexpr std::uint8_t kEightBytes = 'h';
-constexpr std::uint8_t kValue = 'p';
-constexpr std::uint8_t kSelectorOpen = 0x8E;
 
 constexpr std::size_t kBlockBytes = 32;
 // The socketed PIC18F252 holds 16384 program words: 1024 blocks of 16.
@@ -40,10 +28,9 @@ constexpr std::uint8_t kPhaseDone = 0x00;   // the closing byte of each memory p
 constexpr char kGroupTaken[] = "18F252 OK";
 
 // The selector sequence; its fourth byte names the register and can be anything.
-constexpr std::uint8_t kSelectorSequence[] = {kSelectorOpen, 0x30, 0x00, 0x00, 0x00, 0x01};
+constexpr std::uint8_t kSelectorSequence[] = {kSelectorOpen, kSelectorBank, 0x00, 0x00, 0x00, 0x01};
 constexpr int kSelectorStep = 3;
 constexpr std::size_t kRegisterRows = 6;
-constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
 
 // The wire carries every pair odd byte first; the same swap undoes it.
 void SwapPairs(const std::uint8_t* from, std::size_t length, std::uint8_t* to)
@@ -82,12 +69,12 @@ bool CProgrammerModel::OnSocketCommand(std::uint8_t command)
     case kSetupFinish:
         Emit("setup-8f", {kSocketStatus[0], kSocketStatus[1]});
         return true;
-    case kWriteProgram:
-    case kVerifyProgram:
-    case kWriteEeprom:
-    case kVerifyEeprom:
-    case kEightBytes:
-    case kValue:
+    case kWriteProgramCommand:
+    case kVerifyProgramCommand:
+    case kWriteEepromCommand:
+    case kVerifyEepromCommand:
+    case kEightBytesCommand:
+    case kValueCommand:
     case kSelectorOpen:
         break;
     default:
@@ -98,29 +85,29 @@ bool CProgrammerModel::OnSocketCommand(std::uint8_t command)
         Violation(std::string("socket command '") + static_cast<char>(command) + "' (" +
                   HexByte(command) + ") before both parameter blocks");
     switch (command) {
-    case kWriteProgram:
+    case kWriteProgramCommand:
         Emit("cmd-Q", {command});
         m_socketUnit = 0;
         Expect(kBlockBytes, &CProgrammerModel::OnProgramBlock);
         break;
-    case kVerifyProgram:
+    case kVerifyProgramCommand:
         Emit("cmd-T", {command});
         StreamChipBlocks("T-block", chip.programMemory.data(), kChipProgramBlocks, "T-close");
         break;
-    case kWriteEeprom:
+    case kWriteEepromCommand:
         Emit("cmd-i", {command});
         m_socketUnit = 0;
         Expect(2, &CProgrammerModel::OnEepromPair);
         break;
-    case kVerifyEeprom:
+    case kVerifyEepromCommand:
         Emit("cmd-d", {command});
         StreamChipBlocks("d-block", chip.eeprom.data(), kChipEepromBlocks, "d-close");
         break;
-    case kEightBytes:
+    case kEightBytesCommand:
         Emit("cmd-h", {command});
         Expect(chip.eightByteGroup.size(), &CProgrammerModel::OnEightByteGroup);
         break;
-    case kValue:
+    case kValueCommand:
         Emit("config-echo", {command});
         Expect(2, &CProgrammerModel::OnRegisterValue);
         break;

@@ -3,13 +3,12 @@
 
 #include <iterator>
 
-#include "socket/register_bytes.h"
+#include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {
 
 constexpr int kOpeningZeros = 3;
-constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
 
 struct SRegisterRow {
     std::uint8_t value[2];

@@ -2,12 +2,11 @@
 
 #include "image/firmware_image.h"
 #include "socket/swapped_pairs.h"
+#include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {
 
-constexpr std::uint8_t kWriteEepromCommand = 'i';
-constexpr std::uint8_t kVerifyEepromCommand = 'd';
 constexpr std::uint32_t kPairBytes = 2;
 
 } // namespace

@@ -2,11 +2,8 @@
 
 #include "image/firmware_image.h"
 #include "socket/swapped_pairs.h"
+#include "socket/socket_protocol.h"
 #include "update/device_link.h"
-
-namespace {
-constexpr std::uint8_t kEightBytesCommand = 'h';
-} // namespace
 
 bool CDeviceLink::WriteEightBytes()
 {

@@ -4,12 +4,11 @@
 
 #include "image/firmware_image.h"
 #include "socket/swapped_pairs.h"
+#include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {
 
-constexpr std::uint8_t kWriteProgramCommand = 'Q';
-constexpr std::uint8_t kVerifyProgramCommand = 'T';
 
 } // namespace
 

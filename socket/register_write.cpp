@@ -1,7 +1,7 @@
 // One register write: 'p' and the two value bytes, then the selector sequence that names the
 // register.
 
-#include "socket/register_bytes.h"
+#include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {

@@ -3,17 +3,11 @@
 // configuration phase run in a fixed order, each only after all before it succeeded.
 
 #include "image/firmware_image.h"
+#include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {
 
-constexpr std::uint8_t kSetupOpen = 0x88;
-constexpr std::uint8_t kSetupOpenAnswer = 0xAB;
-constexpr std::uint8_t kFirstBlockCommand = 0x81;
-constexpr std::uint8_t kSecondBlockCommand = 0x82;
-constexpr std::uint8_t kBlockAccepted = 0x00;
-constexpr std::uint8_t kSetupFinish = 0x8F;
-constexpr std::int32_t kSetupFinishReplyBytes = 2;
 
 constexpr unsigned kBeforeConfigurationMs = 500;
 constexpr unsigned kAfterConfigurationMs = 1000;

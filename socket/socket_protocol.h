@@ -1,0 +1,27 @@
+#pragma once
+// The socket road on the wire, shared by the road and the simulator's programmer so the two can
+// never disagree: command bytes and the fixed answers the road judges.
+
+#include <cstdint>
+
+// Set-up
+constexpr std::uint8_t kSetupOpen = 0x88;
+constexpr std::uint8_t kSetupOpenAnswer = 0xAB;
+constexpr std::uint8_t kFirstBlockCommand = 0x81;    // the 45-byte parameter block follows
+constexpr std::uint8_t kSecondBlockCommand = 0x82;   // the 33-byte parameter block follows
+constexpr std::uint8_t kBlockAccepted = 0x00;
+constexpr std::uint8_t kSetupFinish = 0x8F;
+constexpr std::int32_t kSetupFinishReplyBytes = 2;
+
+// Memory phases
+constexpr std::uint8_t kWriteProgramCommand = 'Q';
+constexpr std::uint8_t kVerifyProgramCommand = 'T';
+constexpr std::uint8_t kWriteEepromCommand = 'i';
+constexpr std::uint8_t kVerifyEepromCommand = 'd';
+constexpr std::uint8_t kEightBytesCommand = 'h';
+
+// Register writes and the configuration phase
+constexpr std::uint8_t kValueCommand = 'p';   // two value bytes follow, repeated back
+constexpr std::uint8_t kSelectorOpen = 0x8E;  // a selector sequence begins
+constexpr std::uint8_t kSelectorBank = 0x30;  // its second byte
+constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
