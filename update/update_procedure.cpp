@@ -26,6 +26,10 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
     dropDtr(false);
     Pause(kDtrSettleMs);
     Pause(kDtrSettleExtraMs);
+    // Whatever came before the reset (the rest of a stream a failed press walked away from) is
+    // no answer to the probe: without this the next press reads it as the programmer's state.
+    if (CSerialPort* port = link.Port())
+        port->PurgeInput();
 
     std::int32_t state = 0;
     if (!link.QueryState(&state)) {
