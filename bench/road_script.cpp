@@ -61,16 +61,6 @@ private:
 
 } // namespace
 
-const std::uint8_t* UsableImage()
-{
-    static const bool descrambled = [] {
-        FirmwareImage::Descramble();
-        return true;
-    }();
-    (void)descrambled;
-    return FirmwareImage::image;
-}
-
 double SRoadScript::LineSeconds() const
 {
     return static_cast<double>(LineBytes()) * kBitsPerByte / kLineBitsPerSecond;

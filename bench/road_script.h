@@ -34,8 +34,5 @@ const char* RoadName(ERoad road);
 // with the challenge entry).
 unsigned FirmwareVersionFor(ERoad road);
 
-// The firmware image in its usable form, descrambled once per process.
-const std::uint8_t* UsableImage();
-
 // Runs one press of `road` against the model and records it.
 SRoadScript RecordRoad(ERoad road);

@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         }
     }
 
-    FirmwareImage::Descramble();
+    UsableImage();
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get());
     if (!outcome.portOpened)
         frontEnd.Note(DescribeOpenFailure(portName, outcome.openFailure));

@@ -99,7 +99,7 @@ void RequireVerifiedImage(const CScriptedLine& line, bool socketRoad)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FirmwareImage::Descramble();
+    UsableImage();
     return 0;
 }
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
-    FirmwareImage::Descramble();
+    UsableImage();
     for (const SSeed& seed : kSeeds) {
         SSimConfig config;
         config.state = seed.state;

@@ -2,6 +2,8 @@
 // the firmware tool writes them into a generated source in the build tree.
 #include "image/firmware_image.h"
 
+#include <mutex>
+
 #include "image/scramble.h"
 
 SAddressRecord FirmwareImage::addressRecord = {512, 16384};
@@ -25,4 +27,11 @@ const std::uint8_t FirmwareImage::secondParameterBlock[kSecondParameterBlockSize
 void FirmwareImage::Descramble()
 {
     XorScrambleKey(image, kImageSize, FirmwareBuildInfo().scrambleKey);
+}
+
+const std::uint8_t* UsableImage()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { FirmwareImage::Descramble(); });
+    return FirmwareImage::image;
 }

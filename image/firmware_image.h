@@ -41,6 +41,10 @@ struct FirmwareImage {
     static void Descramble();
 };
 
+// The usable image: descrambles it on the first call only, from whichever thread asks first, so
+// every front end and test that needs the usable form can ask without counting calls.
+const std::uint8_t* UsableImage();
+
 // The build settings the image was made with.
 struct SFirmwareBuildInfo {
     const char* sourceFile;      // name (without folders) of the firmware file the build carries

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <cerrno>
-#include <mutex>
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
@@ -37,14 +36,6 @@ constexpr char kHelpText[] =
     "messages; do not unplug the programmer while the update runs.\n\n"
     "OK keeps the chosen port in firmware_updater.ini in the current folder and closes the "
     "window; Quit closes it without keeping the port.";
-
-// The image is descrambled in place: a second call would scramble it again, so however many
-// windows a process builds, it happens once.
-void DescrambleOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { FirmwareImage::Descramble(); });
-}
 
 bool IsInput(QEvent::Type type)
 {
@@ -115,7 +106,7 @@ void CUpdaterDlg::OnInitDialog()
     // let a program add to the window menu.
     setWindowIcon(m_icon);
     LoadSettings();
-    DescrambleOnce();
+    UsableImage();   // descrambled once per process, however many windows it builds
     setWindowTitle(QString::fromLatin1(kTitle));
     GetDlgItem(kControlOk)->setFocus();
 }

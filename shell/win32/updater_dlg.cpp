@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <mutex>
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
@@ -31,13 +30,6 @@ constexpr char kHelpText[] =
     "messages; do not unplug the programmer while the update runs.\n\n"
     "OK keeps the chosen port in firmware_updater.ini in the current folder and closes the "
     "window; Quit closes it without keeping the port.";
-
-// The image is descrambled in place: a second call would scramble it again, so however many
-// windows a process builds, it happens once.
-void DescrambleOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { FirmwareImage::Descramble(); });
-}
 
 RECT DialogRect(HWND dialog, RECT units) {
     MapDialogRect(dialog, &units);
@@ -95,7 +87,7 @@ BOOL CUpdaterDlg::OnInitDialog() {
     m_statusWindow = std::make_unique<CWindowStatusLine>(m_statusLine);
 
     LoadSettings();
-    DescrambleOnce();
+    UsableImage();   // descrambled once per process, however many windows it builds
     SetWindowTextA(Window(), kTitle);
     return TRUE;
 }

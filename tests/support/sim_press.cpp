@@ -59,13 +59,3 @@ void CSimPress::SetWindowText(const std::string& text)
 {
     events.push_back("status:" + text);
 }
-
-const std::uint8_t* UsableImage()
-{
-    static const bool descrambled = [] {
-        FirmwareImage::Descramble();
-        return true;
-    }();
-    (void)descrambled;
-    return FirmwareImage::image;
-}

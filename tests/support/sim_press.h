@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image/firmware_image.h"
 #include "sim/memory_port.h"
 #include "sim/programmer_model.h"
 #include "sim/virtual_clock.h"
@@ -38,5 +39,3 @@ private:
     CFrontEnd* m_previous;
 };
 
-// The firmware image in its usable form (descrambled once per test process).
-const std::uint8_t* UsableImage();
