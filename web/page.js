@@ -212,6 +212,9 @@
         const paced = document.querySelector('input[name=speed]:checked').value === 'paced';
         upgraded = await korvel.ccall('KorvelPressSimulated', 'number', ['number', 'number'],
                                       [socket ? 1 : 0, paced ? 1 : 0], { async: true });
+        // Trying it out, a user wants to see that the firmware did arrive.
+        if (upgraded)
+          SetDetail(korvel.ccall('KorvelSimulatedMemories', 'string', [], []));
       } else {
         upgraded = await korvel.ccall('KorvelPressPort', 'number', ['string'], [portName],
                                       { async: true });

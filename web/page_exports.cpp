@@ -170,24 +170,25 @@ EMSCRIPTEN_KEEPALIVE int KorvelPressSimulated(int socketRoad, int paced)
     return outcome.upgraded ? 1 : 0;
 }
 
-// Whether the last simulated programmer holds the carried image where its road writes it.
+// Whether the last simulated programmer holds the carried image where its road wrote it, for
+// the detail line after a simulated press that completed.
 EMSCRIPTEN_KEEPALIVE const char* KorvelSimulatedMemories()
 {
     if (!g_lastSimulated)
-        return Keep("no simulated press yet");
+        return Keep("");
     const CProgrammerModel& model = g_lastSimulated->model;
     const std::uint8_t* image = UsableImage();
     if (model.Config().firmwareVersion == kSocketRoadVersion) {
         const bool equal = Equal(model.chip.programMemory.data(), image, kProgramAreaSize) &&
                            Equal(model.chip.eeprom.data(), image + kEepromAreaOffset, kEepromAreaSize);
-        return Keep(equal ? "socket road: the chip equals the image"
-                          : "socket road: the chip differs from the image");
+        return Keep(equal ? "The chip in the simulated programmer's ZIP socket now holds the carried firmware."
+                          : "The chip in the simulated programmer's ZIP socket does not hold the carried firmware.");
     }
     const bool equal = Equal(model.programMemory.data() + kBootloaderAreaSize,
                              image + kBootloaderAreaSize, kProgramAreaSize - kBootloaderAreaSize) &&
                        Equal(model.eeprom.data(), image + kEepromAreaOffset, kEepromAreaSize);
-    return Keep(equal ? "bootloader road: the programmer equals the image"
-                      : "bootloader road: the programmer differs from the image");
+    return Keep(equal ? "The simulated programmer now holds the carried firmware."
+                      : "The simulated programmer does not hold the carried firmware.");
 }
 
 } // extern "C"
