@@ -8,6 +8,7 @@
 //   korvel:status  {text}                          a status line text
 //   korvel:box     {text, style}                   a box is shown
 //   korvel:detail  {text}                          the detail line after a press ('' hides it)
+//   korvel:progress {permille, text}               the whole road's progress bar moved
 //   korvel:press-end {upgraded}                    a press ended
 'use strict';
 
@@ -60,9 +61,11 @@
     $('status-picture').hidden = false;
   }
 
-  function ReportProgress(phase, done, total) {
-    const share = total > 0 ? done / total : 0;
-    ShowProgress(share, `${phase}: ${Math.floor(share * 100)} %`);
+  // The whole road's share and its text ("program memory write 37%, 0:42 left"), as the
+  // module's progress service words it for every front end.
+  function ReportProgress(permille, text) {
+    ShowProgress(permille / 1000, text);
+    Announce('progress', { permille, text });
   }
 
   // ---- Boxes: modal dialogs with the procedure's text and buttons; the press waits for the

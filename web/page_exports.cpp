@@ -20,7 +20,6 @@
 #include "update/update_procedure.h"
 #include "web/line_pacer.h"
 #include "web/page_front_end.h"
-#include "web/press_detail.h"
 
 namespace {
 
@@ -146,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE int KorvelPressPort(const char* portName)
 {
     CPageFrontEnd frontEnd;
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd);
-    ShowPressDetail(outcome, frontEnd);
+    frontEnd.ShowDetail(*portName ? portName : "the port", outcome);
     return outcome.upgraded ? 1 : 0;
 }
 
@@ -166,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE int KorvelPressSimulated(int socketRoad, int paced)
     outcome.portOpened = true;
     outcome.upgraded = RunUpdateOn(line, [&sim](bool drop) { return sim.port.DropDtr(drop); },
                                    &frontEnd);
-    ShowPressDetail(outcome, frontEnd);
+    frontEnd.ShowDetail("the simulated programmer", outcome);
     return outcome.upgraded ? 1 : 0;
 }
 

@@ -16,8 +16,12 @@ EM_JS(void, PageSetStatus, (const char* text), {
     Module.page.SetStatus(UTF8ToString(text));
 });
 
-EM_JS(void, PageReportProgress, (const char* phase, int done, int total), {
-    Module.page.ReportProgress(UTF8ToString(phase), done, total);
+EM_JS(void, PageSetDetail, (const char* text), {
+    Module.page.SetDetail(UTF8ToString(text));
+});
+
+EM_JS(void, PageReportProgress, (int permille, const char* text), {
+    Module.page.ReportProgress(permille, UTF8ToString(text));
 });
 // clang-format on
 
@@ -25,6 +29,8 @@ EM_JS(void, PageReportProgress, (const char* phase, int done, int total), {
 
 CPageFrontEnd::CPageFrontEnd() : m_previous(InstallFrontEnd(this))
 {
+    m_record.Start();
+    m_progress.Start();
 }
 
 CPageFrontEnd::~CPageFrontEnd()
@@ -34,8 +40,9 @@ CPageFrontEnd::~CPageFrontEnd()
 
 int CPageFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
-    m_boxTexts.push_back(text);
-    return PageMessageBox(text.c_str(), style);
+    const int answer = PageMessageBox(text.c_str(), style);
+    m_record.NoteBox(text, style, answer);
+    return answer;
 }
 
 void CPageFrontEnd::Sleep(unsigned milliseconds)
@@ -45,11 +52,17 @@ void CPageFrontEnd::Sleep(unsigned milliseconds)
 
 void CPageFrontEnd::ReportProgress(const SProgress& progress)
 {
-    PageReportProgress(PhaseName(progress.phase), progress.done, progress.total);
+    const SRoadBar bar = m_progress.Report(progress, CRoadProgress::CClock::now());
+    PageReportProgress(bar.permille, bar.Text().c_str());
 }
 
 void CPageFrontEnd::SetWindowText(const std::string& text)
 {
-    m_statusTexts.push_back(text);
+    m_record.NoteStatus(text);
     PageSetStatus(text.c_str());
+}
+
+void CPageFrontEnd::ShowDetail(const std::string& portName, const SPressOutcome& outcome)
+{
+    PageSetDetail(m_record.Detail(portName, outcome).c_str());
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The page's side of the protocol's seam: the status line, the boxes (modal <dialog>s the page
-// shows; the press waits for the answer), the pauses and the progress. The press runs on the
-// page's own thread; every wait hands the thread back to the browser (Asyncify), so the page
-// paints and answers meanwhile, and exactly one press runs at a time because the page starts
-// no other while one runs.
+// shows; the press waits for the answer), the pauses and the progress bar for the whole road.
+// The press runs on the page's own thread; every wait hands the thread back to the browser
+// (Asyncify), so the page paints and answers meanwhile, and exactly one press runs at a time
+// because the page starts no other while one runs. At the end it puts the detail line on the
+// page: what went wrong and what to do, in the words every front end uses.
 
 #include <string>
-#include <vector>
 
+#include "services/press_record.h"
+#include "services/road_progress.h"
 #include "update/front_end.h"
+#include "update/update_procedure.h"
 
 class CPageFrontEnd final : public CFrontEnd, public CStatusWindow {
 public:
@@ -25,12 +28,11 @@ public:
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;
 
-    // What this press showed, for the detail line: the status texts and box texts in order.
-    const std::vector<std::string>& StatusTexts() const { return m_statusTexts; }
-    const std::vector<std::string>& BoxTexts() const { return m_boxTexts; }
+    // The press on `portName` has ended with `outcome`: the detail line says why, when it failed.
+    void ShowDetail(const std::string& portName, const SPressOutcome& outcome);
 
 private:
     CFrontEnd* m_previous;
-    std::vector<std::string> m_statusTexts;
-    std::vector<std::string> m_boxTexts;
+    CPressRecord m_record;
+    CRoadProgress m_progress;
 };

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "serial/mode_text.h"
+#include "serial/web/web_open_error.h"
 
 namespace {
 
@@ -25,10 +26,11 @@ EM_ASYNC_JS(int, WebSerialOpen, (const char* name, int baudRate, int byteSize, i
                                        { baudRate, byteSize, parityCheck, parity, stopBits });
 });
 
-// The last failed open's reason, "Name: message", in memory the caller frees.
-EM_JS(char*, WebSerialOpenError, (), {
+// The last failed open's DOMException name (`message` 0) or message (1), in memory the caller
+// frees.
+EM_JS(char*, WebSerialOpenError, (int message), {
     const error = Module.webSerial.LastOpenError();
-    const text = error.name + ': ' + error.message;
+    const text = message ? error.message : error.name;
     const size = lengthBytesUTF8(text) + 1;
     const memory = _malloc(size);
     stringToUTF8(text, memory, size);
@@ -133,6 +135,13 @@ SLineSettings CurrentSettings(int handle)
             WebSerialSetting(handle, "stopBits")};
 }
 
+std::string TakeText(char* text)
+{
+    std::string taken = text;
+    std::free(text);
+    return taken;
+}
+
 bool Reconfigure(int handle, const SLineSettings& settings)
 {
     return WebSerialReconfigure(handle, settings.baudRate, settings.byteSize, settings.parityCheck,
@@ -171,16 +180,17 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 {
     if (!Close())
         return false;
-    m_openFailure = {};
-    m_openFailure.device = portName ? portName : "";
+    const std::string name = portName ? portName : "";
+    m_openFailure = OpenFailureFor(kWebOpenOk, name);
     m_timeouts = {};
-    const int handle = WebSerialOpen(m_openFailure.device.c_str(), baudRate, byteSize,
+    const int handle = WebSerialOpen(name.c_str(), baudRate, byteSize,
                                      static_cast<int>(parityCheck & 1u), parity, stopBits);
     if (handle <= 0) {
-        char* reason = WebSerialOpenError();
-        m_openFailure.code = -1;
-        m_openFailure.reason = reason;
-        std::free(reason);
+        m_openFailure = OpenFailureFor(WebOpenErrorCode(TakeText(WebSerialOpenError(0))), name);
+        // The browser's own words, as the OS's are kept on the other platforms.
+        const std::string message = TakeText(WebSerialOpenError(1));
+        if (!message.empty())
+            m_openFailure.reason = message;
         return false;
     }
     m_handle = handle;

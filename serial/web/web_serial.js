@@ -156,7 +156,8 @@ Module['webSerial'] = (() => {
     async Open(name, settings) {
       const port = granted.get(name);
       if (!port) {
-        lastOpenError = { name: 'NotFoundError', message: 'No port of that name has been chosen in this browser' };
+        lastOpenError = { name: 'NotFoundError', message: name ? 'no port of that name has been chosen in this browser'
+                                                                : 'no port has been chosen yet' };
         return 0;
       }
       if (!LineOptions(settings)) {

@@ -102,6 +102,13 @@ const cases = {
       const events = await harness.Events(page);
       assert.deepEqual(Shown(events), [...kBootloaderTexts, 'end:upgraded']);
       assert.equal(Detail(events), '');
+      // One bar for the whole road: it never falls back, runs to its end, and says the time left.
+      const progress = await page.evaluate(() => window.korvelProgress);
+      const permilles = progress.map(([permille]) => permille);
+      assert.deepEqual(permilles, [...permilles].sort((a, b) => a - b), 'the bar never falls back');
+      assert.ok(permilles[0] < 20 && permilles[permilles.length - 1] === 1000, `${permilles[0]}..${permilles.at(-1)}`);
+      assert.ok(progress.some(([, text]) => /^program memory write \d+%, \d+:\d\d left$/.test(text)),
+                progress.map(([, text]) => text).filter((_, i) => i % 100 === 0).join(' | '));
       const port = await page.evaluate(() => {
         const last = window.korvelStandIn.lastPort;
         return { opened: last.opened, signals: last.signals, open: last.readable !== null };
@@ -154,7 +161,7 @@ const cases = {
       assert.deepEqual(Shown(events), ['status:Connecting....', kQuestion, 'end:failed']);
       assert.equal(await page.textContent('#status-line'), 'Connecting....');
       assert.equal(bridge.relayed.toSimulator, sentBeforeAnswer, 'nothing is sent after No');
-      assert.notEqual(Detail(events), '', 'the detail line says what No did');
+      assert.match(Detail(events), /nothing/i, 'the detail line says what No did');
     });
   },
 
@@ -174,7 +181,7 @@ const cases = {
       assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Upgrading.... please wait!',
                                        'box16:Communication error 15b',
                                        'status:Communication error 15!', 'end:failed']);
-      assert.notEqual(Detail(events), '');
+      assert.match(Detail(events), /read back differs/);
       assert.equal(await page.isVisible('#detail-line'), true);
     });
   },
@@ -200,6 +207,7 @@ const cases = {
       assert.deepEqual(Shown(first).slice(-3), ['box16:Communication error 14a',
                                                 'status:Communication error 14!', 'end:failed']);
       assert.ok(boxShownMs < 2000, `the failure showed ${boxShownMs} ms after the unplug`);
+      assert.match(Detail(first), /line dropped/);
 
       await ChoosePort(page);
       assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001 (2)');
@@ -214,6 +222,35 @@ const cases = {
       await simulator.Stop();
       AssertDumpEqualsImage(simulator, 'bootloader');
     });
+  },
+
+  // A port that will not open: "Communication error 2!" and no box, as on every platform, and
+  // the detail line with the reason and the fix.
+  async 'open-failures'() {
+    const table = [
+      ['no-port', async () => {},
+       /^Cannot open the port: no port has been chosen yet\. Press COM Settings/],
+      ['in-use', async (page) => {
+        await ChoosePort(page);
+        await page.evaluate(() => { window.korvelStandIn.lastPort.refuseOpen = 'NetworkError'; });
+      }, /^Cannot open USB serial 0403:6001: the port is in use by another program\. Close any other program/],
+      ['refused', async (page) => {
+        await ChoosePort(page);
+        await page.evaluate(() => { window.korvelStandIn.lastPort.refuseOpen = 'SecurityError'; });
+      }, /^Cannot open USB serial 0403:6001: .*\. Allow this site to use serial ports/],
+    ];
+    for (const [name, arrange, detail] of table) {
+      await WithBridge([], async (page) => {
+        await arrange(page);
+        await page.click('#update');
+        await harness.WaitForPressEnd(page, 20000);
+        await Shot(page, name);
+        const events = await harness.Events(page);
+        assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Communication error 2!',
+                                         'end:failed'], name);
+        assert.match(Detail(events), detail, name);
+      });
+    }
   },
 
   // A port granted on an earlier visit is the one the page starts with.

@@ -19,6 +19,7 @@
       this.signals = [];          // every setSignals, in order
       this.writtenBytes = 0;
       this.unplugAfter = Infinity;
+      this.refuseOpen = '';       // a DOMException name: open fails as the browser's would
     }
 
     getInfo() { return kInfo; }
@@ -28,6 +29,8 @@
         throw new DOMException('The port is already open.', 'InvalidStateError');
       if (this.unplugged)
         throw new DOMException('Failed to open serial port.', 'NetworkError');
+      if (this.refuseOpen)
+        throw new DOMException('Failed to open serial port.', this.refuseOpen);
       const socket = new WebSocket(window.korvelBridgeUrl);
       socket.binaryType = 'arraybuffer';
       await new Promise((resolve, reject) => {

@@ -133,7 +133,8 @@ async function LaunchBrowser(extraArgs = []) {
 const kStandIn = fs.readFileSync(path.join(__dirname, 'serial_stand_in.js'), 'utf8');
 
 // A page on `url`, with its events recorded in window.korvelEvents as "status:TEXT",
-// "box<STYLE>:TEXT", "detail:TEXT" and "end:upgraded|failed". `standIn`: the bridge's URL, or
+// "box<STYLE>:TEXT", "detail:TEXT" and "end:upgraded|failed", and the progress bar's reports in
+// window.korvelProgress as [permille, text]. `standIn`: the bridge's URL, or
 // null for the browser's own navigator.serial; `noSerial`: the browser has no Web Serial.
 async function OpenPage(browser, url, { bridgeUrl = null, grantedBefore = false, noSerial = false,
                                         viewport = { width: 720, height: 760 }, scale = 1 } = {}) {
@@ -143,6 +144,9 @@ async function OpenPage(browser, url, { bridgeUrl = null, grantedBefore = false,
   page.on('pageerror', (error) => problems.push(error.message));
   await page.addInitScript(() => {
     window.korvelEvents = [];
+    window.korvelProgress = [];
+    document.addEventListener('korvel:progress', (event) =>
+      window.korvelProgress.push([event.detail.permille, event.detail.text]));
     const record = (name, text) => document.addEventListener('korvel:' + name, (event) =>
       window.korvelEvents.push(text(event.detail)));
     record('status', (d) => 'status:' + d.text);
