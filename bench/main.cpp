@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/front_end_roads.h"
 #include "bench/link_growth.h"
 #include "bench/programs.h"
 #include "bench/pty_floor.h"
@@ -79,6 +80,7 @@ struct SRoadFigures {
     std::vector<double> unpacedWall;
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
+    std::vector<double> pacedLoop;       // the press alone: first status text to the last
     std::vector<double> peakRssKiB;
     std::vector<double> peerLoop;   // bootloader road only
 };
@@ -102,6 +104,7 @@ private:
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
     void PrintReport() const;
+    void PrintFrontEnds() const;
 
     SOptions m_options;
     SPrograms m_programs;
@@ -110,6 +113,9 @@ private:
     SRoadFigures m_roads[2];
     std::vector<double> m_windowFirstPaint;
     std::vector<double> m_windowPeakKiB;
+    // The paced bootloader road through the window and the page, beside korvel-update's.
+    std::vector<double> m_windowPressPaced;
+    std::vector<SPageRun> m_pageRuns;
     std::vector<double> m_growth[std::size(kGrowthFactors)];
     int m_failures = 0;
 };
@@ -185,13 +191,33 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     auto replayRun = std::async(std::launch::async, [&] {
         return ReplaySeconds(m_programs, figures.script, true, &error);
     });
+    // The other front ends take the same road in the same run, each on a simulator of its own.
+    const bool frontEnds = figures.script.road == ERoad::kBootloader;
+    auto windowRun = std::async(std::launch::async, [&] {
+        return frontEnds && !m_programs.windowPress.empty()
+                   ? RunWindowRoad(m_programs, m_directory.string()) : SRoadRun{};
+    });
+    auto pageRun = std::async(std::launch::async, [&] {
+        return frontEnds ? RunPageRoad(m_programs) : SPageRun{};
+    });
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
     if (!tool.ok) {
         Failed("korvel-update paced, " + what, tool.failure);
     } else {
         figures.pacedWall.push_back(tool.wallSeconds);
+        figures.pacedLoop.push_back(tool.loopSeconds);
         figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
     }
+    const SRoadRun window = windowRun.get();
+    if (window.ok)
+        m_windowPressPaced.push_back(window.loopSeconds);
+    else if (frontEnds && !m_programs.windowPress.empty())
+        Failed("window paced, " + what, window.failure);
+    const SPageRun page = pageRun.get();
+    if (page.ok)
+        m_pageRuns.push_back(page);
+    else if (frontEnds)
+        Note("page paced, " + what + ": " + page.failure);
     const double replay = replayRun.get();
     if (replay < 0)
         Failed("bare replay to korvel-sim --pace, " + what, error);
@@ -392,6 +418,9 @@ void CBench::PrintReport() const
     both("5. korvel-update peak memory, whole road",
          [](const SRoadFigures& f) { return Figure(f.peakRssKiB, MiB); });
 
+    if (m_options.pacedRuns > 0)
+        PrintFrontEnds();
+
     std::printf("\n| Start-up and cost growth | |\n|---|---:|\n");
     if (!m_programs.window.empty()) {
         std::printf("| 5. Window: launch to first paint (offscreen) | %s |\n",
@@ -405,6 +434,46 @@ void CBench::PrintReport() const
         std::printf("| 6. Flash write and verify %dx in a row, per exchange | %s |\n",
                     kGrowthFactors[i], cell.c_str());
     }
+}
+
+// Every front end on the same paced bootloader road, timed from the press to its end: the
+// line is the bound, so what each adds shows as its ratio to line time + pauses.
+void CBench::PrintFrontEnds() const
+{
+    const SRoadScript& script = m_roads[0].script;
+    const double bound = script.LineSeconds() + script.pausesMs / 1000.0;
+    const auto ratio = [&](const std::vector<double>& runs) {
+        return runs.empty() ? std::string("failed")
+                            : Format("%.4f", Median(runs) / bound) +
+                                  Format(" (%+.2f%%)", (Median(runs) / bound - 1) * 100);
+    };
+    std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine;
+    for (const SPageRun& run : m_pageRuns) {
+        pagePress.push_back(run.pressSeconds);
+        pageReady.push_back(run.readyMs);
+        pageGzip.push_back(run.gzipBytes);
+        pageBytes.push_back(run.transferBytes);
+        pageLine.push_back(run.lineBytes);
+    }
+    std::printf("\n| Front ends, paced bootloader road, the press to its end | Time | Ratio to line "
+                "time + pauses (%s) | Target |\n|---|---:|---:|---|\n", Seconds(bound).c_str());
+    std::printf("| 7. korvel-update (first status text to the last) | %s | %s | |\n",
+                Figure(m_roads[0].pacedLoop, Seconds).c_str(), ratio(m_roads[0].pacedLoop).c_str());
+    if (!m_programs.windowPress.empty())
+        std::printf("| 7. Qt window (a click, offscreen, until it takes input again) | %s | %s | |\n",
+                    Figure(m_windowPressPaced, Seconds).c_str(), ratio(m_windowPressPaced).c_str());
+    const bool pageMet = !pagePress.empty() && Median(pagePress) / bound <= 1.02;
+    std::printf("| 7. Web page (headless Chromium, a click until the press ends) | %s | %s | ≤ 1.02: %s |\n",
+                Figure(pagePress, Seconds).c_str(), ratio(pagePress).c_str(),
+                pagePress.empty() ? "not measured (scripts/web --build)" : Verdict(pageMet).c_str());
+    std::printf("| 7. Web page: bytes over its bridge, both ways (the road's: %s) | %s | | |\n",
+                Thousands(script.LineBytes()).c_str(),
+                Figure(pageLine, [](double b) { return Thousands(static_cast<std::uint64_t>(b)); }).c_str());
+    std::printf("| 8. Web page: transfer size, html + js + wasm + css, gzip (raw) | %s (%s) | | |\n",
+                Figure(pageGzip, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str(),
+                Figure(pageBytes, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str());
+    std::printf("| 8. Web page: navigation start to ready (loopback) | %s | | |\n",
+                Figure(pageReady, [](double ms) { return Format("%.1f ms", ms); }).c_str());
 }
 
 } // namespace

@@ -279,6 +279,7 @@
     await RememberGrantedPorts();
     $('update').disabled = false;
     $('window').setAttribute('aria-busy', 'false');
+    performance.mark('korvel-ready');
     Announce('ready', {});
   }
 
