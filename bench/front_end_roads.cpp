@@ -33,6 +33,23 @@ std::map<std::string, std::string> Figures(const CChildProcess& process)
     return figures;
 }
 
+// The exchanges as page_road.js reads them: [[request as hex, reply bytes], ...].
+void WriteReplayScript(const SRoadScript& script, const std::string& file)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << '[';
+    for (std::size_t i = 0; i < script.exchanges.size(); ++i) {
+        const SExchange& exchange = script.exchanges[i];
+        out << (i ? ",[\"" : "[\"");
+        for (const std::uint8_t byte : exchange.request) {
+            static const char kHex[] = "0123456789abcdef";
+            out << kHex[byte >> 4] << kHex[byte & 15];
+        }
+        out << "\"," << exchange.replyBytes << ']';
+    }
+    out << ']';
+}
+
 double Number(const std::map<std::string, std::string>& figures, const std::string& name)
 {
     const auto found = figures.find(name);
@@ -69,16 +86,19 @@ SRoadRun RunWindowRoad(const SPrograms& programs, const std::string& directory)
     return run;
 }
 
-SPageRun RunPageRoad(const SPrograms& programs)
+SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
+                     const std::string& directory)
 {
     SPageRun run;
     if (programs.pageSite.empty() || !std::filesystem::exists(programs.pageSite + "/korvel.wasm")) {
         run.failure = "the page is not built (scripts/web --build)";
         return run;
     }
+    const std::string replay = directory + "/page-replay.json";
+    WriteReplayScript(script, replay);
     CChildProcess page;
     if (!page.Start({programs.node, programs.pageScript, "--site", programs.pageSite, "--simulator",
-                     programs.sim, "--firmware-version",
+                     programs.sim, "--replay", replay, "--firmware-version",
                      std::to_string(FirmwareVersionFor(ERoad::kBootloader))},
                     {}, "", &run.failure))
         return run;
@@ -89,7 +109,9 @@ SPageRun RunPageRoad(const SPrograms& programs)
     run.transferBytes = Number(figures, "transfer-bytes");
     run.gzipBytes = Number(figures, "transfer-gzip-bytes");
     run.lineBytes = Number(figures, "line-bytes");
-    run.ok = exit.exited && exit.exitCode == 0 && Number(figures, "upgraded") == 1;
+    run.replaySeconds = Number(figures, "replay-seconds");
+    run.ok = exit.exited && exit.exitCode == 0 && Number(figures, "upgraded") == 1 &&
+             run.replaySeconds > 0;
     if (!run.ok)
         run.failure = "the page's press did not complete" + Transcript(page);
     return run;

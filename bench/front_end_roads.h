@@ -7,6 +7,7 @@
 
 #include "bench/programs.h"
 #include "bench/road_runs.h"
+#include "bench/road_script.h"
 
 // One press of the window on the paced bootloader road; `directory` is a scratch folder for its
 // settings file. The loop time is the click until the window takes input again.
@@ -20,7 +21,10 @@ struct SPageRun {
     double transferBytes = 0;    // html, js, wasm and css as served
     double gzipBytes = 0;        // the same, each gzipped as a web server would
     double lineBytes = 0;        // what crossed the bridge, both ways
+    double replaySeconds = 0;    // the road's requests replayed bare through the same bridge
 };
 
-// One press of the page on the paced bootloader road.
-SPageRun RunPageRoad(const SPrograms& programs);
+// One press of the page on the paced bootloader road, and beside it a bare replay of `script`'s
+// requests through the page's serial stand-in and bridge; `directory` is a scratch folder.
+SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
+                     const std::string& directory);

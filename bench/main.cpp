@@ -198,7 +198,7 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
                    ? RunWindowRoad(m_programs, m_directory.string()) : SRoadRun{};
     });
     auto pageRun = std::async(std::launch::async, [&] {
-        return frontEnds ? RunPageRoad(m_programs) : SPageRun{};
+        return frontEnds ? RunPageRoad(m_programs, figures.script, m_directory.string()) : SPageRun{};
     });
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
     if (!tool.ok) {
@@ -447,9 +447,10 @@ void CBench::PrintFrontEnds() const
                             : Format("%.4f", Median(runs) / bound) +
                                   Format(" (%+.2f%%)", (Median(runs) / bound - 1) * 100);
     };
-    std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine;
+    std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine, pageReplay;
     for (const SPageRun& run : m_pageRuns) {
         pagePress.push_back(run.pressSeconds);
+        pageReplay.push_back(run.replaySeconds);
         pageReady.push_back(run.readyMs);
         pageGzip.push_back(run.gzipBytes);
         pageBytes.push_back(run.transferBytes);
@@ -466,6 +467,15 @@ void CBench::PrintFrontEnds() const
     std::printf("| 7. Web page (headless Chromium, a click until the press ends) | %s | %s | ≤ 1.02: %s |\n",
                 Figure(pagePress, Seconds).c_str(), ratio(pagePress).c_str(),
                 pagePress.empty() ? "not measured (scripts/web --build)" : Verdict(pageMet).c_str());
+    std::printf("| 7. Bare replay through the page's bridge (stand-in, WebSocket, korvel-sim --pace) "
+                "| %s | %s to line time | |\n", Figure(pageReplay, Seconds).c_str(),
+                pageReplay.empty() ? "not measured"
+                                   : Format("%.4f", Median(pageReplay) / script.LineSeconds()).c_str());
+    if (!pagePress.empty()) {
+        const double own = Median(pagePress) - script.pausesMs / 1000.0 - Median(pageReplay);
+        std::printf("| 7. Web page's own part: beyond the bridge's replay, of line time + pauses "
+                    "| %s | %+.2f%% | |\n", Seconds(own).c_str(), own / bound * 100);
+    }
     std::printf("| 7. Web page: bytes over its bridge, both ways (the road's: %s) | %s | | |\n",
                 Thousands(script.LineBytes()).c_str(),
                 Figure(pageLine, [](double b) { return Thousands(static_cast<std::uint64_t>(b)); }).c_str());

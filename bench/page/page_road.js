@@ -3,10 +3,16 @@
 // and one paced bootloader road through it (the serial stand-in relaying to korvel-sim --pace
 // over the loopback bridge), timed from the click until the press has ended.
 //
-//   page_road.js --site DIR --simulator PATH [--firmware-version N]
+// Beside it, on a simulator and bridge of their own, the road's requests are replayed through
+// the same stand-in by a bare script in the browser (write, read the reply's length, nothing
+// else): what that takes is the bridge's and the simulator's, and what the page takes beyond it
+// is its own.
+//
+//   page_road.js --site DIR --simulator PATH --replay FILE [--firmware-version N]
+// FILE holds the road's exchanges as JSON: [[request as hex, reply bytes], ...].
 // Prints "name value" lines: transfer-bytes, transfer-gzip-bytes (html + js + wasm + css),
 // ready-ms (navigation start to the page taking presses), press-seconds, line-bytes (what
-// crossed the bridge both ways), upgraded 0|1.
+// crossed the bridge both ways), upgraded 0|1, replay-seconds.
 'use strict';
 
 const fs = require('fs');
@@ -32,9 +38,11 @@ async function Main() {
   console.log(`transfer-gzip-bytes ${gzipped}`);
 
   const served = await harness.ServeSite(site);
-  const simulator = await harness.StartSimulator(options.simulator,
-    ['-q', '--pace', '--firmware-version', options['firmware-version'] || '130']);
+  const simulatorArgs = ['-q', '--pace', '--firmware-version', options['firmware-version'] || '130'];
+  const simulator = await harness.StartSimulator(options.simulator, simulatorArgs);
   const bridge = await harness.StartBridge(simulator.link);
+  const replaySimulator = await harness.StartSimulator(options.simulator, simulatorArgs);
+  const replayBridge = await harness.StartBridge(replaySimulator.link);
   const browser = await harness.LaunchBrowser();
   try {
     const { page } = await harness.OpenPage(browser, served.url, { bridgeUrl: bridge.url });
@@ -47,6 +55,8 @@ async function Main() {
         document.addEventListener('korvel:ready', () => resolve(performance.now()));
     }));
     console.log(`ready-ms ${readyMs.toFixed(1)}`);
+    const replay = ReplaySeconds(browser, served.url, replayBridge.url,
+                                 JSON.parse(fs.readFileSync(options.replay, 'utf8')));
     await page.click('#com-settings');
     await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB'));
     const started = await page.evaluate(() => {
@@ -66,12 +76,44 @@ async function Main() {
     console.log(`press-seconds ${seconds.toFixed(6)}`);
     console.log(`line-bytes ${bridge.relayed.toSimulator + bridge.relayed.toPage}`);
     console.log(`upgraded ${events.includes('end:upgraded') ? 1 : 0}`);
+    console.log(`replay-seconds ${(await replay).toFixed(6)}`);
   } finally {
     await browser.close();
     await bridge.Close();
+    await replayBridge.Close();
     await simulator.Stop();
+    await replaySimulator.Stop();
     served.Close();
   }
+}
+
+// The bare replay, in a page of its own: the stand-in's port opened, then each request written
+// and its reply read in full, with no pauses.
+async function ReplaySeconds(browser, url, bridgeUrl, exchanges) {
+  const { page } = await harness.OpenPage(browser, url, { bridgeUrl });
+  return page.evaluate(async (script) => {
+    const port = await navigator.serial.requestPort();
+    await port.open({ baudRate: 19200 });
+    const writer = port.writable.getWriter();
+    const reader = port.readable.getReader();
+    let pending = 0;
+    const started = performance.now();
+    for (const [hex, replyBytes] of script) {
+      if (hex)
+        await writer.write(Uint8Array.from(hex.match(/../g), (pair) => parseInt(pair, 16)));
+      for (pending += replyBytes; pending > 0;) {
+        const { value, done } = await reader.read();
+        if (done)
+          throw new Error('the replay\'s line ended');
+        pending -= value.length;
+      }
+    }
+    const seconds = (performance.now() - started) / 1000;
+    reader.releaseLock();
+    writer.releaseLock();
+    await port.close();
+    return seconds;
+  }, exchanges);
 }
 
 Main().catch((error) => {

@@ -107,8 +107,11 @@ const cases = {
       const permilles = progress.map(([permille]) => permille);
       assert.deepEqual(permilles, [...permilles].sort((a, b) => a - b), 'the bar never falls back');
       assert.ok(permilles[0] < 20 && permilles[permilles.length - 1] === 1000, `${permilles[0]}..${permilles.at(-1)}`);
-      assert.ok(progress.some(([, text]) => /^program memory write \d+%, \d+:\d\d left$/.test(text)),
-                progress.map(([, text]) => text).filter((_, i) => i % 100 === 0).join(' | '));
+      // Each text names the phase; the time left joins it once the road has run a second.
+      const texts = progress.map(([, text]) => text);
+      assert.ok(texts.every((text) => /^(program memory|EEPROM) (write|verify) \d+%(, \d+:\d\d left)?$/.test(text)),
+                texts.filter((_, i) => i % 100 === 0).join(' | '));
+      assert.ok(texts.some((text) => text.endsWith(' left')), texts.filter((_, i) => i % 100 === 0).join(' | '));
       const port = await page.evaluate(() => {
         const last = window.korvelStandIn.lastPort;
         return { opened: last.opened, signals: last.signals, open: last.readable !== null };
@@ -300,8 +303,9 @@ const cases = {
       await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
       await new Promise((resolve) => setTimeout(resolve, 1500));
       const progress = await page.evaluate(() => document.getElementById('progress-bar').value);
-      // 1.5 s of a 38 s road: a few per cent, not all of it.
+      // 1.5 s of a 38 s road: a few per cent, not all of it, and most of the road still to come.
       assert.ok(progress > 0 && progress < 150, `progress ${progress} of 1000 after 1.5 s`);
+      assert.match(await page.textContent('#progress-text'), /^program memory write \d+%, 0:(2\d|3\d|4\d) left$/);
       await Shot(page, 'paced');
       let asked = null;
       page.on('dialog', async (dialog) => {
