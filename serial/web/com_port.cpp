@@ -187,8 +187,12 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
                                      static_cast<int>(parityCheck & 1u), parity, stopBits);
     if (handle <= 0) {
         m_openFailure = OpenFailureFor(WebOpenErrorCode(TakeText(WebSerialOpenError(0))), name);
-        // The browser's own words, as the OS's are kept on the other platforms.
-        const std::string message = TakeText(WebSerialOpenError(1));
+        // The browser's own words, as the OS's are kept on the other platforms. Its messages are
+        // sentences ("Failed to open serial port."); the reason is worded into one, so its
+        // full stop goes.
+        std::string message = TakeText(WebSerialOpenError(1));
+        while (!message.empty() && (message.back() == '.' || message.back() == ' '))
+            message.pop_back();
         if (!message.empty())
             m_openFailure.reason = message;
         return false;

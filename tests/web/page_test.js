@@ -252,6 +252,7 @@ const cases = {
         assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Communication error 2!',
                                          'end:failed'], name);
         assert.match(Detail(events), detail, name);
+        assert.doesNotMatch(Detail(events), /\.\./, `${name}: one full stop after the browser's reason`);
       });
     }
   },
