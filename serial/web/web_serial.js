@@ -12,6 +12,11 @@
 
 Module['webSerial'] = (() => {
   const granted = new Map();   // name -> SerialPort
+  // Granted ports whose adapter has been pulled out since. Opening one fails as the system
+  // refuses a device in use, so the page would blame another program; it says what happened.
+  const unplugged = new WeakSet();
+  const OnUnplugged = (event) => unplugged.add(event.currentTarget);
+  const OnPluggedIn = (event) => unplugged.delete(event.currentTarget);
   const lines = new Map();     // handle -> open line
   let nextHandle = 1;
   let lastOpenError = { name: '', message: '' };
@@ -147,7 +152,11 @@ Module['webSerial'] = (() => {
 
   return {
     // The page's side: the ports the user granted, by the names the page shows.
-    Grant(name, port) { granted.set(name, port); },
+    Grant(name, port) {
+      granted.set(name, port);
+      port.addEventListener('disconnect', OnUnplugged);
+      port.addEventListener('connect', OnPluggedIn);
+    },
     Revoke(name) { granted.delete(name); },
     GrantedPort(name) { return granted.get(name); },
 
@@ -158,6 +167,10 @@ Module['webSerial'] = (() => {
       if (!port) {
         lastOpenError = { name: 'NotFoundError', message: name ? 'no port of that name has been chosen in this browser'
                                                                 : 'no port has been chosen yet' };
+        return 0;
+      }
+      if (unplugged.has(port)) {
+        lastOpenError = { name: 'NotFoundError', message: 'its adapter has been unplugged' };
         return 0;
       }
       if (!LineOptions(settings)) {

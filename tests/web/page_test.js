@@ -212,9 +212,17 @@ const cases = {
       assert.ok(boxShownMs < 2000, `the failure showed ${boxShownMs} ms after the unplug`);
       assert.match(Detail(first), /line dropped/);
 
+      // Pressed again on the port that is gone: it cannot open, and the page says why.
+      await page.click('#update');
+      await harness.WaitForPressEnd(page, 20000, first.length);
+      const again = (await harness.Events(page)).slice(first.length);
+      assert.deepEqual(Shown(again), ['status:Connecting....', 'status:Communication error 2!', 'end:failed']);
+      assert.match(Detail(again), /^Cannot open USB serial 0403:6001: its adapter has been unplugged\. Press COM Settings/);
+      await Shot(page, 'pressed-again-unplugged');
+
       await ChoosePort(page);
       assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001 (2)');
-      const from = first.length;
+      const from = first.length + again.length;
       await page.click('#update');
       await harness.WaitForPressEnd(page, 120000, from);
       await Shot(page, 'second-press');
