@@ -3,6 +3,7 @@
 // serial/posix/com_port.cpp and serial/win32/com_port.cpp.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "serial/serial_port.h"
@@ -63,9 +64,14 @@ private:
         std::uint32_t writeTotalConstantMs = 0;
     };
 
+    // What the platform must put back when the port closes (POSIX: the line settings the port
+    // was found with). Defined by each platform's com_port.cpp.
+    struct SFoundLine;
+
     std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed
     STimeouts m_timeouts;     // POSIX keeps the timeout record itself; Windows keeps it in the driver
     SOpenFailure m_openFailure;
+    std::unique_ptr<SFoundLine> m_foundLine;   // null when there is nothing to put back
 };
 
 // The device a port name stands for: "COMn" is /dev/ttyS(n-1) on POSIX (the letters in either

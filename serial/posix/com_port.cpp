@@ -223,7 +223,28 @@ std::optional<CClock::time_point> Earliest(std::optional<CClock::time_point> a,
     return std::min(*a, *b);
 }
 
+// How long a close waits for the bytes still queued to leave: a full 4 KiB driver buffer takes
+// about two seconds at 19200 baud. Output held by XOFF or a stuck driver must not hang the close.
+constexpr auto kDrainLimit = std::chrono::seconds(3);
+constexpr auto kDrainPoll = std::chrono::milliseconds(2);
+
+// tcdrain() waits without a limit; this waits until the driver's output queue is empty or the
+// limit has passed. A driver that cannot tell (a pty answers 0) counts as drained.
+void DrainOutput(int fd)
+{
+    const auto deadline = CClock::now() + kDrainLimit;
+    int queued = 0;
+    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && CClock::now() < deadline)
+        ::usleep(static_cast<useconds_t>(std::chrono::microseconds(kDrainPoll).count()));
+}
+
 } // namespace
+
+// The line settings as the port was found, put back when it closes: a port another program
+// uses next, or a terminal named by mistake, is not left raw at 19200.
+struct CComPort::SFoundLine {
+    termios settings {};
+};
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
 {
@@ -243,6 +264,12 @@ bool CComPort::Close()
     if (!IsOpen())
         return true;
     const int fd = static_cast<int>(m_handle);
+    if (m_foundLine) {
+        // After the last bytes have left: a new speed set earlier would garble them.
+        DrainOutput(fd);
+        (void)::tcsetattr(fd, TCSANOW, &m_foundLine->settings);
+        m_foundLine.reset();
+    }
     // The exclusive flag belongs to the tty, not to this descriptor: a tty kept open by another
     // descriptor (a pty host) would otherwise refuse every later open by an ordinary user.
     (void)::ioctl(fd, TIOCNXCL);
@@ -290,7 +317,9 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     m_handle = fd;
 
     termios settings {};
-    (void)ReadSettings(fd, &settings);   // a failed read leaves the zeroed record to build on
+    // A failed read leaves the zeroed record to build on, and nothing to put back.
+    if (ReadSettings(fd, &settings))
+        m_foundLine = std::make_unique<SFoundLine>(SFoundLine {settings});
     MakeRaw(settings);
     const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);
