@@ -1,5 +1,8 @@
 #include "shell/settings_file.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr char kWhiteSpace[] = " \t\r\n\v\f";
@@ -34,21 +37,38 @@ bool ParseSettingsLine(std::string line, std::string* portName)
 
 void CSettingsLines::Feed(const char* data, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (data[i] != '\n') {
-            m_line += data[i];
-            continue;
+    const char* const end = data + count;
+    while (data < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(data, '\n', end - data));
+        const char* const pieceEnd = lineEnd != nullptr ? lineEnd : end;
+        const std::size_t piece = static_cast<std::size_t>(pieceEnd - data);
+        const std::size_t room = kLongestSettingsLine - m_line.size();
+        m_line.append(data, std::min(piece, room));
+        m_overlong |= piece > room;
+        if (lineEnd == nullptr) {
+            break;
         }
-        m_found |= ParseSettingsLine(m_line, &m_portName);
-        m_line.clear();
+        EndLine();
+        data = lineEnd + 1;
     }
+}
+
+void CSettingsLines::EndLine()
+{
+    std::string portName;
+    if (ParseSettingsLine(m_line, &portName)) {
+        // The last key line wins, an overlong one too: its name is none.
+        m_found = !m_overlong;
+        m_portName = m_overlong ? std::string() : std::move(portName);
+    }
+    m_line.clear();
+    m_overlong = false;
 }
 
 SSettingsRead CSettingsLines::Finish()
 {
-    if (!m_line.empty()) {
-        m_found |= ParseSettingsLine(m_line, &m_portName);
-        m_line.clear();
+    if (!m_line.empty() || m_overlong) {
+        EndLine();
     }
     SSettingsRead result;
     result.found = m_found;

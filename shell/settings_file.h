@@ -12,6 +12,12 @@ inline constexpr char kSettingsDefaultText[] = "Defaulting to COM1 19200 8N1..."
 inline constexpr char kSettingsDefaultTitle[] = "Settings file not found, or corrupted";
 inline constexpr char kSettingsKey[] = "COM_PORT=";
 
+// The most of one line that reading keeps, so that memory stays bounded whatever the file's
+// size. Every file below this size reads exactly as if there were no bound. A longer key line
+// names no device any system could open: it makes the file read as corrupt, unless a later key
+// line wins over it; a longer line without the key is skipped like any other.
+inline constexpr std::size_t kLongestSettingsLine = std::size_t(1) << 20;
+
 struct SSettingsRead {
     bool found = false;     // a line began with the key and the whole file was read
     std::string portName;   // the last matching line's name; empty unless found
@@ -37,7 +43,10 @@ public:
     SSettingsRead Finish();
 
 private:
-    std::string m_line;
+    void EndLine();
+
+    std::string m_line;        // at most kLongestSettingsLine bytes of the current line
+    bool m_overlong = false;   // the current line had more than that
     std::string m_portName;
     bool m_found = false;
 };
