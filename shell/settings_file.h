@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 inline constexpr char kSettingsFileName[] = "firmware_updater.ini";   // string 102
 inline constexpr char kDefaultPortName[] = "COM1";
@@ -43,10 +44,11 @@ public:
     SSettingsRead Finish();
 
 private:
-    void EndLine();
+    void EndLine(std::string_view line);
 
     std::string m_line;        // at most kLongestSettingsLine bytes of the current line
     bool m_overlong = false;   // the current line had more than that
+    std::string m_candidate;   // the name of the line being judged
     std::string m_portName;
     bool m_found = false;
 };
@@ -54,4 +56,5 @@ private:
 // One line's cleaning, as loading applies it: trims white space at both ends, drops every
 // space left, and when the line then begins with the key, removes every key in it. Returns
 // false when the line does not carry the key.
-bool ParseSettingsLine(std::string line, std::string* portName);
+// `portName` is written only when the line carries the key.
+bool ParseSettingsLine(std::string_view line, std::string* portName);
