@@ -13,11 +13,13 @@
 #include <optional>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "serial/mode_text.h"
+#include "serial/posix/terminal_refusal.h"
 
 namespace {
 
@@ -305,6 +307,24 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
         return false;
     }
 
+    // The console and the user's own terminal are refused before they are even opened (an
+    // open can move a line's modem lines), and again by what was opened, in case the name
+    // was pointed elsewhere in between.
+    const auto refusedTerminal = [&](const struct stat& info, int openedFd) {
+        const EOpenFailureKind kind =
+            S_ISCHR(info.st_mode) ? TerminalRefusal(info.st_rdev, openedFd) : EOpenFailureKind::kNone;
+        if (kind == EOpenFailureKind::kNone)
+            return false;
+        m_openFailure = OpenFailureFor(EPERM, device);
+        m_openFailure.kind = kind;
+        m_openFailure.reason = kind == EOpenFailureKind::kConsole ? "it is this machine's console"
+                                                                  : "it is the terminal this program runs in";
+        return true;
+    };
+    struct stat named {};
+    if (::stat(device.c_str(), &named) == 0 && refusedTerminal(named, -1))
+        return false;
+
     // O_NONBLOCK: a port without carrier would otherwise block the open until DCD rises.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -315,6 +335,11 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     };
     if (!::isatty(fd))
         return refuse(ENOTTY);
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && refusedTerminal(opened, fd)) {
+        ::close(fd);
+        return false;
+    }
     // The lock first: a busy port must be left as its owner set it, exclusive flag included.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return refuse(errno);
