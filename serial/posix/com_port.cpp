@@ -243,7 +243,7 @@ void DrainOutput(int fd)
 
 // The line settings as the port was found, put back when it closes: a port another program
 // uses next, or a terminal named by mistake, is not left raw at 19200.
-struct CComPort::SFoundLine {
+struct CComPort::SOpenState {
     termios settings {};
 };
 
@@ -265,11 +265,11 @@ bool CComPort::Close()
     if (!IsOpen())
         return true;
     const int fd = static_cast<int>(m_handle);
-    if (m_foundLine) {
+    if (m_openState) {
         // After the last bytes have left: a new speed set earlier would garble them.
         DrainOutput(fd);
-        (void)::tcsetattr(fd, TCSANOW, &m_foundLine->settings);
-        m_foundLine.reset();
+        (void)::tcsetattr(fd, TCSANOW, &m_openState->settings);
+        m_openState.reset();
     }
     // The exclusive flag belongs to the tty, not to this descriptor: a tty kept open by another
     // descriptor (a pty host) would otherwise refuse every later open by an ordinary user.
@@ -350,7 +350,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     termios settings {};
     // A failed read leaves the zeroed record to build on, and nothing to put back.
     if (ReadSettings(fd, &settings))
-        m_foundLine = std::make_unique<SFoundLine>(SFoundLine {settings});
+        m_openState = std::make_unique<SOpenState>(SOpenState {settings});
     MakeRaw(settings);
     const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);
