@@ -462,8 +462,8 @@ void CBench::PrintReport() const
         std::string peak = Figure(figures.peakKiB, MiB);
         if (i > 0 && !figures.peakKiB.empty() && !m_settings[0].peakKiB.empty())
             peak += Format(" (%+.1f MiB)", (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
-        std::printf("| 7. %s %s | %s | %s |\n", i == 0 ? "" : size.c_str(), figures.what,
-                    time.c_str(), peak.c_str());
+        const std::string what = i == 0 ? figures.what : size + ", " + figures.what;
+        std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
     }
 }
 
