@@ -10,8 +10,6 @@ enum class ESettingsShape {
     kShortLines,   // key lines of 14 bytes the whole size long, the last one differing
 };
 
-struct SSettingsRead;
-
 struct SSettingsReadRun {
     bool ok = false;
     std::string failure;

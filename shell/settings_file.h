@@ -26,12 +26,16 @@ struct SSettingsRead {
 
 // Reads the port name from `fileName`. The file must be a regular file that no other program
 // holds locked; anything else, a read error included, answers found = false. Shows nothing:
-// the caller shows the default box and takes kDefaultPortName.
+// the caller shows the default box and takes kDefaultPortName. A file found holding a key line
+// is remembered for the rest of the run, for the save's rule on links.
 SSettingsRead ReadSettingsFile(const std::string& fileName);
 
 // Writes exactly kSettingsKey + portName, without a line end. The new text goes to a temporary
 // file beside the old one and is renamed over it, so a failed or interrupted save leaves the
-// previous file whole. On failure answers false with the system's reason, naming the file.
+// previous file whole. A symbolic link (on Windows, a reparse point) under `fileName` is written
+// through only when it leads to a regular file that this run read a key line from; any other
+// link is itself replaced, and what it leads to is left untouched. On failure answers false
+// with the system's reason, naming the file.
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText);
 
