@@ -150,6 +150,9 @@ bool Reconfigure(int handle, const SLineSettings& settings)
 
 } // namespace
 
+// The browser gives the port back as it was when the page closes it: nothing to undo here.
+struct CComPort::SOpenState {};
+
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
 {
     OpenWith(portName, 19200, 8, 0, 0, 0);
