@@ -1,6 +1,7 @@
 #include "cli/terminal.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 EOpenProblem ClassifyOpenFailure(int code)
@@ -44,4 +45,10 @@ std::string AdviceFor(EOpenProblem problem)
 bool IsTerminal(int stream)
 {
     return ::isatty(stream) == 1;
+}
+
+bool WaitForInput(int timeoutMs)
+{
+    pollfd input {STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, timeoutMs) != 0;   // an error (EINTR) also lets the caller look
 }
