@@ -8,11 +8,11 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
-#include "cli/open_failure_text.h"
 #include "cli/stop_request.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
+#include "services/open_failure_words.h"
 #include "shell/settings_file.h"
 #include "update/update_procedure.h"
 
