@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "services/printable_text.h"
+
 const char kUsageText[] =
     "Usage: korvel-update [--port NAME] [--yes | --no] [--trace FILE] [--no-progress]\n"
     "       korvel-update --list-ports | --help | --version\n"
@@ -31,7 +33,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
         const std::string& arg = args[i];
         auto value = [&](std::string* into) {
             if (i + 1 >= args.size()) {
-                *error = arg + " needs a value";
+                *error = PrintableText(arg) + " needs a value";
                 return false;
             }
             *into = args[++i];
@@ -66,7 +68,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
         } else if (arg == "--version" || arg == "-V") {
             parsed.showVersion = true;
         } else {
-            *error = "unknown argument \"" + arg + "\"";
+            *error = "unknown argument \"" + PrintableText(arg) + "\"";
             return false;
         }
     }
