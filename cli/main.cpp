@@ -50,11 +50,11 @@ int main(int argc, char** argv)
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), kUsageText);
+        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), UsageText().c_str());
         return kExitUsage;
     }
     if (options.showHelp) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return kExitCompleted;
     }
     if (options.showVersion) {

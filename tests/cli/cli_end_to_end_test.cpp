@@ -172,6 +172,15 @@ TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
     EXPECT_EQ(result.out, "");
 }
 
+TEST(CliUsageTest, HelpNamesThisPlatformsPortsAndEveryExitStatus)
+{
+    const SCliResult result = RunCli({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* words : {"/dev/ttyUSB0", "SIGTERM", "0 the update completed", "1 it did not",
+                              "2 bad usage", "130 stopped by the user"})
+        EXPECT_NE(result.out.find(words), std::string::npos) << words << "\n" << result.out;
+}
+
 TEST(CliUsageTest, VersionNamesTheCarriedFirmware)
 {
     const SCliResult result = RunCli({"--version"});
