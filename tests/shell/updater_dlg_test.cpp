@@ -215,11 +215,16 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
             QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
         }
     };
-    // COM12 is not in the list: OK without a choice keeps it.
+    // COM12 is not in the list: it is shown as an entry of its own, and OK keeps it.
     QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
     EXPECT_EQ(window.dialog.m_portName, "COM12");
 
-    window.onModal = ChooseNextPort;   // from no selection, Down picks the first entry
+    window.onModal = [&](QWidget* modal) {
+        if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
+            QTest::keyClick(ports->GetDlgItem(kControlPortList), Qt::Key_Home);
+            QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
+        }
+    };
     QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
     EXPECT_EQ(window.dialog.m_portName, "COM1");
 
@@ -232,7 +237,7 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
     };
     QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
     EXPECT_EQ(window.dialog.m_portName, "COM1");
-    EXPECT_EQ(startedWith, (QStringList{"", "COM1"}));
+    EXPECT_EQ(startedWith, (QStringList{"COM12", "COM1"}));
 }
 
 TEST(UpdaterDlg, FailedSaveIsReportedAndTheWindowClosesAllTheSame)
@@ -358,7 +363,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
     EXPECT_FALSE(window.dialog.isVisible());
 }
 
-TEST(UpdaterDlg, PortThatWillNotOpenSaysWhyInTheStatusLineTooltip)
+TEST(UpdaterDlg, PortThatWillNotOpenSaysWhyUnderTheStatusLine)
 {
     CScratchFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=/nonexistent/ttyUSB9");
@@ -369,10 +374,13 @@ TEST(UpdaterDlg, PortThatWillNotOpenSaysWhyInTheStatusLineTooltip)
     ASSERT_TRUE(QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs));
 
     EXPECT_FALSE(record.outcome.portOpened);
-    const QString tip = StatusLine(window.dialog)->toolTip();
-    EXPECT_TRUE(tip.contains("/nonexistent/ttyUSB9")) << tip.toStdString();
-    EXPECT_TRUE(tip.contains("No such file or directory")) << tip.toStdString();
-    EXPECT_TRUE(tip.contains("plugged in")) << tip.toStdString();
+    EXPECT_EQ(StatusLine(window.dialog)->text(), "Communication error 2!");
+    const QLabel* detail = window.dialog.StatusDetail();
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detail->text(), "Cannot open /nonexistent/ttyUSB9: No such file or directory. Check "
+                              "the cable and the port name; COM Settings and korvel-update "
+                              "--list-ports show the ports of this machine.");
+    EXPECT_EQ(detail->toolTip(), detail->text());
     EXPECT_TRUE(window.answerer.boxes.empty());
 }
 
