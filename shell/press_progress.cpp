@@ -11,8 +11,8 @@ CPressProgress::CPressProgress(QWidget* parent) : QProgressBar(parent)
 void CPressProgress::Report(const SProgress& progress)
 {
     const SRoadBar bar = m_road.Report(progress, CRoadProgress::CClock::now());
-    setValue(bar.permille);
     setFormat(QString::fromStdString(bar.Text()));
+    setValue(bar.permille);
     if (isHidden()) {
         show();
         emit Shown();
