@@ -28,7 +28,7 @@ std::string UsageText()
            "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
            "press that did not complete ends with one line there on what it means and what to do.\n" +
            kStopHelp +
-           "\n"
+           "\n\n"
            "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
            "2 bad usage, 130 stopped by the user.\n";
 }

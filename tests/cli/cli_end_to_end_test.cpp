@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -191,20 +192,35 @@ TEST(CliUsageTest, VersionNamesTheCarriedFirmware)
     EXPECT_NE(result.out.find(crc), std::string::npos) << result.out;
 }
 
-TEST_F(CliEndToEndTest, ProgressBarIsDrawnWhenStderrIsATerminal)
+namespace {
+
+struct SBarCase {
+    const char* name;
+    unsigned firmwareVersion;          // 120 and lower: the socket road
+    std::vector<std::string> phases;   // every phase the bar names, in the order it names them
+};
+
+class CliProgressBarTest : public CliEndToEndTest, public testing::WithParamInterface<SBarCase> {};
+
+// What a terminal shows on stderr while the road runs.
+std::string RunOnTerminal(const std::vector<std::string>& args, int* exitStatus)
 {
-    Serve({});
     int master = -1;
     int slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return "";
     const std::string program = BuiltProgram("cli/korvel-update");
+    std::vector<char*> argv {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(slave, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
-        ::execl(program.c_str(), program.c_str(), "--port", Port().c_str(), nullptr);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(slave);
@@ -216,11 +232,50 @@ TEST_F(CliEndToEndTest, ProgressBarIsDrawnWhenStderrIsATerminal)
     ::close(master);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(shown.find("program memory write"), std::string::npos) << shown.substr(0, 400);
-    EXPECT_NE(shown.find("100%"), std::string::npos);
-    EXPECT_NE(shown.find("left"), std::string::npos);
+    *exitStatus = WEXITSTATUS(status);
+    return shown;
 }
+
+} // namespace
+
+// One figure for the whole road: it never starts again when a phase does.
+TEST_P(CliProgressBarTest, ShowsTheWholeRoadWhenStderrIsATerminal)
+{
+    SSimConfig config;
+    config.firmwareVersion = GetParam().firmwareVersion;
+    Serve(config);
+    int exitStatus = -1;
+    const std::string shown = RunOnTerminal({"--port", Port(), "--yes"}, &exitStatus);
+    EXPECT_EQ(exitStatus, 0);
+
+    // "[####....]  37% program memory write    187/504  0:24 left"
+    const std::regex drawn(R"(\] +(\d+)% (\S.*?) +\d+/\d+ +(--:--|\d+:\d\d) left)");
+    std::vector<std::string> phases;
+    int last = 0;
+    int draws = 0;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), drawn);
+         it != std::sregex_iterator(); ++it) {
+        const int percent = std::stoi((*it)[1]);
+        EXPECT_GE(percent, last) << (*it)[0];
+        last = percent;
+        ++draws;
+        if (phases.empty() || phases.back() != (*it)[2])
+            phases.push_back((*it)[2]);
+    }
+    EXPECT_GT(draws, 1) << shown.substr(0, 400);
+    EXPECT_EQ(last, 100);
+    EXPECT_EQ(phases, GetParam().phases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CliProgressBarTest,
+    testing::Values(SBarCase {"BootloaderRoad", 130,
+                              {"program memory write", "program memory verify", "EEPROM write",
+                               "EEPROM verify"}},
+                    SBarCase {"SocketRoad", 120,
+                              {"program memory write", "program memory verify", "EEPROM write",
+                               "EEPROM verify", "configuration"}}),
+    [](const testing::TestParamInfo<SBarCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
 {
