@@ -44,14 +44,18 @@ int CCliFrontEnd::Ask(const std::string&)
     for (;;) {
         std::fprintf(stderr, "Continue? [y/n] ");
         std::fflush(stderr);
-        while (!WaitForInput(kStopLookMs)) {
+        // The stop request ends the wait with nothing to read (EINTR): it must be looked at
+        // before the read, which would block until the user typed a line.
+        bool ready = false;
+        while (!ready) {
+            ready = WaitForInput(kStopLookMs);
             if (StopRequested()) {
                 std::fputc('\n', stderr);   // ends the prompt's line
                 return kAnswerNo;
             }
         }
         char line[64];
-        if (!std::fgets(line, sizeof line, stdin) || StopRequested())
+        if (!std::fgets(line, sizeof line, stdin))
             return kAnswerNo;
         if (line[0] == 'y' || line[0] == 'Y')
             return kAnswerYes;

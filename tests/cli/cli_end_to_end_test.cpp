@@ -8,9 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <pty.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "image/firmware_image.h"
@@ -20,6 +18,7 @@
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
+#include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 
 namespace {
@@ -202,40 +201,6 @@ struct SBarCase {
 
 class CliProgressBarTest : public CliEndToEndTest, public testing::WithParamInterface<SBarCase> {};
 
-// What a terminal shows on stderr while the road runs.
-std::string RunOnTerminal(const std::vector<std::string>& args, int* exitStatus)
-{
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-        return "";
-    const std::string program = BuiltProgram("cli/korvel-update");
-    std::vector<char*> argv {const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(slave, STDERR_FILENO);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(slave);
-    std::string shown;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(master, buffer, sizeof buffer)) > 0)   // EIO once the child is gone
-        shown.append(buffer, std::size_t(n));
-    ::close(master);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    *exitStatus = WEXITSTATUS(status);
-    return shown;
-}
-
 } // namespace
 
 // One figure for the whole road: it never starts again when a phase does.
@@ -244,9 +209,9 @@ TEST_P(CliProgressBarTest, ShowsTheWholeRoadWhenStderrIsATerminal)
     SSimConfig config;
     config.firmwareVersion = GetParam().firmwareVersion;
     Serve(config);
-    int exitStatus = -1;
-    const std::string shown = RunOnTerminal({"--port", Port(), "--yes"}, &exitStatus);
-    EXPECT_EQ(exitStatus, 0);
+    CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port(), "--yes"});
+    EXPECT_EQ(press.Wait(), 0);
+    const std::string& shown = press.Screen();
 
     // "[####....]  37% program memory write    187/504  0:24 left"
     const std::regex drawn(R"(\] +(\d+)% (\S.*?) +\d+/\d+ +(--:--|\d+:\d\d) left)");

@@ -12,6 +12,7 @@
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
+#include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 
 namespace {
@@ -119,4 +120,20 @@ TEST_F(CliEndToEndTest, SecondStopRequestEndsAtOnce)
     press.Signal(SIGINT);
     EXPECT_EQ(press.Wait(), 130);
     EXPECT_EQ(LinesOf(press.Output()), Lines{"Connecting...."}) << "it did not wait for the probe";
+}
+
+TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
+{
+    SSimConfig config;
+    config.firmwareVersion = 120;
+    Serve(config);
+    CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port()});
+    ASSERT_TRUE(press.WaitForText("Continue? [y/n] ")) << press.Screen();
+    press.Signal(SIGINT);
+    EXPECT_EQ(press.Wait(5000), 130) << press.Screen();
+    EXPECT_NE(press.Screen().find("Continue? [y/n] \r\nStopped by Ctrl-C at the question about "
+                                  "the ZIP socket: nothing was started"),
+              std::string::npos)
+        << press.Screen();
+    EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u) << "no chip is programmed unasked";
 }
