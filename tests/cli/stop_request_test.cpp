@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 
@@ -136,4 +137,25 @@ TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
               std::string::npos)
         << press.Screen();
     EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u) << "no chip is programmed unasked";
+}
+
+TEST_F(CliEndToEndTest, StopOnATerminalEndsTheProgressLineFirst)
+{
+    Serve({});
+    std::unique_ptr<CTerminalProgram> press;
+    std::atomic<bool> signalled {false};
+    m_model->onExchange = [&](const std::string& exchange, int index) {
+        if (exchange == "flash-write" && index == 100 && !signalled.exchange(true))
+            press->Signal(SIGINT);
+    };
+    press = std::make_unique<CTerminalProgram>(BuiltProgram("cli/korvel-update"),
+                                               Lines{"--port", Port(), "--yes"});
+    EXPECT_EQ(press->Wait(), 130);
+    m_model->onExchange = nullptr;
+    const std::string& screen = press->Screen();
+    const std::size_t stopped = screen.find("Stopped by Ctrl-C");
+    ASSERT_NE(stopped, std::string::npos) << screen;
+    EXPECT_NE(screen.rfind('%', stopped), std::string::npos) << "a progress line was drawn";
+    EXPECT_EQ(screen.substr(stopped - 4, 4), "\r\x1B[K") << "the bar's line is cleared first";
+    EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << "the prompt starts on a line of its own";
 }
