@@ -17,10 +17,12 @@
 #include "bench/pty_floor.h"
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
+#include "bench/settings_read.h"
 #include "bench/sim_replay.h"
 #include "bench/statistics.h"
 #include "bench/window_start.h"
 #include "image/firmware_image.h"
+#include "shell/settings_file.h"
 
 namespace {
 
@@ -38,7 +40,11 @@ constexpr int kGrowthFactors[] = {1, 2, 4};
 struct SOptions {
     int unpacedRuns = 5;
     int pacedRuns = 3;
+    bool smoke = false;   // the oversized settings file is then 16 MiB, not 2 GiB
 };
+
+constexpr std::uint64_t kOversizedSettingsBytes = std::uint64_t(2) << 30;
+constexpr std::uint64_t kSmokeSettingsBytes = std::uint64_t(16) << 20;
 
 bool ParseCount(const std::string& text, int* count)
 {
@@ -58,7 +64,7 @@ bool ParseOptions(int argc, char** argv, SOptions* options)
         if (arg == "--quick") {
             *options = {3, 1};
         } else if (arg == "--smoke") {
-            *options = {1, 0};
+            *options = {1, 0, true};
         } else if ((arg == "--unpaced-runs" || arg == "--paced-runs") && i + 1 < argc) {
             if (!ParseCount(argv[++i], arg == "--unpaced-runs" ? &options->unpacedRuns
                                                                  : &options->pacedRuns))
@@ -101,6 +107,7 @@ private:
     void MeasurePaced(SRoadFigures& figures, int run);
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
+    void MeasureSettingsFiles();
     void PrintReport() const;
 
     SOptions m_options;
@@ -111,6 +118,14 @@ private:
     std::vector<double> m_windowFirstPaint;
     std::vector<double> m_windowPeakKiB;
     std::vector<double> m_growth[std::size(kGrowthFactors)];
+    // Reading the settings file: a small one, then each oversized shape.
+    struct SSettingsFigures {
+        const char* what;
+        std::vector<double> seconds;
+        std::vector<double> peakKiB;
+    };
+    SSettingsFigures m_settings[3] = {
+        {"of one key line", {}, {}}, {"one line", {}, {}}, {"14-byte lines", {}, {}}};
     int m_failures = 0;
 };
 
@@ -223,6 +238,35 @@ void CBench::MeasureGrowth(int factorIndex, int run)
         m_growth[factorIndex].push_back(perExchange);
 }
 
+// The oversized files are written once (2 GiB each takes seconds) and read once per run.
+void CBench::MeasureSettingsFiles()
+{
+    const std::string path = (m_directory / kSettingsFileName).string();
+    const std::uint64_t bytes = m_options.smoke ? kSmokeSettingsBytes : kOversizedSettingsBytes;
+    const ESettingsShape shapes[] = {ESettingsShape::kShortLines, ESettingsShape::kOneLine,
+                                     ESettingsShape::kShortLines};
+    for (std::size_t i = 0; i < std::size(m_settings); ++i) {
+        SSettingsFigures& figures = m_settings[i];
+        const std::string what = std::string("settings file ") + figures.what;
+        Note("reading the " + what);
+        std::string error;
+        if (!WriteOversizedSettings(path, shapes[i], i == 0 ? 0 : bytes, &error)) {
+            Failed("writing the " + what, error);
+            continue;
+        }
+        for (int run = 0; run < m_options.unpacedRuns; ++run) {
+            const SSettingsReadRun read = MeasureSettingsRead(path);
+            if (!read.ok) {
+                Failed("reading the " + what, read.failure);
+                continue;
+            }
+            figures.seconds.push_back(read.seconds);
+            figures.peakKiB.push_back(static_cast<double>(read.peakRssKiB));
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 int CBench::Run()
 {
     if (!Prepare())
@@ -238,6 +282,7 @@ int CBench::Run()
     for (int run = 0; run < m_options.pacedRuns; ++run)
         for (SRoadFigures& figures : m_roads)
             MeasurePaced(figures, run);
+    MeasureSettingsFiles();
     PrintReport();
     std::filesystem::remove_all(m_directory);
     return m_failures == 0 ? 0 : 1;
@@ -404,6 +449,21 @@ void CBench::PrintReport() const
             cell += " (" + Ratio(Median(m_growth[i]) / Median(m_growth[0])) + ")";
         std::printf("| 6. Flash write and verify %dx in a row, per exchange | %s |\n",
                     kGrowthFactors[i], cell.c_str());
+    }
+
+    const std::uint64_t bytes = m_options.smoke ? kSmokeSettingsBytes : kOversizedSettingsBytes;
+    const std::string size = Format("%.0f MiB", static_cast<double>(bytes) / (1 << 20));
+    std::printf("\n| Reading the settings file | time | peak memory |\n|---|---:|---:|\n");
+    for (std::size_t i = 0; i < std::size(m_settings); ++i) {
+        const SSettingsFigures& figures = m_settings[i];
+        std::string time = Figure(figures.seconds, [](double s) { return Format("%.3f s", s); });
+        if (i > 0 && !figures.seconds.empty())
+            time += Format(" (%.2f GiB/s)", static_cast<double>(bytes) / (1 << 30) / Median(figures.seconds));
+        std::string peak = Figure(figures.peakKiB, MiB);
+        if (i > 0 && !figures.peakKiB.empty() && !m_settings[0].peakKiB.empty())
+            peak += Format(" (%+.1f MiB)", (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
+        const std::string what = i == 0 ? figures.what : size + ", " + figures.what;
+        std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
     }
 }
 
