@@ -89,6 +89,13 @@ void CSettingsLines::EndLine(std::string_view line)
     m_overlong = false;
 }
 
+SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why)
+{
+    SSettingsRead read;
+    read.problem = fileName + " " + why;
+    return read;
+}
+
 SSettingsRead CSettingsLines::Finish()
 {
     if (!m_line.empty() || m_overlong) {
