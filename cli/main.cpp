@@ -1,5 +1,6 @@
 // korvel-update: one press of the update button, from a terminal.
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,10 +8,11 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
-#include "cli/open_failure_text.h"
+#include "cli/stop_request.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
+#include "services/open_failure_words.h"
 #include "shell/settings_file.h"
 #include "update/update_procedure.h"
 
@@ -61,7 +63,9 @@ int main(int argc, char** argv)
     if (options.listPorts)
         return ListPorts();
 
-    CCliFrontEnd frontEnd(options.answer, options.progress);
+    std::atomic<bool> stop {false};
+    CatchStopRequests(&stop);
+    CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
     InstallFrontEnd(&frontEnd);
 
     std::string portName = options.portName;
@@ -87,9 +91,18 @@ int main(int argc, char** argv)
     }
 
     UsableImage();
-    const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get());
+    const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
+    InstallFrontEnd(nullptr);
+    // A road that completed before the stop took effect completed: that is what to report.
+    if (stop.load() && !outcome.upgraded) {
+        const std::string line = frontEnd.InterruptedLine(StopRequestName());
+        frontEnd.Note(line);
+        if (trace)
+            trace->OnNote(line);
+        return kExitInterrupted;
+    }
+    frontEnd.ShowHeldTexts();
     if (!outcome.portOpened)
         frontEnd.Note(DescribeOpenFailure(portName, outcome.openFailure));
-    InstallFrontEnd(nullptr);
     return outcome.upgraded ? kExitCompleted : kExitNotCompleted;
 }

@@ -16,33 +16,12 @@
 #include "serial/traced_port.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/support/cli_run.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class CliEndToEndTest : public testing::Test {
-protected:
-    void Serve(SSimConfig config)
-    {
-        config.responseKey = BootloaderResponseKey();
-        m_model = std::make_unique<CProgrammerModel>(config);
-        m_host = std::make_unique<CPtyHost>(*m_model);
-        std::string error;
-        ASSERT_TRUE(m_host->Start(&error)) << error;
-    }
-    void TearDown() override
-    {
-        if (m_host)
-            m_host->Stop();
-    }
-    const std::string& Port() const { return m_host->SlavePath(); }
-
-    std::unique_ptr<CProgrammerModel> m_model;
-    std::unique_ptr<CPtyHost> m_host;
-    CTempDir m_dir;
-};
 
 } // namespace
 
