@@ -9,8 +9,10 @@
 Icons 128 and 131 are 32 x 32 palette PNGs in the classic sixteen icon colours with index 16
 transparent: the form shell/win32/png_to_ico.py turns into the window's Windows icons.
 Needs rsvg-convert (librsvg2-bin) and Pillow (python3-pil). Run it from anywhere after changing
-a drawing, and commit what it rewrites.
+a drawing, and commit what it rewrites; `make_icons.py --into DIR` writes the same files under
+DIR instead, for comparing them with the committed ones; `--list` names those files.
 """
+import argparse
 import io
 import os
 import struct
@@ -74,20 +76,34 @@ def write_palette_png(path, image):
         out.write(png)
 
 
+def outputs():
+    """Every file this script writes, relative to resources/."""
+    names = [f"icons/hicolor/{size}x{size}/apps/{PROGRAM}.png" for size in THEME_SIZES]
+    return names + [f"icons/{PROGRAM}.ico", "icon_128.png", "icon_131.png"]
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--into", default=HERE, help="where to write (default: resources/)")
+    parser.add_argument("--list", action="store_true", help="name the files it writes, and stop")
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(outputs()))
+        return
+    into = options.into
     drawing = PROGRAM + ".svg"
     renders = {size: render(drawing, size) for size in set(THEME_SIZES + ICO_SIZES)}
     for size in THEME_SIZES:
-        folder = os.path.join(ICONS, "hicolor", f"{size}x{size}", "apps")
+        folder = os.path.join(into, "icons", "hicolor", f"{size}x{size}", "apps")
         os.makedirs(folder, exist_ok=True)
         renders[size].save(os.path.join(folder, PROGRAM + ".png"), optimize=True)
     # Each size rendered at its own size rather than scaled down from the largest.
     largest = max(ICO_SIZES)
-    renders[largest].save(os.path.join(ICONS, PROGRAM + ".ico"),
+    renders[largest].save(os.path.join(into, "icons", PROGRAM + ".ico"),
                           sizes=[(size, size) for size in ICO_SIZES],
                           append_images=[renders[size] for size in ICO_SIZES if size != largest])
-    write_palette_png(os.path.join(HERE, "icon_128.png"), render(drawing, PALETTE_SIZE))
-    write_palette_png(os.path.join(HERE, "icon_131.png"), render("status_plug.svg", PALETTE_SIZE))
+    write_palette_png(os.path.join(into, "icon_128.png"), render(drawing, PALETTE_SIZE))
+    write_palette_png(os.path.join(into, "icon_131.png"), render("status_plug.svg", PALETTE_SIZE))
 
 
 if __name__ == "__main__":
