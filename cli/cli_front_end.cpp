@@ -19,8 +19,10 @@ CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<
 int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
     Print(stderr, text);
-    if ((style & 0x0F) != kBoxYesNo)
+    if ((style & 0x0F) != kBoxYesNo) {
+        m_record.NoteBox(text, style, kAnswerOk);
         return kAnswerOk;
+    }
     int answer = kAnswerNo;   // a user who asked to stop has not asked for a chip to be programmed
     if (!StopRequested()) {
         switch (m_answer) {
@@ -30,6 +32,7 @@ int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
         }
     }
     m_stage.NoteQuestion(answer);
+    m_record.NoteBox(text, style, answer);
     return answer;
 }
 
@@ -67,6 +70,7 @@ void CCliFrontEnd::SetWindowText(const std::string& text)
     // What comes after the stop request follows from the refused transfer: it is no stage.
     if (!StopRequested())
         m_stage.NoteStatus(text);
+    m_record.NoteStatus(text);
     Print(stdout, text);
 }
 

@@ -17,6 +17,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/press_stage.h"
+#include "services/press_record.h"
 #include "update/front_end.h"
 
 class CCliFrontEnd final : public CFrontEnd, public CStatusWindow {
@@ -37,6 +38,11 @@ public:
     void ShowHeldTexts();
     // What the stopped press was doing and what to do now; `how` names the stop request.
     std::string InterruptedLine(const std::string& how) const { return m_stage.InterruptedLine(how); }
+    // What went wrong in the press that has just ended and what to do; "" when it completed.
+    std::string Summary(const std::string& portName, const SPressOutcome& outcome) const
+    {
+        return m_record.Detail(portName, outcome);
+    }
 
 private:
     int Ask(const std::string& text);
@@ -48,6 +54,7 @@ private:
     const std::atomic<bool>* m_stop;
     std::vector<std::pair<std::FILE*, std::string>> m_held;
     CPressStage m_stage;
+    CPressRecord m_record;
     bool m_drawBar;
     bool m_barShown = false;
     EPhase m_phase = EPhase::kFlashWrite;

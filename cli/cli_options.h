@@ -27,4 +27,5 @@ enum EExitCode : int {
     kExitInterrupted = 130,   // stopped by the user (Ctrl-C, SIGTERM, SIGHUP), as shells count it
 };
 
-extern const char kUsageText[];
+// korvel-update --help, with this platform's port names.
+std::string UsageText();

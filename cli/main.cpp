@@ -12,7 +12,7 @@
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
-#include "services/open_failure_words.h"
+#include "services/printable_text.h"
 #include "shell/settings_file.h"
 #include "update/update_procedure.h"
 
@@ -34,10 +34,11 @@ int ListPorts()
     if (ports.empty())
         std::printf("No serial ports found.\n");
     for (const auto& port : ports) {
+        const std::string name = PrintableText(port.name);
         if (port.device == port.name)
-            std::printf("%s\n", port.name.c_str());
+            std::printf("%s\n", name.c_str());
         else
-            std::printf("%-40s -> %s\n", port.name.c_str(), port.device.c_str());
+            std::printf("%-40s -> %s\n", name.c_str(), PrintableText(port.device).c_str());
     }
     return kExitCompleted;
 }
@@ -49,11 +50,11 @@ int main(int argc, char** argv)
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), kUsageText);
+        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), UsageText().c_str());
         return kExitUsage;
     }
     if (options.showHelp) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return kExitCompleted;
     }
     if (options.showVersion) {
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
         if (settings.found) {
             portName = settings.portName;
         } else {
+            if (!settings.problem.empty())
+                frontEnd.Note(settings.problem);
             AppMessageBox(kSettingsDefaultText, kBoxOk);
             portName = kDefaultPortName;
         }
@@ -85,7 +88,7 @@ int main(int argc, char** argv)
         trace = std::make_unique<CWireTraceFile>(options.traceFile);
         if (!trace->IsOpen()) {
             std::fprintf(stderr, "korvel-update: cannot write the trace %s: %s\n",
-                         options.traceFile.c_str(), trace->Error().c_str());
+                         PrintableText(options.traceFile).c_str(), trace->Error().c_str());
             return kExitUsage;
         }
     }
@@ -102,7 +105,14 @@ int main(int argc, char** argv)
         return kExitInterrupted;
     }
     frontEnd.ShowHeldTexts();
-    if (!outcome.portOpened)
-        frontEnd.Note(DescribeOpenFailure(portName, outcome.openFailure));
-    return outcome.upgraded ? kExitCompleted : kExitNotCompleted;
+    if (outcome.upgraded)
+        return kExitCompleted;
+    // A key line with nothing after it is a port name of its own (the press runs on it and
+    // fails to open), but "cannot open ''" would not tell the user where the name came from.
+    if (portName.empty())
+        frontEnd.Note(std::string(kSettingsFileName) + " names no port (its COM_PORT= line is "
+                      "empty): give one with --port NAME, or write it after COM_PORT=.");
+    else if (const std::string summary = frontEnd.Summary(portName, outcome); !summary.empty())
+        frontEnd.Note(summary);
+    return kExitNotCompleted;
 }

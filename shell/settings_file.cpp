@@ -44,6 +44,13 @@ void CSettingsLines::Feed(const char* data, std::size_t count)
     }
 }
 
+SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why)
+{
+    SSettingsRead read;
+    read.problem = fileName + " " + why;
+    return read;
+}
+
 SSettingsRead CSettingsLines::Finish()
 {
     if (!m_line.empty()) {

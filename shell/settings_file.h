@@ -15,11 +15,15 @@ inline constexpr char kSettingsKey[] = "COM_PORT=";
 struct SSettingsRead {
     bool found = false;     // a line began with the key and the whole file was read
     std::string portName;   // the last matching line's name; empty unless found
+    // Why a file that is there could not be used, in a line for the user ("firmware_updater.ini
+    // is a directory, not a settings file."); empty when found, or when there is no such file.
+    std::string problem;
 };
 
 // Reads the port name from `fileName`. The file must be a regular file that no other program
 // holds locked; anything else, a read error included, answers found = false. Shows nothing:
-// the caller shows the default box and takes kDefaultPortName.
+// the caller shows the default box (after `problem`, where it has one) and takes
+// kDefaultPortName.
 SSettingsRead ReadSettingsFile(const std::string& fileName);
 
 // Writes exactly kSettingsKey + portName, without a line end. The new text goes to a temporary
@@ -41,6 +45,9 @@ private:
     std::string m_portName;
     bool m_found = false;
 };
+
+// A read that found nothing, for `problem`: "<fileName> <why>".
+SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why);
 
 // One line's cleaning, as loading applies it: trims white space at both ends, drops every
 // space left, and when the line then begins with the key, removes every key in it. Returns

@@ -86,18 +86,29 @@ bool WriteAll(int fd, const std::string& text)
 
 SSettingsRead ReadSettingsFile(const std::string& fileName)
 {
+    const auto failed = [&](const char* doing) {
+        return UnusableSettingsFile(fileName, std::string("could not be ") + doing + ": " +
+                                                  std::strerror(errno) + ".");
+    };
     // O_NONBLOCK so that a FIFO put in the file's place cannot hang the start-up.
     CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0) {
-        return {};
+        // No file is the first run, which the default box covers.
+        return errno == ENOENT ? SSettingsRead {} : failed("opened");
     }
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return {};
+    if (::fstat(file.Get(), &info) != 0) {
+        return failed("examined");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return UnusableSettingsFile(fileName, "is not a regular file.");
     }
     // No sharing: a file another program holds locked is treated as one that cannot be opened.
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return {};
+        return UnusableSettingsFile(fileName, "is locked by another program.");
     }
 
     char buffer[kReadBufferBytes];
@@ -108,7 +119,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
             if (errno == EINTR) {
                 continue;
             }
-            return {};
+            return failed("read");
         }
         if (count == 0) {
             break;
@@ -116,9 +127,13 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
         lines.Feed(buffer, static_cast<std::size_t>(count));
     }
     if (!file.Close()) {
-        return {};
+        return failed("read");
     }
-    return lines.Finish();
+    const SSettingsRead read = lines.Finish();
+    if (!read.found) {
+        return UnusableSettingsFile(fileName, "holds no COM_PORT= line.");
+    }
+    return read;
 }
 
 namespace {

@@ -33,7 +33,8 @@ private:
     HANDLE m_handle;
 };
 
-std::string Describe(const std::string& fileName, DWORD error) {
+// The system's words for `error`, without the line end and full stop it adds.
+std::string Reason(DWORD error) {
     char text[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, text, sizeof text, nullptr);
@@ -41,9 +42,11 @@ std::string Describe(const std::string& fileName, DWORD error) {
                           text[length - 1] == '.' || text[length - 1] == ' ')) {
         --length;
     }
-    const std::string reason = length > 0 ? std::string(text, length)
-                                          : "error " + std::to_string(error);
-    return "Could not save the settings to \"" + fileName + "\": " + reason + ".";
+    return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+}
+
+std::string Describe(const std::string& fileName, DWORD error) {
+    return "Could not save the settings to \"" + fileName + "\": " + Reason(error) + ".";
 }
 
 bool WriteAll(HANDLE file, const std::string& text) {
@@ -69,18 +72,37 @@ std::string FullPath(const std::string& name) {
 }  // namespace
 
 SSettingsRead ReadSettingsFile(const std::string& fileName) {
+    const auto failed = [&](const char* doing, DWORD error) {
+        return UnusableSettingsFile(fileName, std::string("could not be ") + doing + ": " +
+                                                  Reason(error) + ".");
+    };
     CFileHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, kNoSharing, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
+        const DWORD error = GetLastError();
+        // No file is the first run, which the default box covers.
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return {};
+        }
+        const DWORD attributes = GetFileAttributesA(fileName.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
+        }
+        if (error == ERROR_SHARING_VIOLATION) {
+            return UnusableSettingsFile(fileName, "is open in another program.");
+        }
+        return failed("opened", error);
+    }
     // Only a file on disk: a device or pipe under that name could block the start-up.
-    if (!file.IsOpen() || GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        return {};
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return UnusableSettingsFile(fileName, "is not a regular file.");
     }
     char buffer[kReadBufferBytes];
     CSettingsLines lines;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) {
-            return {};
+            return failed("read", GetLastError());
         }
         if (count == 0) {
             break;
@@ -88,9 +110,13 @@ SSettingsRead ReadSettingsFile(const std::string& fileName) {
         lines.Feed(buffer, count);
     }
     if (!file.Close()) {
-        return {};
+        return failed("read", GetLastError());
     }
-    return lines.Finish();
+    const SSettingsRead read = lines.Finish();
+    if (!read.found) {
+        return UnusableSettingsFile(fileName, "holds no COM_PORT= line.");
+    }
+    return read;
 }
 
 // The new text goes to a file of its own beside the old one, created (or emptied) without

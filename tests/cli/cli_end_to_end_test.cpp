@@ -14,6 +14,8 @@
 
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
+#include "services/failure_meanings.h"
+#include "shell/settings_file.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
@@ -55,7 +57,10 @@ TEST_F(CliEndToEndTest, NoToTheQuestionEndsAfterConnecting)
     const SCliResult result = RunCli({"--port", Port(), "--no"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
-    EXPECT_EQ(result.ErrLines(), Lines{"Put PIC 18F252 in ZIP socket and remove ICSP jumper."});
+    ASSERT_EQ(result.ErrLines().size(), 2u);
+    EXPECT_EQ(result.ErrLines().front(), kDeclinedSocketRoad.text);
+    EXPECT_EQ(result.ErrLines().back().find(kDeclinedSocketRoad.meaning), 0u)
+        << "the summary says that nothing was started";
 }
 
 TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
@@ -76,7 +81,7 @@ TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
     Serve(config);
     std::ofstream(m_dir.File("firmware_updater.ini")) << "COM_PORT=" << Port();
     const SCliResult result = RunCli({}, m_dir.Path());
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err.find(kSettingsDefaultText), std::string::npos) << result.err;
     EXPECT_EQ(result.OutLines().back(),
               "Device could not be updated any more! Max update num reached!");
 }
@@ -112,24 +117,52 @@ TEST_F(CliEndToEndTest, TraceRecordsEveryExchangeOfTheRoad)
     EXPECT_EQ((counts[{'<', 66}]), 508);   // verify replies of bootloader 180
 }
 
-TEST(CliOpenFailureTest, MissingPortSaysWhyBesideTheStatusText)
-{
-    const SCliResult result = RunCli({"--port", "/nonexistent/ttyKORVEL"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    ASSERT_EQ(result.ErrLines().size(), 1u);
-    EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("--list-ports"), std::string::npos) << result.err;
-}
+namespace {
 
-TEST(CliOpenFailureTest, NonTerminalIsRefused)
+struct SPortMessageCase {
+    const char* name;
+    std::vector<std::string> args;   // "$DIR/" stands for the test's own folder
+    const char* settingsFile;   // what firmware_updater.ini holds; null for no file
+    std::vector<std::string> said;   // each in the one line on stderr
+};
+
+class CliPortMessageTest : public testing::TestWithParam<SPortMessageCase> {};
+
+} // namespace
+
+TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
 {
+    const SPortMessageCase& c = GetParam();
     CTempDir dir;
     std::ofstream(dir.File("plain")) << "not a port";
-    const SCliResult result = RunCli({"--port", dir.File("plain")});
+    if (c.settingsFile)
+        std::ofstream(dir.File(kSettingsFileName)) << c.settingsFile;
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+        if (arg.rfind("$DIR/", 0) == 0)
+            arg = dir.File(arg.substr(5));
+    const SCliResult result = RunCli(args, dir.Path());
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    EXPECT_NE(result.err.find("not a serial port"), std::string::npos) << result.err;
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    for (const std::string& words : c.said)
+        EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, CliPortMessageTest,
+    testing::Values(
+        SPortMessageCase{"Missing", {"--port", "/nonexistent/ttyKORVEL"}, nullptr,
+                         {"No such file or directory", "--list-ports"}},
+        SPortMessageCase{"NotATerminal", {"--port", "$DIR/plain"}, nullptr, {"not a serial port"}},
+        SPortMessageCase{"StepsOutOfDev", {"--port", "../etc/passwd"}, nullptr,
+                         {"steps out of /dev/"}},
+        SPortMessageCase{"ControlCharactersEscaped",
+                         {"--port", "/nonexistent/tty\nKORVEL\x1b[2J"}, nullptr,
+                         {"/nonexistent/tty\\nKORVEL\\x1B[2J"}},
+        SPortMessageCase{"SettingsFileNamesNoPort", {}, "COM_PORT=",
+                         {"firmware_updater.ini names no port"}}),
+    [](const testing::TestParamInfo<SPortMessageCase>& info) { return std::string(info.param.name); });
 
 TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
 {
@@ -137,6 +170,15 @@ TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("Usage: korvel-update"), std::string::npos);
     EXPECT_EQ(result.out, "");
+}
+
+TEST(CliUsageTest, HelpNamesThisPlatformsPortsAndEveryExitStatus)
+{
+    const SCliResult result = RunCli({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* words : {"/dev/ttyUSB0", "SIGTERM", "0 the update completed", "1 it did not",
+                              "2 bad usage", "130 stopped by the user"})
+        EXPECT_NE(result.out.find(words), std::string::npos) << words << "\n" << result.out;
 }
 
 TEST(CliUsageTest, VersionNamesTheCarriedFirmware)

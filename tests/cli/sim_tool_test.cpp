@@ -9,6 +9,7 @@
 #include "image/firmware_file.h"
 #include "image/firmware_image.h"
 #include "image/intel_hex.h"
+#include "services/failure_meanings.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/sim_press.h"
 
@@ -17,7 +18,7 @@ namespace {
 struct SSimFaultCase {
     const char* name;
     std::vector<std::string> simArgs;
-    std::string box;      // expected on stderr ("" for none)
+    std::string box;      // expected on stderr before the summary line ("" for none)
     std::string status;   // the last status line
 };
 
@@ -46,10 +47,21 @@ TEST_P(SimFaultTest, ReadsAsItsFailureText)
     EXPECT_EQ(result.exitCode, 1);
     ASSERT_FALSE(result.OutLines().empty());
     EXPECT_EQ(result.OutLines().back(), c.status);
-    if (c.box.empty())
-        EXPECT_EQ(result.err, "");
-    else
-        EXPECT_NE(result.err.find(c.box + "\n"), std::string::npos) << result.err;
+
+    // The box, where there is one, then the summary: what the step's status text means, or
+    // the box's meaning where the status line says nothing of the failure.
+    std::vector<std::string> errLines = result.ErrLines();
+    if (c.box.empty()) {
+        ASSERT_EQ(errLines.size(), 1u) << result.err;
+    } else {
+        ASSERT_GE(errLines.size(), 2u) << result.err;
+        EXPECT_EQ(errLines[errLines.size() - 2], c.box);
+    }
+    const SFailureMeaning* meaning = FindFailureMeaning(c.status);
+    if (!meaning)
+        meaning = FindFailureMeaning(c.box);
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_EQ(errLines.back().find(meaning->meaning), 0u) << errLines.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(
