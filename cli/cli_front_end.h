@@ -18,6 +18,7 @@
 #include "cli/cli_options.h"
 #include "cli/press_stage.h"
 #include "services/press_record.h"
+#include "services/road_progress.h"
 #include "update/front_end.h"
 
 class CCliFrontEnd final : public CFrontEnd, public CStatusWindow {
@@ -57,7 +58,6 @@ private:
     CPressRecord m_record;
     bool m_drawBar;
     bool m_barShown = false;
-    EPhase m_phase = EPhase::kFlashWrite;
-    std::chrono::steady_clock::time_point m_phaseStart;
+    CRoadProgress m_road;
     std::chrono::steady_clock::time_point m_lastDraw;
 };

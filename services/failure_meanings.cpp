@@ -32,24 +32,23 @@ constexpr SFailureMeaning kMeanings[] = {
      "Check the blank PIC18F252 in the ZIP socket and that the ICSP jumper is off, then press "
      "again."},
     {"Communication error 6!", "The line dropped during the program-memory write.", kPressAgain},
-    {"Communication error 7!", "The program memory read back from the socketed chip differs from "
-     "the firmware.", kSocketAgain},
+    {"Communication error 7!", "The check of the socketed chip's program memory failed.",
+     kSocketAgain},
     {"Communication error 8!", "The line dropped during the data EEPROM write.", kPressAgain},
-    {"Communication error 9!", "The data EEPROM read back from the socketed chip differs from the "
-     "firmware.", kSocketAgain},
+    {"Communication error 9!", "The check of the socketed chip's data EEPROM failed.",
+     kSocketAgain},
     {"Communication error 10!", "The eight-byte group was not written.", kPressAgain},
-    {"Communication error 11!", "The nine closing bytes did not come.", kPressAgain},
+    {"Communication error 11!", "The socket road stopped before the programming ended.",
+     kPressAgain},
     {"Communication error 12!", "The configuration phase failed.", kPressAgain},
 
     // The bootloader road.
     {"Communication error 13!", "The bootloader did not give a version this updater can write to "
      "(180 or 181).", "Check the cable and press again."},
     {"Communication error 14!", "The line dropped during the program-memory write.", kPressAgain},
-    {"Communication error 15!", "The program memory read back differs from the firmware.",
-     kBootloaderAgain},
+    {"Communication error 15!", "The check of the program memory failed.", kBootloaderAgain},
     {"Communication error 16!", "The line dropped during the data EEPROM write.", kPressAgain},
-    {"Communication error 17!", "The data EEPROM read back differs from the firmware.",
-     kBootloaderAgain},
+    {"Communication error 17!", "The check of the data EEPROM failed.", kBootloaderAgain},
 
     // Boxes: the exchange or check that failed.
     {"Communication error 5a", "The programmer did not take the order to program the socketed "

@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         SRoadCase {"ReadBackDiffers",
                    {"Connecting....", "Upgrading.... please wait!", "box:Communication error 15b",
                     "Communication error 15!"},
-                   "The program memory read back differs from the firmware. The program memory "
-                   "read back differs from what was written. Press again: a programmer left in "
-                   "its bootloader goes straight to the transfer."},
+                   "The check of the program memory failed. The program memory read back differs "
+                   "from what was written. Press again: a programmer left in its bootloader goes "
+                   "straight to the transfer."},
         SRoadCase {"StatusWithoutBox",
                    {"Connecting....", "Unknown device state! Please check your hardware!"},
                    "Nothing, or something else than the programmer, answered the state probe. "
@@ -165,6 +165,33 @@ TEST(PressDetail, NothingToSayAfterACompletedPress)
     outcome.portOpened = true;
     outcome.upgraded = true;
     EXPECT_EQ(record.Detail("COM3", outcome), "");
+}
+
+// A step's status text and its own lettered boxes ("15!" with "15a", "15b") are read together:
+// the line must say each thing once.
+TEST(PressDetail, AStepAndItsBoxesNeverSayTheSameThingTwice)
+{
+    for (const SFailureMeaning& step : FailureMeanings()) {
+        const std::string status = step.text;
+        if (status.back() != '!' || status.rfind("Communication error ", 0) != 0)
+            continue;
+        const std::string number = status.substr(20, status.size() - 21);
+        for (const SFailureMeaning& box : FailureMeanings()) {
+            const std::string boxText = box.text;
+            if (&box == &step || boxText.size() != status.size() ||
+                boxText.rfind("Communication error " + number, 0) != 0)
+                continue;
+            CPressRecord record;
+            record.NoteBox(boxText, kBoxIconHand, kAnswerOk);
+            record.NoteStatus(status);
+            SPressOutcome outcome;
+            outcome.portOpened = true;
+            const std::string detail = record.Detail("COM3", outcome);
+            EXPECT_NE(std::string(step.meaning), box.meaning) << boxText;
+            for (const char* sentence : {step.meaning, box.meaning, step.advice})
+                EXPECT_EQ(detail.find(sentence), detail.rfind(sentence)) << boxText << ": " << detail;
+        }
+    }
 }
 
 } // namespace
