@@ -4,7 +4,8 @@
   man_page_check.py PROGRAM MANPAGE [--messages README] [--simulator]
 
 Every option `PROGRAM --help` shows must be described under OPTIONS, and every long option
-described there must be one --help shows (a short alias may be in the man page alone).
+described there must be one --help shows (a short alias may be in the man page alone); the
+exit codes of --help's "Exit status:" are the ones under EXIT STATUS.
 --messages: the man page's MESSAGES entries are the README's message table, message by message.
 --simulator: the fault kinds and exchange names --help lists are the ones the man page lists.
 Prints what differs and exits 1, or exits 0 when both agree.
@@ -90,6 +91,12 @@ def main():
     failed |= report("in the man page's OPTIONS, not in --help",
                      {o for o in man_options - help_options if o.startswith("--")})
 
+    exit_status = help_text[help_text.index("Exit status:"):]
+    help_codes = set(re.findall(r"(?:[:,]\s+|\n)(\d+) ", exit_status))
+    man_codes = {man_tag_text(tag).strip() for tag in tags(page["EXIT STATUS"])}
+    failed |= report("an exit code --help gives, not under EXIT STATUS", help_codes - man_codes)
+    failed |= report("an exit code under EXIT STATUS, not in --help", man_codes - help_codes)
+
     if args.messages:
         with open(args.messages, encoding="utf-8") as f:
             table = set(readme_messages(f.read()))
@@ -112,7 +119,8 @@ def main():
 
     if failed:
         return 1
-    print(f"{args.manpage}: {len(help_options)} options agree with --help")
+    print(f"{args.manpage}: {len(help_options)} options and {len(help_codes)} exit codes agree "
+          "with --help")
     return 0
 
 
