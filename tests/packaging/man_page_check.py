@@ -6,7 +6,8 @@
 Every option `PROGRAM --help` shows must be described under OPTIONS, and every long option
 described there must be one --help shows (a short alias may be in the man page alone); the
 exit codes of --help's "Exit status:" are the ones under EXIT STATUS.
---messages: the man page's MESSAGES entries are the README's message table, message by message.
+--messages: the man page's MESSAGES entries are the README's message table, row by row (the
+message, what it means, what to do); when they differ the entries are printed, ready to paste.
 --simulator: the fault kinds and exchange names --help lists are the ones the man page lists.
 Prints what differs and exits 1, or exits 0 when both agree.
 """
@@ -52,16 +53,39 @@ def man_tag_text(tag):
     return plain(tag)
 
 
-def readme_messages(readme):
+TABLE_HEAD = "| message | meaning | what to do |"
+
+
+def readme_rows(readme):
+    """The README's message table: (message, meaning, what to do) for each row."""
     lines = readme.splitlines()
-    start = next(i for i, line in enumerate(lines) if line.startswith("What the messages mean"))
-    cells = []
-    for line in lines[start + 1:]:
-        if cells and not line.startswith("|"):
+    start = lines.index(TABLE_HEAD) if TABLE_HEAD in lines else len(lines)
+    rows = []
+    for line in lines[start + 2:]:
+        if not line.startswith("|"):
             break
-        if line.startswith('| "'):
-            cells.append(line.split("|")[1].strip().replace("`", ""))
-    return cells
+        rows.append(tuple(cell.strip().replace("`", "") for cell in line.split("|")[1:4]))
+    return rows
+
+
+def roff_text(text):
+    """A line of running text as roff shows it as written."""
+    text = text.replace("\\", "\\e")
+    return "\\&" + text if text.startswith((".", "'")) else text
+
+
+def messages_entries(rows):
+    """The MESSAGES section's entries made from the README's table: the message as the tag,
+    then what it means and, on a line of its own, what to do."""
+    lines = []
+    for message, meaning, advice in rows:
+        lines += [".TP", roff_text(message), roff_text(meaning), ".br", roff_text(advice)]
+    return lines
+
+
+def entries_from_first_tag(lines):
+    """A section's lines from its first .TP on: its entries, without the words before them."""
+    return lines[lines.index(".TP"):] if ".TP" in lines else []
 
 
 def report(what, missing):
@@ -99,10 +123,16 @@ def main():
 
     if args.messages:
         with open(args.messages, encoding="utf-8") as f:
-            table = set(readme_messages(f.read()))
-        listed = {man_tag_text(tag) for tag in tags(page["MESSAGES"])}
-        failed |= report("in the README's message table, not in the man page", table - listed)
-        failed |= report("in the man page's MESSAGES, not in the README's table", listed - table)
+            rows = readme_rows(f.read())
+        expected = messages_entries(rows)
+        if not rows:
+            failed |= report("the README has no message table", [TABLE_HEAD])
+        elif entries_from_first_tag(page["MESSAGES"]) != expected:
+            # Printed whole, so that it can replace the section's entries as it stands.
+            print(f"the MESSAGES entries of {args.manpage} are not the README's message table; "
+                  "from its first .TP on, the section should read:")
+            print("\n".join(expected))
+            failed = True
 
     if args.simulator:
         kinds = set(re.search(r"Kinds: ([^.]*)\.", help_text).group(1).replace(",", " ").split())
