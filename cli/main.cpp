@@ -64,25 +64,6 @@ int main(int argc, char** argv)
     if (options.listPorts)
         return ListPorts();
 
-    std::atomic<bool> stop {false};
-    CatchStopRequests(&stop);
-    CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
-    InstallFrontEnd(&frontEnd);
-
-    std::string portName = options.portName;
-    if (portName.empty()) {
-        // As the window does at start-up: the settings file of the current directory.
-        const SSettingsRead settings = ReadSettingsFile(kSettingsFileName);
-        if (settings.found) {
-            portName = settings.portName;
-        } else {
-            if (!settings.problem.empty())
-                frontEnd.Note(settings.problem);
-            AppMessageBox(kSettingsDefaultText, kBoxOk);
-            portName = kDefaultPortName;
-        }
-    }
-
     std::unique_ptr<CWireTraceFile> trace;
     if (!options.traceFile.empty()) {
         trace = std::make_unique<CWireTraceFile>(options.traceFile);
@@ -93,15 +74,38 @@ int main(int argc, char** argv)
         }
     }
 
+    std::atomic<bool> stop {false};
+    CatchStopRequests(&stop);
+    CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
+    InstallFrontEnd(&frontEnd);
+    // What the user is told beside the wire bytes goes into the trace too, so a trace sent in
+    // with a report says why the press ended as it did.
+    const auto say = [&](const std::string& line) {
+        frontEnd.Note(line);
+        if (trace)
+            trace->OnNote(line);
+    };
+
+    std::string portName = options.portName;
+    if (portName.empty()) {
+        // As the window does at start-up: the settings file of the current directory.
+        const SSettingsRead settings = ReadSettingsFile(kSettingsFileName);
+        if (settings.found) {
+            portName = settings.portName;
+        } else {
+            if (!settings.problem.empty())
+                say(settings.problem);
+            AppMessageBox(kSettingsDefaultText, kBoxOk);
+            portName = kDefaultPortName;
+        }
+    }
+
     UsableImage();
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.
     if (stop.load() && !outcome.upgraded) {
-        const std::string line = frontEnd.InterruptedLine(StopRequestName());
-        frontEnd.Note(line);
-        if (trace)
-            trace->OnNote(line);
+        say(frontEnd.InterruptedLine(StopRequestName()));
         return kExitInterrupted;
     }
     frontEnd.ShowHeldTexts();
@@ -110,9 +114,9 @@ int main(int argc, char** argv)
     // A key line with nothing after it is a port name of its own (the press runs on it and
     // fails to open), but "cannot open ''" would not tell the user where the name came from.
     if (portName.empty())
-        frontEnd.Note(std::string(kSettingsFileName) + " names no port (its COM_PORT= line is "
-                      "empty): give one with --port NAME, or write it after COM_PORT=.");
+        say(std::string(kSettingsFileName) + " names no port (its COM_PORT= line is "
+            "empty): give one with --port NAME, or write it after COM_PORT=.");
     else if (const std::string summary = frontEnd.Summary(portName, outcome); !summary.empty())
-        frontEnd.Note(summary);
+        say(summary);
     return kExitNotCompleted;
 }

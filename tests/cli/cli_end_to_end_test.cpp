@@ -141,12 +141,21 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     for (std::string& arg : args)
         if (arg.rfind("$DIR/", 0) == 0)
             arg = dir.File(arg.substr(5));
+    args.insert(args.end(), {"--trace", dir.File("wire.trace")});
     const SCliResult result = RunCli(args, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
     ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
     for (const std::string& words : c.said)
         EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
+
+    // The trace says it too, as its last line.
+    std::ifstream trace(dir.File("wire.trace"));
+    std::string line;
+    std::string last;
+    while (std::getline(trace, line))
+        last = line;
+    EXPECT_NE(last.find("# " + result.ErrLines().front()), std::string::npos) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(
