@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
+#include <system_error>
 
 namespace {
 
@@ -55,7 +55,7 @@ int OpenBareLine(const std::string& path, std::string* error)
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings {};
     if (fd < 0 || ::tcgetattr(fd, &settings) != 0) {
-        *error = "cannot open " + path + ": " + std::strerror(errno);
+        *error = "cannot open " + path + ": " + std::generic_category().message(errno);
         if (fd >= 0)
             ::close(fd);
         return -1;
@@ -66,7 +66,7 @@ int OpenBareLine(const std::string& path, std::string* error)
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = kSilenceDeciseconds;
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-        *error = "cannot set up " + path + ": " + std::strerror(errno);
+        *error = "cannot set up " + path + ": " + std::generic_category().message(errno);
         ::close(fd);
         return -1;
     }

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -70,9 +70,9 @@ bool CChildProcess::Start(const std::vector<std::string>& argv,
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
-        return *error = std::string("pipe: ") + std::strerror(errno), false;
+        return *error = std::string("pipe: ") + std::generic_category().message(errno), false;
     if (::pipe2(err, O_CLOEXEC) != 0) {
-        *error = std::string("pipe: ") + std::strerror(errno);
+        *error = std::string("pipe: ") + std::generic_category().message(errno);
         ::close(out[0]);
         ::close(out[1]);
         return false;
@@ -99,13 +99,13 @@ bool CChildProcess::Start(const std::vector<std::string>& argv,
     m_output[1] = err[0];
     if (spawned != 0) {
         m_pid = -1;
-        *error = "cannot start " + argv[0] + ": " + std::strerror(spawned);
+        *error = "cannot start " + argv[0] + ": " + std::generic_category().message(spawned);
         return false;
     }
     // Readable the moment the program ends, so its exit is timed as closely as its output.
     m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
     if (m_pidFd < 0) {
-        *error = std::string("pidfd_open: ") + std::strerror(errno);
+        *error = std::string("pidfd_open: ") + std::generic_category().message(errno);
         return false;
     }
     return true;

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
+#include <system_error>
 
 #include "bench/bare_line.h"
 
@@ -42,7 +42,7 @@ bool MakeRaw(int fd)
 
 double Fail(std::string* error, const std::string& what)
 {
-    *error = what + ": " + std::strerror(errno);
+    *error = what + ": " + std::generic_category().message(errno);
     return -1;
 }
 

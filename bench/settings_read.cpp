@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <vector>
+#include <system_error>
 
 #include "shell/settings_file.h"
 
@@ -36,7 +37,7 @@ bool WriteOversizedSettings(const std::string& path, ESettingsShape shape, std::
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
+        *error = "cannot create " + path + ": " + std::generic_category().message(errno);
         return false;
     }
     // A whole number of 14-byte key lines, so that every chunk ends where a line does.
@@ -55,7 +56,7 @@ bool WriteOversizedSettings(const std::string& path, ESettingsShape shape, std::
     }
     written = written && WriteAll(fd, kLastLine, sizeof kLastLine - 1);
     if (::close(fd) != 0 || !written) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+        *error = "cannot write " + path + ": " + std::generic_category().message(errno);
         return false;
     }
     return true;
@@ -67,7 +68,7 @@ SSettingsReadRun MeasureSettingsRead(const std::string& path)
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) {
-        run.failure = std::string("cannot fork: ") + std::strerror(errno);
+        run.failure = std::string("cannot fork: ") + std::generic_category().message(errno);
         return run;
     }
     if (pid == 0) {
@@ -77,7 +78,8 @@ SSettingsReadRun MeasureSettingsRead(const std::string& path)
     int status = 0;
     rusage usage {};
     if (::wait4(pid, &status, 0, &usage) != pid) {
-        run.failure = std::string("cannot wait for the reader: ") + std::strerror(errno);
+        run.failure =
+            std::string("cannot wait for the reader: ") + std::generic_category().message(errno);
         return run;
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

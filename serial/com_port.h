@@ -9,7 +9,7 @@
 #include "serial/open_failure.h"
 #include "serial/serial_port.h"
 
-class CComPort : public CSerialPort {
+class CComPort final : public CSerialPort {
 public:
     // Marks the port closed, then opens it at 19200 8N1. The outcome shows in IsOpen.
     explicit CComPort(const char* portName);

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -45,7 +45,7 @@ CWireTraceFile::CWireTraceFile(const std::string& path)
     : m_file(std::fopen(path.c_str(), "w")), m_startNs(MonotonicNs())
 {
     if (!m_file)
-        m_error = std::strerror(errno);
+        m_error = std::generic_category().message(errno);
 }
 
 CWireTraceFile::~CWireTraceFile()

@@ -14,11 +14,10 @@
 
 #include "bootloader/bootloader_protocol.h"
 #include "sim/programmer_model.h"
+#include "update/state_probe.h"
 
 namespace {
 
-constexpr std::uint8_t kStateProbe = 0xEE;
-constexpr std::uint8_t kStateBootloader = 0xED;
 constexpr unsigned kFirstBootloaderFirmware = 121;   // older firmware has no bootloader
 constexpr unsigned kFirstChallengeFirmware = 128;
 constexpr int kChallengeRounds = 10;

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
+#include <system_error>
 
 #include "image/intel_hex.h"
 
@@ -30,7 +30,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     if (ok)
         ok = std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
-        *error = path + ": " + std::strerror(errno);
+        *error = path + ": " + std::generic_category().message(errno);
         std::remove(temporary.c_str());
     }
     return ok;

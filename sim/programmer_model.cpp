@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-namespace {
+#include "bootloader/bootloader_protocol.h"
+#include "update/state_probe.h"
 
-constexpr std::uint8_t kStateProbe = 0xEE;
+namespace {
 
 struct SFaultName {
     EFaultKind kind;
@@ -218,7 +219,7 @@ void CProgrammerModel::OnCommand(const std::uint8_t* request, std::size_t)
         return;
     case ESimState::kExhausted:
         if (request[0] == kStateProbe)
-            Emit("probe", {0xEF});
+            Emit("probe", {kStateExhausted});
         return;
     case ESimState::kFirmware:
         OnFirmwareCommand(request[0]);
@@ -230,14 +231,14 @@ void CProgrammerModel::OnFirmwareCommand(std::uint8_t command)
 {
     switch (command) {
     case kStateProbe:
-        Emit("probe", {0xEE});
+        Emit("probe", {kStateFirmware});
         return;
     case 'S':
     case 'D':
         m_versionCommand = command;
         Expect(2, &CProgrammerModel::OnVersionQuery);
         return;
-    case 0xEF:
+    case kBootloaderEnter:
         OnEntry();
         return;
     default:

@@ -1,10 +1,7 @@
 #include "update/device_link.h"
+#include "update/state_probe.h"
 
 namespace {
-constexpr std::uint8_t kStateProbe = 0xEE;
-constexpr std::uint8_t kStateBootloader = 0xED;
-constexpr std::uint8_t kStateFirmware = 0xEE;
-constexpr std::uint8_t kStateExhausted = 0xEF;
 constexpr std::int32_t kVersionReplyLength = 6;
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "serial/stoppable_port.h"
 #include "update/device_link.h"
+#include "update/state_probe.h"
 
 namespace {
 constexpr unsigned kDtrDropMs = 200;
@@ -11,10 +12,6 @@ constexpr unsigned kDtrSettleMs = 200;
 constexpr unsigned kDtrSettleExtraMs = 100;
 constexpr unsigned kBeforeDvMs = 500;
 constexpr unsigned kBeforeSocketMs = 200;
-
-constexpr std::int32_t kStateBootloader = 0xED;
-constexpr std::int32_t kStateFirmware = 0xEE;
-constexpr std::int32_t kStateExhausted = 0xEF;
 
 constexpr std::uint32_t kLastSocketVersion = 120;
 constexpr std::uint32_t kFirstChallengeVersion = 128;

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <system_error>
 
 #include "image/crc32.h"
 #include "image/firmware_file.h"
@@ -190,7 +190,7 @@ int main(int argc, char** argv)
     XorScrambleKey(image.data(), image.size(), options.scrambleKey);
     if (!WriteWhole(options.output, StoredImageSource(options, image, crc))) {
         std::fprintf(stderr, "%s: error: cannot be written: %s\n", options.output.c_str(),
-                     std::strerror(errno));
+                     std::generic_category().message(errno).c_str());
         return 1;
     }
     return 0;

@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <system_error>
 
 namespace {
 
@@ -44,7 +44,8 @@ private:
 
 std::string Describe(const std::string& fileName, int error)
 {
-    return "Could not save the settings to \"" + fileName + "\": " + std::strerror(error) + ".";
+    return "Could not save the settings to \"" + fileName + "\": " +
+           std::generic_category().message(error) + ".";
 }
 
 // The files this process has read a settings line from: a link to one of them is the user's
@@ -135,7 +136,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
 {
     const auto failed = [&](const char* doing) {
         return UnusableSettingsFile(fileName, std::string("could not be ") + doing + ": " +
-                                                  std::strerror(errno) + ".");
+                                                  std::generic_category().message(errno) + ".");
     };
     // O_NONBLOCK so that a FIFO put in the file's place cannot hang the start-up.
     CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

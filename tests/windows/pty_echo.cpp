@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -43,13 +44,15 @@ int main(int argc, char** argv) {
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        std::fprintf(stderr, "pty_echo: no pseudo-terminal: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "pty_echo: no pseudo-terminal: %s\n",
+                     std::generic_category().message(errno).c_str());
         return 1;
     }
     const char* slavePath = ::ptsname(master);
     const int slave = slavePath != nullptr ? ::open(slavePath, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
     if (slave < 0 || !MakeRaw(slave)) {
-        std::fprintf(stderr, "pty_echo: cannot hold the slave side: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "pty_echo: cannot hold the slave side: %s\n",
+                     std::generic_category().message(errno).c_str());
         return 1;
     }
     std::printf("%s\n", slavePath);
