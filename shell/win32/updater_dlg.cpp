@@ -22,6 +22,11 @@ constexpr RECT kProgressArea = {13, 51, 13 + 170, 51 + 9};
 constexpr RECT kProgressTextArea = {13, 61, 13 + 170, 61 + 8};
 constexpr int kProgressTextId = 1100;
 
+// What the system shows beside this program when a log-off or shutdown waits for a press.
+constexpr wchar_t kShutdownBlockReason[] =
+    L"A firmware update is running; stopping now could leave the programmer without working "
+    L"firmware.";
+
 constexpr char kHelpText[] =
     "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
     "COM Settings chooses the port: COM1 to COM9, and the adapters Windows knows beyond them "
@@ -115,11 +120,10 @@ void CUpdaterDlg::CreateProgress() {
                                      GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_progressText, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
 
-    // The reason a port would not open, shown when the pointer rests on the status line.
-    m_tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                Window(), nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+    // The reason a port would not open, shown when the pointer rests on the status line: a
+    // static control takes the mouse only with SS_NOTIFY.
+    SetWindowLongA(m_statusLine, GWL_STYLE, GetWindowLongA(m_statusLine, GWL_STYLE) | SS_NOTIFY);
+    m_tip = std::make_unique<CToolTip>(Window());
 }
 
 bool CUpdaterDlg::LoadSettings() {
@@ -182,11 +186,9 @@ void CUpdaterDlg::OnUpdate() {
     if (IsPressRunning()) {
         return;
     }
-    TOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Window();
-    tool.uId = reinterpret_cast<UINT_PTR>(m_statusLine);
-    SendMessageA(m_tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    m_tip->SetTip(m_statusLine, "");
+    // Logging off or shutting down now could leave the programmer without working firmware.
+    ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 
     const std::string portName = m_portName;
     m_press = std::thread([this, portName] {
@@ -197,6 +199,7 @@ void CUpdaterDlg::OnUpdate() {
 
 void CUpdaterDlg::EndPress() {
     m_press.join();
+    ShutdownBlockReasonDestroy(Window());
     ShowWindow(m_progress, SW_HIDE);
     ShowWindow(m_progressText, SW_HIDE);
     if (m_statusPicture != nullptr) {
@@ -230,14 +233,7 @@ void CUpdaterDlg::DescribeOpenFailure(const SPressOutcome& outcome) {
     default:
         break;
     }
-    m_tipText = text;   // the tooltip keeps a pointer to its text
-    TOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Window();
-    tool.uId = reinterpret_cast<UINT_PTR>(m_statusLine);
-    tool.lpszText = m_tipText.data();
-    SendMessageA(m_tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    m_tip->SetTip(m_statusLine, text);
 }
 
 void CUpdaterDlg::ShowProgress(const SProgress& progress) {
@@ -286,6 +282,12 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
             return false;
         }
         PaintMinimised();
+        return true;
+    case WM_QUERYENDSESSION:
+        if (!IsPressRunning()) {
+            return false;
+        }
+        *result = FALSE;
         return true;
     case WM_QUERYDRAGICON:
         *result = reinterpret_cast<INT_PTR>(m_icon);

@@ -10,6 +10,7 @@
 
 #include "shell/port_lines.h"
 #include "shell/win32/template_dialog.h"
+#include "shell/win32/tool_tip.h"
 #include "shell/win32/window_front_end.h"
 #include "update/update_procedure.h"
 
@@ -31,6 +32,7 @@ public:
 
     bool IsPressRunning() const { return m_press.joinable(); }
     HWND ProgressBar() const { return m_progress; }
+    HWND ToolTip() const { return m_tip->Window(); }
     HICON Icon() const { return m_icon; }
 
     std::string m_portName;
@@ -55,8 +57,7 @@ private:
     HWND m_statusPicture = nullptr;
     HWND m_progress = nullptr;
     HWND m_progressText = nullptr;
-    HWND m_tooltip = nullptr;
-    std::string m_tipText;
+    std::unique_ptr<CToolTip> m_tip;
     std::unique_ptr<CWindowFrontEnd> m_frontEnd;
     CFrontEnd* m_previousFrontEnd = nullptr;
     std::unique_ptr<CWindowStatusLine> m_statusWindow;

@@ -8,10 +8,13 @@
 
 #include "shell/win32/windows_api.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "serial/com_port.h"
 #include "shell/settings_file.h"
 #include "shell/win32/app_message_box.h"
+#include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "shell/win32/updater_dlg.h"
 #include "tests/windows/current_folder.h"
@@ -170,6 +174,49 @@ TEST(Win32ResourcesTest, StringsAndIconsAreTheProgramsOwn) {
     }
 }
 
+// This program carries the manifest of firmware_updater.exe, so it runs with the same common
+// controls; the program itself also carries its version record.
+TEST(Win32ResourcesTest, ManifestAndVersionRecordDescribeTheProgram) {
+    // The process's activation context sends comctl32.dll to the version 6 assembly.
+    ACTCTX_SECTION_KEYED_DATA redirection{};
+    redirection.cbSize = sizeof redirection;
+    EXPECT_TRUE(FindActCtxSectionStringA(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                         "comctl32.dll", &redirection));
+
+    const char* program = std::getenv("KORVEL_WINDOW_EXE");
+    ASSERT_NE(program, nullptr) << "run through run-wine-tests";
+    std::vector<char> record(GetFileVersionInfoSizeA(program, nullptr));
+    ASSERT_FALSE(record.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(program, 0, static_cast<DWORD>(record.size()), record.data()));
+    VS_FIXEDFILEINFO* numbers = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&numbers), &size));
+    EXPECT_EQ(numbers->dwFileVersionMS, static_cast<DWORD>(MAKELONG(30, 1)));
+    EXPECT_EQ(numbers->dwProductVersionMS, static_cast<DWORD>(MAKELONG(30, 1)));
+    const auto text = [&](const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+        return VerQueryValueA(record.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)
+                   ? std::string(value)
+                   : std::string();
+    };
+    EXPECT_EQ(text("FileVersion"), "1.30");
+    EXPECT_EQ(text("ProductVersion"), "1.30");
+    EXPECT_NE(text("ProductName").find("KORVEL"), std::string::npos);
+    EXPECT_FALSE(text("FileDescription").empty());
+
+    const HMODULE image = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    const HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(image, found))),
+                               SizeofResource(image, found));
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+    FreeLibrary(image);
+}
+
 TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
     struct SCase {
         int clientWidth, clientHeight, iconSize, x, y;
@@ -207,40 +254,82 @@ protected:
     CCurrentFolder m_folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
+// A box as it was shown: its longest text, where it stood, and which window owned it.
+struct SShownBox {
+    std::string text;
+    RECT rect;
+    HWND owner;
+};
+
+POINT CentreOf(const RECT& rect) {
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT WorkArea() {
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// Within two pixels: halving an odd difference may round either way.
+void ExpectCentredOn(const RECT& inner, const RECT& outer) {
+    SCOPED_TRACE("placed at " + std::to_string(inner.left) + "," + std::to_string(inner.top) + " " +
+                 std::to_string(inner.right - inner.left) + "x" +
+                 std::to_string(inner.bottom - inner.top) + " over " +
+                 std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
+                 std::to_string(outer.right - outer.left) + "x" +
+                 std::to_string(outer.bottom - outer.top));
+    EXPECT_NEAR(CentreOf(inner).x, CentreOf(outer).x, 2);
+    EXPECT_NEAR(CentreOf(inner).y, CentreOf(outer).y, 2);
+}
+
 // Answers every window titled `title` of this process that appears, by sending it `command`,
-// and keeps what the boxes said.
+// and keeps what the boxes said and where they stood.
 class CBoxAnswerer {
 public:
     CBoxAnswerer(std::string title, int command)
         : m_title(std::move(title)), m_command(command), m_thread([this] { Watch(); }) {}
-    ~CBoxAnswerer() {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
+    ~CBoxAnswerer() { Stop(); }
     int Answered() const { return m_answered; }
+    std::vector<SShownBox> Boxes() {
+        Stop();
+        return m_boxes;
+    }
     std::vector<std::string> Texts() {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
+        std::vector<std::string> texts;
+        for (const SShownBox& box : Boxes()) {
+            texts.push_back(box.text);
         }
-        return m_texts;
+        return texts;
     }
 
 private:
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
     void Watch() {
         while (!m_stop) {
             const HWND box = FindWindowA(nullptr, m_title.c_str());
             if (box != nullptr && IsWindowVisible(box)) {
-                std::string longest;
+                std::this_thread::sleep_for(100ms);   // placed as it is activated, just after it shows
+                SShownBox shown{"", WindowRect(box), GetWindow(box, GW_OWNER)};
                 for (HWND child : Children(box)) {
                     const std::string text = TextOf(child);
-                    if (ClassOf(child) == "static" && text.size() > longest.size()) {
-                        longest = text;
+                    if (ClassOf(child) == "static" && text.size() > shown.text.size()) {
+                        shown.text = text;
                     }
                 }
-                m_texts.push_back(longest);
+                m_boxes.push_back(shown);
                 // The question is answered Yes; every other box has only OK.
                 const bool hasYes = GetDlgItem(box, IDYES) != nullptr;
                 PostMessageA(box, WM_COMMAND, hasYes ? IDYES : m_command, 0);
@@ -257,7 +346,7 @@ private:
     int m_command;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
-    std::vector<std::string> m_texts;
+    std::vector<SShownBox> m_boxes;
     std::thread m_thread;
 };
 
@@ -291,7 +380,50 @@ TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     EXPECT_EQ(dialog.m_portName, "COM1");
-    EXPECT_EQ(answerer.Texts(), std::vector<std::string>{kSettingsDefaultText});
+    const std::vector<SShownBox> boxes = answerer.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kSettingsDefaultText);
+
+    // The window is not shown yet: the box stands in the middle of the screen, wide enough for
+    // its title beside the close button.
+    ExpectCentredOn(boxes[0].rect, WorkArea());
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const HDC context = CreateCompatibleDC(nullptr);
+    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    SelectObject(context, font);
+    const int titleWidth = TextWidth(context, kSettingsDefaultTitle);
+    DeleteDC(context);
+    DeleteObject(font);
+    EXPECT_GT(boxes[0].rect.right - boxes[0].rect.left, titleWidth + metrics.iCaptionWidth);
+    DestroyWindow(window);
+}
+
+TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    ExpectCentredOn(WindowRect(window), WorkArea());
+
+    SetWindowPos(window, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    {
+        SCOPED_TRACE("the Settings dialog");
+        CBoxAnswerer settings("Settings", IDCANCEL);
+        dialog.OnComSettings();
+        const std::vector<SShownBox> shown = settings.Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].owner, window);
+        ExpectCentredOn(shown[0].rect, WindowRect(window));
+    }
+    {
+        SCOPED_TRACE("the help box");
+        CBoxAnswerer help(AppTitle(), IDOK);
+        SendMessageA(window, WM_HELP, 0, 0);
+        const std::vector<SShownBox> shown = help.Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].owner, window);
+        ExpectCentredOn(shown[0].rect, WindowRect(window));
+    }
     DestroyWindow(window);
 }
 
@@ -326,7 +458,7 @@ TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone) {
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
-    std::vector<std::string> PresentDevices() const override { return {"COM12"}; }
+    std::vector<std::string> PresentDevices() const override { return {"COM10", "COM12"}; }
     std::string DevicePath(const std::string& portName) const override {
         applied.push_back(portName);
         return "\\\\.\\KORVEL_NO_SUCH_PORT";
@@ -340,26 +472,98 @@ TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt) {
         int selected;           // -1: nothing
         const char* afterOk;
     };
+    // COM1 to COM9, then the adapters COM10 and COM12; a stored name that is no entry comes
+    // last, as entry 11.
     const SCase cases[] = {
         {"COM3", 2, "COM3"},
         {"com3", 2, "COM3"},    // found without regard to case, handed back as the entry says
-        {"COM", 1, "COM2"},     // the search starts at the second entry
-        {"COM12", 9, "COM12"},  // an adapter beyond the nine, after them in the list
-        {"COM13", -1, "COM13"}, // nothing selected: the stored name stays
+        {"COM1", 0, "COM1"},    // the equal entry, not COM10 that the prefix search meets first
+        {"com12", 10, "COM12"}, // an adapter beyond the nine, after them in the list
+        {"COM", 1, "COM2"},     // no equal entry: the prefix search starts at the second entry
+        {"COM13", 11, "COM13"}, // no entry at all: the stored name as an entry of its own
+        {"\\\\.\\CNCB0", 11, "\\\\.\\CNCB0"},
         {"", -1, ""},
     };
     for (const SCase& c : cases) {
+        SCOPED_TRACE(c.stored);
         auto lines = std::make_shared<CRecordedLines>();
         CPortSettingsDlg dialog(lines);
         dialog.m_portName = c.stored;
         const HWND window = dialog.Create();
         const HWND list = dialog.GetDlgItem(kControlPortList);
-        EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 10) << c.stored;
-        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.selected) << c.stored;
+        EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), c.selected == 11 ? 12 : 11);
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.selected);
         SendMessageA(window, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(dialog.GetPortName(), c.afterOk) << c.stored;
+        EXPECT_EQ(dialog.GetPortName(), c.afterOk);
         EXPECT_TRUE(lines->applied.empty());
     }
+}
+
+// The tip text of `control` in `tooltip`; empty when it has none.
+std::string TipOf(HWND tooltip, HWND owner, HWND control) {
+    char text[1024] = {};
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+HWND ToolTipOf(HWND dialog) {
+    for (HWND candidate = GetTopWindow(nullptr); candidate != nullptr;
+         candidate = GetWindow(candidate, GW_HWNDNEXT)) {
+        if (GetWindow(candidate, GW_OWNER) == dialog && ClassOf(candidate) == "tooltips_class32") {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// A long name is shown whole in the opened list and elided in the middle in the closed box,
+// with the whole name as the box's tip; a short one needs no tip.
+TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox) {
+    const std::string longName =
+        "\\\\.\\USB-SERIAL-ADAPTER-FT232R-A50285BI-INTERFACE-0-PORT-1";
+    for (const std::string& stored : {longName, std::string("COM3")}) {
+        SCOPED_TRACE(stored);
+        CPortSettingsDlg dialog(std::make_shared<CRecordedLines>());
+        dialog.m_portName = stored;
+        const HWND window = dialog.Create();
+        const HWND list = dialog.GetDlgItem(kControlPortList);
+
+        const HDC context = GetDC(list);
+        const HGDIOBJ previous =
+            SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+        const int nameWidth = TextWidth(context, stored);
+        SelectObject(context, previous);
+        ReleaseDC(list, context);
+        EXPECT_GT(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0), nameWidth);
+
+        const std::string tip = TipOf(ToolTipOf(window), window, list);
+        EXPECT_EQ(tip, stored == longName ? longName : "");
+        DestroyWindow(window);
+    }
+}
+
+TEST(Win32PortSettingsTest, ElidingKeepsBothEndsOfTheName) {
+    const HDC context = CreateCompatibleDC(nullptr);
+    SelectObject(context, GetStockObject(DEFAULT_GUI_FONT));
+    const std::string name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    EXPECT_EQ(ElideMiddle(context, name, TextWidth(context, name)), name);
+    for (const int width : {200, 120, 60}) {
+        SCOPED_TRACE(width);
+        const std::string shown = ElideMiddle(context, name, width);
+        const std::size_t dots = shown.find("...");
+        ASSERT_NE(dots, std::string::npos) << shown;
+        EXPECT_LE(TextWidth(context, shown), width);
+        EXPECT_EQ(name.compare(0, dots, shown, 0, dots), 0) << shown;
+        const std::string tail = shown.substr(dots + 3);
+        EXPECT_EQ(name.compare(name.size() - tail.size(), tail.size(), tail), 0) << shown;
+        EXPECT_GE(tail.size() + 1, dots) << "half the kept letters from each end: " << shown;
+    }
+    DeleteDC(context);
 }
 
 TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
@@ -376,18 +580,23 @@ TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
     EXPECT_EQ(dialog.GetPortName(), "COM3");
 }
 
-// "Status ..." holds the port while the platform's configuration dialog for it is open; the
-// dialog accepts the record it is given (it shows), and the port is free once it closes.
-TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
+// "Status ..." writes the fixed state, then shows the platform's configuration dialog with it
+// while the port is held: owned by the Settings dialog, modal (the Settings dialog takes no
+// input meanwhile) and centred on it. The port is free once it closes.
+TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
     const char* port = std::getenv("KORVEL_ECHO_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
     CPortSettingsDlg dialog;
     dialog.m_portName = port;
     const HWND window = dialog.Create();
+    SetWindowPos(window, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 
     std::atomic<bool> stop{false};
     std::atomic<bool> portHeld{false};
-    std::string shownTitle;
+    HWND shownOwner = nullptr;
+    bool settingsEnabled = true;
+    RECT shownRect{};
+    std::vector<std::string> shownTexts;
     std::thread closer([&] {
         while (!stop) {
             HWND shown = nullptr;
@@ -401,7 +610,13 @@ TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
                 }
             }
             if (shown != nullptr) {
-                shownTitle = TextOf(shown);
+                std::this_thread::sleep_for(100ms);
+                shownOwner = GetWindow(shown, GW_OWNER);
+                settingsEnabled = IsWindowEnabled(window) != FALSE;
+                shownRect = WindowRect(shown);
+                for (HWND child : Children(shown)) {
+                    shownTexts.push_back(TextOf(child));
+                }
                 portHeld = !CComPort(port).IsOpen();
                 PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
                 return;
@@ -413,7 +628,14 @@ TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
                  reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlPortStatus)));
     stop = true;
     closer.join();
-    EXPECT_FALSE(shownTitle.empty()) << "no configuration dialog was shown";
+    ASSERT_EQ(shownOwner, window) << "no configuration dialog owned by the Settings dialog";
+    EXPECT_FALSE(settingsEnabled);
+    ExpectCentredOn(shownRect, WindowRect(window));
+    std::string texts;
+    for (const std::string& text : shownTexts) {
+        texts += "[" + text + "]";
+    }
+    EXPECT_NE(texts.find("[19200]"), std::string::npos) << texts;
     EXPECT_TRUE(portHeld);
     EXPECT_TRUE(CComPort(port).IsOpen());
     DestroyWindow(window);
@@ -435,12 +657,15 @@ TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
 // One press of "U P D A T E" on the window, its boxes answered, until the window is idle.
 struct SPress {
     std::string finalStatus;
+    std::string statusTip;      // the status line's tooltip once the press has ended
     std::vector<std::string> boxes;
     bool progressShown = false;
     long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
 };
 
-SPress PressUpdate(const std::string& portName) {
+// `whileRunning` runs on the window's thread just after the click, while the press runs.
+SPress PressUpdate(const std::string& portName,
+                   const std::function<void(CUpdaterDlg&)>& whileRunning = {}) {
     SPress press;
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
@@ -464,6 +689,9 @@ SPress PressUpdate(const std::string& portName) {
 
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlUpdate, BN_CLICKED),
                  reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlUpdate)));
+    if (whileRunning) {
+        whileRunning(dialog);
+    }
     const auto deadline = std::chrono::steady_clock::now() + 180s;
     while (dialog.IsPressRunning() && std::chrono::steady_clock::now() < deadline) {
         MSG message;
@@ -481,10 +709,42 @@ SPress PressUpdate(const std::string& portName) {
     running = false;
     prober.join();
     press.finalStatus = TextOf(dialog.GetDlgItem(kControlStatusLine));
+    press.statusTip = TipOf(dialog.ToolTip(), window, dialog.GetDlgItem(kControlStatusLine));
     press.boxes = boxes.Texts();
     press.slowestAnswerMs = slowest;
     DestroyWindow(window);
     return press;
+}
+
+// The reason for a failed open is the status line's tooltip, and the status line takes the
+// mouse, so the tip can show.
+TEST_F(CWindowTest, FailedOpenLeavesItsReasonAsTheStatusLinesTip) {
+    const SPress press = PressUpdate("COM13");
+    EXPECT_EQ(press.finalStatus, "Communication error 2!");
+    EXPECT_NE(press.statusTip.find("COM13"), std::string::npos) << press.statusTip;
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    EXPECT_NE(GetWindowLongA(dialog.GetDlgItem(kControlStatusLine), GWL_STYLE) & SS_NOTIFY, 0);
+    DestroyWindow(window);
+}
+
+// A log-off or shutdown waits while a press runs (the silent programmer holds it for the
+// reply timeout), and goes ahead once the window is idle.
+TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress) {
+    const char* port = std::getenv("KORVEL_SIM_SILENT_PORT");
+    ASSERT_NE(port, nullptr) << "run through run-wine-tests";
+    CUpdaterDlg idle;
+    const HWND window = idle.Create();
+    EXPECT_NE(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+    DestroyWindow(window);
+
+    LRESULT duringPress = TRUE;
+    const SPress press = PressUpdate(port, [&](CUpdaterDlg& dialog) {
+        ASSERT_TRUE(dialog.IsPressRunning());
+        duringPress = SendMessageA(dialog.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    });
+    EXPECT_EQ(duringPress, FALSE);
+    EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
 }
 
 TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
