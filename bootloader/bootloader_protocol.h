@@ -22,6 +22,10 @@ constexpr std::size_t kWriteFrameBytes = kBlockDataOffset + kBlockBytes + 1;    
 constexpr std::size_t kVerifyRequestBytes = kBlockDataOffset + 1;                  // 5
 constexpr std::size_t kVersionReplyBytes = 3;          // three ASCII digits, "180"
 
+// The bootloader's breathing time between phases, and before the closing command.
+constexpr unsigned kBetweenPhasesMs = 50;
+constexpr unsigned kBeforeFinishMs = 100;
+
 // The byte that makes the 8-bit sum of `bytes` and itself 0.
 constexpr std::uint8_t FrameChecksum(const std::uint8_t* bytes, std::size_t length)
 {

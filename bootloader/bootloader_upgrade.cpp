@@ -1,3 +1,4 @@
+#include "bootloader/bootloader_protocol.h"
 #include "bootloader/bootloader_version.h"
 #include "image/firmware_image.h"
 #include "update/device_link.h"
@@ -5,9 +6,6 @@
 namespace {
 // Program memory below 0x200 is the bootloader's own: the transfer begins above it.
 constexpr std::int32_t kFirstFlashAddress = 0x200;
-// The bootloader's breathing time between phases, and before the closing command.
-constexpr unsigned kBetweenPhasesMs = 50;
-constexpr unsigned kBeforeFinishMs = 100;
 
 struct STransferPhase {
     bool (CDeviceLink::*run)();

@@ -71,28 +71,16 @@ void CCliFrontEnd::ReportProgress(const SProgress& progress)
     if (!m_drawBar || progress.total <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (progress.done == 0 || progress.phase != m_phase) {
-        m_phase = progress.phase;
-        m_phaseStart = now;
-    }
+    const SRoadBar road = m_road.Report(progress, now);
     // Redrawing every block would cost more than the block on a fast line.
     if (progress.done != 0 && progress.done != progress.total && now - m_lastDraw < kRedrawInterval)
         return;
     m_lastDraw = now;
-    const int percent = progress.done * 100 / progress.total;
-    const int filled = progress.done * kBarWidth / progress.total;
-    std::string bar(std::size_t(filled), '#');
+    std::string bar(std::size_t(road.permille * kBarWidth / 1000), '#');
     bar.resize(kBarWidth, '.');
-    std::string left = "--:--";
-    const double elapsed = std::chrono::duration<double>(now - m_phaseStart).count();
-    if (progress.done > 0 && elapsed > 0) {
-        const int seconds = int(elapsed / progress.done * (progress.total - progress.done) + 0.5);
-        char text[16];
-        std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-        left = text;
-    }
-    std::fprintf(stderr, "\r[%s] %3d%% %4d/%d blocks  %-22s %s left\033[K", bar.c_str(), percent,
-                 progress.done, progress.total, PhaseName(progress.phase), left.c_str());
+    const std::string left = road.timeLeft.empty() ? "--:-- left" : road.timeLeft;
+    std::fprintf(stderr, "\r[%s] %3d%% %-22s %4d/%d  %s\033[K", bar.c_str(), road.Percent(),
+                 road.phaseName, progress.done, progress.total, left.c_str());
     std::fflush(stderr);
     m_barShown = true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "services/road_progress.h"
 #include "update/front_end.h"
 
 class CCliFrontEnd final : public CFrontEnd, public CStatusWindow {
@@ -30,7 +31,6 @@ private:
     EAnswerMode m_answer;
     bool m_drawBar;
     bool m_barShown = false;
-    EPhase m_phase = EPhase::kFlashWrite;
-    std::chrono::steady_clock::time_point m_phaseStart;
+    CRoadProgress m_road;
     std::chrono::steady_clock::time_point m_lastDraw;
 };

@@ -7,10 +7,10 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
-#include "cli/open_failure_text.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
+#include "services/open_failure_words.h"
 #include "shell/settings_file.h"
 #include "update/update_procedure.h"
 

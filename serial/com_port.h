@@ -5,14 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "serial/open_failure.h"
 #include "serial/serial_port.h"
-
-// Why the last open failed, kept so that a front end can tell the user what to do.
-struct SOpenFailure {
-    int code = 0;            // errno on POSIX, GetLastError() on Windows; 0 when the open worked
-    std::string device;      // the device path the name resolved to
-    std::string reason;      // the OS's own words for `code`
-};
 
 class CComPort : public CSerialPort {
 public:

@@ -12,6 +12,3 @@ struct SPortEntry {
 
 // `devRoot` is "/dev" on a real machine; tests point it at a fixture directory.
 std::vector<SPortEntry> ListSerialPorts(const std::string& devRoot = "/dev");
-
-// The processes that hold `device` open ("1234 minicom"), as far as /proc lets us see.
-std::vector<std::string> ProcessesHolding(const std::string& device);

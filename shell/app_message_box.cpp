@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "update/front_end.h"
 
@@ -23,6 +24,35 @@ QMessageBox::Icon IconFor(unsigned style)
     return QMessageBox::NoIcon;
 }
 
+// Room the title bar needs beside its text: the window's icon and its buttons.
+constexpr int kTitleBarExtraPx = 150;
+
+// A box wide enough for its title, which the box's own layout does not count, and in the
+// middle of the screen when its owner is not on it yet (the first-run box comes before the
+// main window); over a visible owner Qt centres it there.
+class CAppBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);   // sizes the box to its text and buttons
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle())
+                               + kTitleBarExtraPx;
+        if (width() < titleWidth) {
+            setFixedWidth(titleWidth);
+        }
+        const QWidget* owner = parentWidget();
+        if (owner == nullptr || !owner->isVisible()) {
+            const QRect screenArea = screen()->availableGeometry();
+            move(screenArea.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+};
+
 }  // namespace
 
 QString AppTitle()
@@ -33,8 +63,8 @@ QString AppTitle()
 
 int ShowMessageBox(QWidget* owner, const QString& text, unsigned style, const QString& title)
 {
-    QMessageBox box(IconFor(style), title.isEmpty() ? AppTitle() : title, text,
-                    QMessageBox::NoButton, owner);
+    CAppBox box(IconFor(style), title.isEmpty() ? AppTitle() : title, text,
+                QMessageBox::NoButton, owner);
     if ((style & kButtonsMask) == kBoxYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

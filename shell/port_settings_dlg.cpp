@@ -10,6 +10,20 @@ namespace {
 
 constexpr int kFixedPortCount = 9;
 
+// From the entry after `start` (-1: from the first), wrapping round, the first that `matches`.
+template <typename FMatches>
+int FindEntry(const QComboBox& list, int start, FMatches matches)
+{
+    const int count = list.count();
+    for (int step = 1; step <= count; ++step) {
+        const int index = (start + step + count) % count;
+        if (matches(list.itemText(index))) {
+            return index;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 CPortSettingsDlg::CPortSettingsDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines)
@@ -33,26 +47,50 @@ void CPortSettingsDlg::OnInitDialog()
         m_portList->addItem(name);
         m_portList->setItemData(m_portList->count() - 1, name, Qt::ToolTipRole);
     }
-    // Adapter names are long: the opened list is as wide as they are, the box stays put.
+    m_portList->setCurrentIndex(SelectStoredName());
+    // Adapter names are long: the opened list is as wide as they are, the box stays put and
+    // shows the whole name as its tooltip.
     m_portList->view()->setMinimumWidth(m_portList->view()->sizeHintForColumn(0)
                                         + m_portList->view()->frameWidth() * 2);
-
-    const QString stored = QString::fromLocal8Bit(m_portName);
-    m_portList->setCurrentIndex(stored.isEmpty() ? -1 : FindString(*m_portList, 0, stored));
     m_portList->setToolTip(m_portList->currentText());
+    connect(m_portList, &QComboBox::currentIndexChanged, this,
+            [this] { m_portList->setToolTip(m_portList->currentText()); });
     GetDlgItem(kControlOk)->setFocus();
+}
+
+// The entry that is the stored name, else the first that begins with it. A name that is no
+// entry at all (a path, an adapter unplugged just now) becomes one, at the end: the dialog
+// always shows which port the next press uses.
+int CPortSettingsDlg::SelectStoredName()
+{
+    const QString stored = QString::fromLocal8Bit(m_portName);
+    if (stored.isEmpty()) {
+        return -1;
+    }
+    int index = FindStringExact(*m_portList, -1, stored);
+    if (index < 0) {
+        index = FindString(*m_portList, 0, stored);
+    }
+    if (index < 0) {
+        m_portList->addItem(stored);
+        index = m_portList->count() - 1;
+        m_portList->setItemData(index, stored, Qt::ToolTipRole);
+    }
+    return index;
 }
 
 int CPortSettingsDlg::FindString(const QComboBox& list, int start, const QString& text)
 {
-    const int count = list.count();
-    for (int step = 1; step <= count; ++step) {
-        const int index = (start + step) % count;
-        if (list.itemText(index).startsWith(text, Qt::CaseInsensitive)) {
-            return index;
-        }
-    }
-    return -1;
+    return FindEntry(list, start, [&](const QString& entry) {
+        return entry.startsWith(text, Qt::CaseInsensitive);
+    });
+}
+
+int CPortSettingsDlg::FindStringExact(const QComboBox& list, int start, const QString& text)
+{
+    return FindEntry(list, start, [&](const QString& entry) {
+        return entry.compare(text, Qt::CaseInsensitive) == 0;
+    });
 }
 
 std::string CPortSettingsDlg::CurrentPortName() const
@@ -62,7 +100,6 @@ std::string CPortSettingsDlg::CurrentPortName() const
 
 void CPortSettingsDlg::OnSelChangePort()
 {
-    m_portList->setToolTip(m_portList->currentText());
     m_lines->ApplyFixedState(CurrentPortName());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The port selection dialog: COM1 to COM9, then the serial adapters present. Choosing an entry
-// puts the fixed line state on that port at once; "Status ..." shows what the port reports.
+// The port selection dialog: COM1 to COM9, then the serial adapters present, then the stored
+// name when it is none of them. Choosing an entry puts the fixed line state on that port at
+// once; "Status ..." shows what the port reports.
 
 #include <QComboBox>
 #include <memory>
@@ -22,16 +23,18 @@ public:
     // The owner's port name before the dialog runs; the chosen one after OK.
     std::string m_portName;
 
-    // The list's find rule: from the entry after `start`, wrapping round, the first entry that
-    // begins with `text`, letters compared without regard to case; -1 when none does.
+    // The list's find rules: from the entry after `start`, wrapping round, the first entry that
+    // begins with `text` (FindString) or is `text` (FindStringExact), letters compared without
+    // regard to case; -1 when none does.
     static int FindString(const QComboBox& list, int start, const QString& text);
-
+    static int FindStringExact(const QComboBox& list, int start, const QString& text);
 
 protected:
     void OnInitDialog() override;
     void OnOK() override;
 
 private:
+    int SelectStoredName();
     void OnSelChangePort();
     void OnPortStatus();
     std::string CurrentPortName() const;

@@ -1,9 +1,9 @@
 #pragma once
-// How far a road has come: a bar with the phase, the share done and the time left.
+// How far the road has come: one bar for the whole road, with the phase and the time left.
 
-#include <QElapsedTimer>
 #include <QProgressBar>
 
+#include "services/road_progress.h"
 #include "update/front_end.h"
 
 class CPressProgress final : public QProgressBar {
@@ -12,20 +12,14 @@ class CPressProgress final : public QProgressBar {
 public:
     explicit CPressProgress(QWidget* parent);
 
-    // Shows the bar at `progress`; a new phase restarts the estimate.
+    // Shows the bar at `progress` within the whole road.
     void Report(const SProgress& progress);
-    // Hides the bar until the next report.
+    // Hides the bar until the next press's first report.
     void Finish();
-
-    // "1:05 left" from the time spent and the share done; empty while there is too little to
-    // go by. Exposed for the tests.
-    static QString TimeLeftText(qint64 elapsedMs, int done, int total);
 
 signals:
     void Shown();
 
 private:
-    QElapsedTimer m_phaseClock;
-    EPhase m_phase = EPhase::kFlashWrite;
-    int m_lastDone = -1;
+    CRoadProgress m_road;
 };

@@ -6,8 +6,8 @@
 
 #include "shell/app_message_box.h"
 
-CQtFrontEnd::CQtFrontEnd(QWidget* owner, CPressProgress* progress)
-    : m_owner(owner), m_progress(progress), m_previous(InstallFrontEnd(this))
+CQtFrontEnd::CQtFrontEnd(QWidget* owner, CPressProgress* progress, CPressRecord* record)
+    : m_owner(owner), m_progress(progress), m_record(record), m_previous(InstallFrontEnd(this))
 {
 }
 
@@ -23,13 +23,18 @@ int CQtFrontEnd::MessageBox(const std::string& text, unsigned style)
     if (owner == nullptr) {
         return (style & 0x0F) == kBoxYesNo ? kAnswerNo : kAnswerOk;
     }
+    const auto show = [this, owner, &shown, &text, style] {
+        const int answer = ShowMessageBox(owner, shown, style);
+        if (m_record != nullptr) {
+            m_record->NoteBox(text, style, answer);
+        }
+        return answer;
+    };
     if (QThread::currentThread() == owner->thread()) {
-        return ShowMessageBox(owner, shown, style);
+        return show();
     }
     int answer = kAnswerNo;
-    QMetaObject::invokeMethod(
-        owner, [&] { answer = ShowMessageBox(owner, shown, style); },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(owner, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

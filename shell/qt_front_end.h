@@ -6,13 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "services/press_record.h"
 #include "shell/press_progress.h"
 #include "update/front_end.h"
 
 class CQtFrontEnd final : public CFrontEnd {
 public:
-    // Boxes are owned by `owner`; progress goes to `progress` (may be null).
-    CQtFrontEnd(QWidget* owner, CPressProgress* progress);
+    // Boxes are owned by `owner` and noted in `record` (may be null) once answered; progress
+    // goes to `progress` (may be null).
+    CQtFrontEnd(QWidget* owner, CPressProgress* progress, CPressRecord* record = nullptr);
     ~CQtFrontEnd() override;
 
     CQtFrontEnd(const CQtFrontEnd&) = delete;
@@ -25,5 +27,6 @@ public:
 private:
     QPointer<QWidget> m_owner;
     QPointer<CPressProgress> m_progress;
+    CPressRecord* m_record;   // used on the owner's thread only
     CFrontEnd* m_previous;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
+#include "shell/elided_combo_box.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ QWidget* CTemplateDialog::CreateControl(const SControlTemplate& control)
         return picture;
     }
     case EControlKind::kDropDownList: {
-        auto* list = new QComboBox(this);
+        auto* list = new CElidedComboBox(this);
         list->setEditable(false);
         // The template's height includes the opened list; the closed box takes the style's
         // height and the rest holds list rows.

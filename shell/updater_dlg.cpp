@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <cerrno>
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
@@ -27,6 +29,13 @@ constexpr int kStatusLineMostLines = 2;
 
 // The bar sits in the lower half of the Status group, where the picture is while idle.
 constexpr int kProgressX = 13, kProgressY = 57, kProgressWidth = 170, kProgressHeight = 11;
+// Room between the detail line and what is above it, and below it to the group's frame; from
+// the group to the button and from the button to the window's edge, as the template has them.
+constexpr int kDetailGap = 3, kDetailBottomMargin = 5, kButtonGap = 5, kWindowMargin = 7;
+
+constexpr char kCloseRefusedText[] =
+    "An update is running: closing now could leave the programmer without working firmware. "
+    "It ends by itself; the window closes once it has.";
 
 constexpr char kHelpText[] =
     "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
@@ -61,6 +70,8 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
     : CTemplateDialog(kDialogUpdater, owner),
       m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))),
       m_statusPicture(nullptr),
+      m_statusDetail(new QLabel(this)),
+      m_statusGroup(nullptr),
       m_icon(LoadIconResource(kIconMain)),
       m_progress(new CPressProgress(this)),
       m_help(new QShortcut(QKeySequence::HelpContents, this)),
@@ -70,18 +81,23 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
         if (control.id == kControlNone && qobject_cast<QLabel*>(control.widget) != nullptr) {
             m_statusPicture = qobject_cast<QLabel*>(control.widget);
         }
+        if (auto* group = qobject_cast<QGroupBox*>(control.widget)) {
+            m_statusGroup = group;
+        }
     }
     m_statusLineArea = m_statusLine->geometry();
+    m_statusGroupArea = m_statusGroup->geometry();
     m_progress->setGeometry(Units().Rect(kProgressX, kProgressY, kProgressWidth, kProgressHeight));
-    connect(m_progress, &CPressProgress::Shown, this, [this] {
-        if (m_statusPicture != nullptr) {
-            m_statusPicture->hide();
-        }
-    });
+    connect(m_progress, &CPressProgress::Shown, this, [this] { LayOutStatusGroup(); });
+
+    m_statusDetail->setTextFormat(Qt::PlainText);
+    m_statusDetail->setWordWrap(true);
+    m_statusDetail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_statusDetail->hide();
 
     m_statusWindow = std::make_unique<CQtStatusLine>(
         m_statusLine, [this](const QString& text) { ShowStatusText(text); });
-    m_frontEnd = std::make_unique<CQtFrontEnd>(this, m_progress);
+    m_frontEnd = std::make_unique<CQtFrontEnd>(this, m_progress, &m_record);
 
     connect(qobject_cast<QPushButton*>(GetDlgItem(kControlUpdate)), &QPushButton::clicked, this,
             [this] { OnUpdate(); });
@@ -126,9 +142,15 @@ bool CUpdaterDlg::LoadSettings()
 
 bool CUpdaterDlg::SaveSettings()
 {
+    const char* fileName = LoadResourceString(kStringSettingsFile);
     std::string errorText;
-    if (!WriteSettingsFile(LoadResourceString(kStringSettingsFile), m_portName, &errorText)) {
-        ShowMessageBox(this, QString::fromLocal8Bit(errorText), kBoxOk | kBoxIconExclamation);
+    if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
+        // The window closes all the same: say what is lost and where it would have been.
+        const QString text =
+            QStringLiteral("%1\n\nThe port %2 was not kept: it would have been saved in %3.")
+                .arg(QString::fromLocal8Bit(errorText), QString::fromLocal8Bit(m_portName),
+                     QDir::current().absoluteFilePath(QString::fromLocal8Bit(fileName)));
+        ShowMessageBox(this, text, kBoxOk | kBoxIconExclamation);
         return false;
     }
     return true;
@@ -178,7 +200,8 @@ void CUpdaterDlg::OnUpdate()
     qApp->installEventFilter(this);
     setCursor(Qt::BusyCursor);
     m_help->setEnabled(false);
-    m_statusLine->setToolTip(QString());
+    m_record.Start();
+    ShowStatusDetail(QString());
 
     const std::string portName = m_portName;
     m_press = std::thread([this, portName] {
@@ -192,46 +215,11 @@ void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
 {
     m_press.join();
     m_progress->Finish();
-    FitStatusLine();
-    DescribeOpenFailure(outcome);
+    ShowStatusDetail(QString::fromLocal8Bit(m_record.Detail(m_portName, outcome)));
     qApp->removeEventFilter(this);
     unsetCursor();
     m_help->setEnabled(true);
     emit PressFinished(outcome);
-}
-
-void CUpdaterDlg::DescribeOpenFailure(const SPressOutcome& outcome)
-{
-    if (outcome.portOpened) {
-        return;
-    }
-    const SOpenFailure& failure = outcome.openFailure;
-    QString text = QStringLiteral("%1 could not be opened").arg(QString::fromLocal8Bit(m_portName));
-    if (!failure.device.empty()) {
-        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(failure.device));
-    }
-    if (!failure.reason.empty()) {
-        text += QStringLiteral(": %1").arg(QString::fromLocal8Bit(failure.reason));
-    }
-    text += QLatin1Char('.');
-    switch (failure.code) {
-    case EACCES:
-        text += QStringLiteral("\nYour user may not use serial ports: add it to the dialout "
-                               "group (sudo usermod -aG dialout $USER), then log in again.");
-        break;
-    case ENOENT:
-    case ENXIO:
-    case ENODEV:
-        text += QStringLiteral("\nCheck that the programmer is plugged in, or choose its port "
-                               "with COM Settings.");
-        break;
-    case EBUSY:
-        text += QStringLiteral("\nAnother program holds the port; close it and press again.");
-        break;
-    default:
-        break;
-    }
-    m_statusLine->setToolTip(text);
 }
 
 CStatusWindow* CUpdaterDlg::StatusLine() const
@@ -242,13 +230,23 @@ CStatusWindow* CUpdaterDlg::StatusLine() const
 void CUpdaterDlg::ShowStatusText(const QString& text)
 {
     m_statusLine->setText(text);
-    FitStatusLine();
+    m_record.NoteStatus(text.toLatin1().toStdString());
+    LayOutStatusGroup();
     emit StatusTextShown(text);
 }
 
-// A text wider than the line wraps below it, as far as the Status group has room; the picture
-// gives way while it does.
-void CUpdaterDlg::FitStatusLine()
+void CUpdaterDlg::ShowStatusDetail(const QString& text)
+{
+    m_statusDetail->setText(text);
+    m_statusDetail->setToolTip(text);
+    m_statusDetail->setVisible(!text.isEmpty());
+    LayOutStatusGroup();
+}
+
+// A status text wider than the line wraps below it, as far as two lines; the picture gives way
+// to it, to the bar and to the detail line. The detail line takes what room it needs: the group
+// grows, and the button and the window's edge move down with it.
+void CUpdaterDlg::LayOutStatusGroup()
 {
     const QRect line = m_statusLineArea;
     const int oneLine = line.height();
@@ -259,14 +257,30 @@ void CUpdaterDlg::FitStatusLine()
                                        oneLine * kStatusLineMostLines)
                             : oneLine;
     m_statusLine->setGeometry(line.x(), line.y(), line.width(), std::max(height, oneLine));
+
+    const bool detailed = !m_statusDetail->isHidden();
     if (m_statusPicture != nullptr) {
-        m_statusPicture->setVisible(!wide && m_progress->isHidden());
+        m_statusPicture->setVisible(!wide && !detailed && m_progress->isHidden());
     }
+    QRect group = m_statusGroupArea;
+    if (detailed) {
+        const int above = m_progress->isHidden() ? m_statusLine->geometry().bottom()
+                                                 : m_progress->geometry().bottom();
+        const QRect detail(line.x(), above + 1 + Units().Y(kDetailGap), line.width(),
+                           m_statusDetail->heightForWidth(line.width()));
+        m_statusDetail->setGeometry(detail);
+        group.setBottom(std::max(group.bottom(), detail.bottom() + Units().Y(kDetailBottomMargin)));
+    }
+    m_statusGroup->setGeometry(group);
+    QWidget* update = GetDlgItem(kControlUpdate);
+    update->move(update->x(), group.bottom() + 1 + Units().Y(kButtonGap));
+    setFixedSize(width(), update->geometry().bottom() + 1 + Units().Y(kWindowMargin));
 }
 
 void CUpdaterDlg::OnOK()
 {
     if (m_press.joinable()) {
+        RefuseClose();
         return;
     }
     SaveSettings();
@@ -276,6 +290,7 @@ void CUpdaterDlg::OnOK()
 void CUpdaterDlg::OnCancel()
 {
     if (m_press.joinable()) {
+        RefuseClose();
         return;
     }
     CTemplateDialog::OnCancel();
@@ -285,9 +300,26 @@ void CUpdaterDlg::closeEvent(QCloseEvent* event)
 {
     if (m_press.joinable()) {
         event->ignore();
+        RefuseClose();
         return;
     }
     CTemplateDialog::closeEvent(event);
+}
+
+void CUpdaterDlg::RefuseClose()
+{
+    ShowStatusDetail(QString::fromLatin1(kCloseRefusedText));
+}
+
+// Escape, Enter on the default button, a click on OK or Quit: what would close an idle window.
+bool CUpdaterDlg::ClosesTheWindow(QObject* watched, QEvent* event) const
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    return event->type() == QEvent::MouseButtonRelease
+           && (watched == GetDlgItem(kControlOk) || watched == GetDlgItem(kControlCancel));
 }
 
 bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event)
@@ -302,6 +334,9 @@ bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (target != nullptr && target->window() == this) {
+            if (ClosesTheWindow(watched, event)) {
+                RefuseClose();
+            }
             return true;
         }
     }

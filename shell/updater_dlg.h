@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "services/press_record.h"
 #include "shell/port_lines.h"
 #include "shell/template_dialog.h"
 #include "update/update_procedure.h"
@@ -15,6 +16,7 @@
 class CPressProgress;
 class CQtFrontEnd;
 class CQtStatusLine;
+class QGroupBox;
 class QShortcut;
 
 class CUpdaterDlg final : public CTemplateDialog {
@@ -38,6 +40,8 @@ public:
 
     bool IsPressRunning() const { return m_press.joinable(); }
     CPressProgress* Progress() const { return m_progress; }
+    // The line under the status line that says what went wrong and what to do.
+    QLabel* StatusDetail() const { return m_statusDetail; }
     // The status line as the update procedure writes on it.
     CStatusWindow* StatusLine() const;
 
@@ -59,18 +63,28 @@ protected:
 
 private:
     void ShowStatusText(const QString& text);
-    void FitStatusLine();
+    // Shows `text` under the status line, or hides the line when it is empty.
+    void ShowStatusDetail(const QString& text);
+    // Places the status line, the picture or the bar, and the detail line in the Status group,
+    // which grows (and the window with it) while the detail needs more room.
+    void LayOutStatusGroup();
     void EndPress(const SPressOutcome& outcome);
-    void DescribeOpenFailure(const SPressOutcome& outcome);
+    // During a press nothing closes the window; the detail line says why.
+    void RefuseClose();
+    bool ClosesTheWindow(QObject* watched, QEvent* event) const;
 
     QLabel* m_statusLine;
     QRect m_statusLineArea;   // the template's one line; longer texts wrap below it
     QLabel* m_statusPicture;
+    QLabel* m_statusDetail;
+    QGroupBox* m_statusGroup;
+    QRect m_statusGroupArea;   // the template's group; it grows below for the detail line
     QIcon m_icon;
     CPressProgress* m_progress;
     QShortcut* m_help;
     std::shared_ptr<const CPortLines> m_lines;
     std::unique_ptr<CQtStatusLine> m_statusWindow;
+    CPressRecord m_record;   // what the press showed, for the detail line; window thread only
     std::unique_ptr<CQtFrontEnd> m_frontEnd;
     std::thread m_press;
 };

@@ -272,104 +272,139 @@ void CPtyHost::MarkHungUp()
     m_hangUpSignal.notify_all();
 }
 
+// What the serving thread carries between its steps: the bytes on their way in each direction,
+// each due when the line has carried it.
+struct CPtyHost::SServeState {
+    explicit SServeState(bool pace) : inbound(pace), outbound(pace) {}
+
+    std::deque<STimedByte> toModel;     // bytes the updater wrote, due when the line carried them
+    std::deque<STimedByte> toUpdater;   // the model's replies, due when they may leave
+    CLineSchedule inbound;
+    CLineSchedule outbound;
+    std::vector<std::uint8_t> chunk = std::vector<std::uint8_t>(4096);
+    std::vector<std::uint8_t> request;
+    std::vector<std::uint8_t> reply;
+    bool outputFull = false;   // the slave's input queue is full: wait until it drains
+};
+
 void CPtyHost::Serve()
 {
     // Paced bytes leave on a timer; the kernel's default 50 us slack on every wake-up would add
     // up to a visible share of the line time over a road's thousand exchanges.
     if (m_options.pace)
         (void)::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    std::deque<STimedByte> toModel;     // bytes the updater wrote, due when the line carried them
-    std::deque<STimedByte> toUpdater;   // the model's replies, due when they may leave
-    CLineSchedule inbound(m_options.pace);
-    CLineSchedule outbound(m_options.pace);
-    std::vector<std::uint8_t> chunk(4096);
-    std::vector<std::uint8_t> request;
-    std::vector<std::uint8_t> reply;
-    bool outputFull = false;   // the slave's input queue is full: wait until it drains
+    SServeState state(m_options.pace);
 
     for (;;) {
-        const auto now = CClock::now();
-        request.clear();
-        while (!toModel.empty() && toModel.front().due <= now) {
-            request.push_back(toModel.front().byte);
-            toModel.pop_front();
-        }
-        if (!request.empty()) {
-            reply.clear();
-            m_model.Receive(request.data(), request.size(), reply);
-            for (const std::uint8_t byte : reply)
-                toUpdater.push_back({outbound.Carry(now), byte});
-        }
-
-        if (!outputFull) {
-            std::size_t due = 0;
-            for (; due < toUpdater.size() && due < chunk.size() && toUpdater[due].due <= now; ++due)
-                chunk[due] = toUpdater[due].byte;
-            if (due > 0) {
-                const ssize_t n = ::write(m_master, chunk.data(), due);
-                if (n > 0)
-                    toUpdater.erase(toUpdater.begin(), toUpdater.begin() + n);
-                else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
-                    outputFull = true;
-                else if (errno != EINTR)
-                    return MarkHungUp();
-                continue;   // more may be due already
-            }
-        }
+        HandDueBytesToModel(state);
+        const EServeStep sent = SendDueReplies(state);
+        if (sent == EServeStep::kHangUp)
+            return MarkHungUp();
+        if (sent == EServeStep::kAgain)
+            continue;   // more may be due already
 
         // The replies sent before the fault still go out; then the line goes dead.
-        if (m_model.HungUp() && (toUpdater.empty() || outputFull))
+        if (m_model.HungUp() && (state.toUpdater.empty() || state.outputFull))
             return MarkHungUp();
 
-        std::optional<CClock::time_point> next;
-        if (!toModel.empty())
-            next = toModel.front().due;
-        if (!toUpdater.empty() && !outputFull && (!next || toUpdater.front().due < *next))
-            next = toUpdater.front().due;
-        timespec wait {};
-        if (next) {
-            const auto left = std::max(CClock::duration::zero(), *next - CClock::now());
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            wait.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-            wait.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-        }
-        pollfd watch[2] = {
-            {m_master, static_cast<short>(POLLIN | (outputFull ? POLLOUT : 0)), 0},
-            {m_wake[0], POLLIN, 0},
-        };
-        if (::ppoll(watch, 2, next ? &wait : nullptr, nullptr) < 0) {
-            if (errno == EINTR)
-                continue;
+        const EServeStep waited = WaitForLine(state);
+        if (waited == EServeStep::kStop)
+            return;
+        if (waited == EServeStep::kHangUp)
             return MarkHungUp();
-        }
-        if (watch[1].revents)
-            return;   // Stop
-        if (watch[0].revents & POLLOUT)
-            outputFull = false;
-        if (watch[0].revents & POLLIN) {
-            const ssize_t n = ::read(m_master, chunk.data(), chunk.size());
-            if (n > 0 && chunk[0] != TIOCPKT_DATA) {
-                // The updater flushed the bytes it had not read. Right after it opened the port
-                // that is the start of a press, when a real programmer is reset by the DTR
-                // pulse: it stops sending whatever it was still sending and forgets half a
-                // request. (A road's purge later in the press resets nothing.) The open was
-                // noted before the flush was made, so it is there to be seen now.
-                if ((chunk[0] & TIOCPKT_FLUSHREAD) && SlaveWasOpened()) {
-                    toUpdater.clear();
-                    toModel.clear();
-                    outputFull = false;
-                    m_model.SetDtr(false);
-                }
-            } else if (n > 1) {
-                const auto arrived = CClock::now();
-                for (ssize_t i = 1; i < n; ++i)
-                    toModel.push_back({inbound.Carry(arrived), chunk[static_cast<std::size_t>(i)]});
-            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                return MarkHungUp();
-            }
-        } else if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // Only when every slave descriptor is gone, ours included: the line cannot recover.
-            return MarkHungUp();
-        }
     }
+}
+
+void CPtyHost::HandDueBytesToModel(SServeState& state)
+{
+    const auto now = CClock::now();
+    state.request.clear();
+    while (!state.toModel.empty() && state.toModel.front().due <= now) {
+        state.request.push_back(state.toModel.front().byte);
+        state.toModel.pop_front();
+    }
+    if (state.request.empty())
+        return;
+    state.reply.clear();
+    m_model.Receive(state.request.data(), state.request.size(), state.reply);
+    for (const std::uint8_t byte : state.reply)
+        state.toUpdater.push_back({state.outbound.Carry(now), byte});
+}
+
+CPtyHost::EServeStep CPtyHost::SendDueReplies(SServeState& state)
+{
+    if (state.outputFull)
+        return EServeStep::kGoOn;
+    const auto now = CClock::now();
+    std::size_t due = 0;
+    for (; due < state.toUpdater.size() && due < state.chunk.size() && state.toUpdater[due].due <= now;
+         ++due)
+        state.chunk[due] = state.toUpdater[due].byte;
+    if (due == 0)
+        return EServeStep::kGoOn;
+    const ssize_t n = ::write(m_master, state.chunk.data(), due);
+    if (n > 0)
+        state.toUpdater.erase(state.toUpdater.begin(), state.toUpdater.begin() + n);
+    else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+        state.outputFull = true;
+    else if (errno != EINTR)
+        return EServeStep::kHangUp;
+    return EServeStep::kAgain;
+}
+
+CPtyHost::EServeStep CPtyHost::WaitForLine(SServeState& state)
+{
+    std::optional<CClock::time_point> next;
+    if (!state.toModel.empty())
+        next = state.toModel.front().due;
+    if (!state.toUpdater.empty() && !state.outputFull && (!next || state.toUpdater.front().due < *next))
+        next = state.toUpdater.front().due;
+    timespec wait {};
+    if (next) {
+        const auto left = std::max(CClock::duration::zero(), *next - CClock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        wait.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        wait.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    pollfd watch[2] = {
+        {m_master, static_cast<short>(POLLIN | (state.outputFull ? POLLOUT : 0)), 0},
+        {m_wake[0], POLLIN, 0},
+    };
+    if (::ppoll(watch, 2, next ? &wait : nullptr, nullptr) < 0)
+        return errno == EINTR ? EServeStep::kGoOn : EServeStep::kHangUp;
+    if (watch[1].revents)
+        return EServeStep::kStop;
+    if (watch[0].revents & POLLOUT)
+        state.outputFull = false;
+    if (watch[0].revents & POLLIN)
+        return TakeLineInput(state);
+    // Only when every slave descriptor is gone, ours included: the line cannot recover.
+    if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        return EServeStep::kHangUp;
+    return EServeStep::kGoOn;
+}
+
+CPtyHost::EServeStep CPtyHost::TakeLineInput(SServeState& state)
+{
+    const ssize_t n = ::read(m_master, state.chunk.data(), state.chunk.size());
+    if (n > 0 && state.chunk[0] != TIOCPKT_DATA) {
+        // The updater flushed the bytes it had not read. Right after it opened the port that is
+        // the start of a press, when a real programmer is reset by the DTR pulse: it stops
+        // sending whatever it was still sending and forgets half a request. (A road's purge
+        // later in the press resets nothing.) The open was noted before the flush was made, so
+        // it is there to be seen now.
+        if ((state.chunk[0] & TIOCPKT_FLUSHREAD) && SlaveWasOpened()) {
+            state.toUpdater.clear();
+            state.toModel.clear();
+            state.outputFull = false;
+            m_model.SetDtr(false);
+        }
+    } else if (n > 1) {
+        const auto arrived = CClock::now();
+        for (ssize_t i = 1; i < n; ++i)
+            state.toModel.push_back({state.inbound.Carry(arrived), state.chunk[static_cast<std::size_t>(i)]});
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        return EServeStep::kHangUp;
+    }
+    return EServeStep::kGoOn;
 }

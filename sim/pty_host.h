@@ -59,7 +59,14 @@ private:
     void RemoveLink();
     bool StartServing(std::string* error);
     void StopServing();
+    // The serving thread's loop, and its steps.
+    struct SServeState;
+    enum class EServeStep { kGoOn, kAgain, kStop, kHangUp };
     void Serve();
+    void HandDueBytesToModel(SServeState& state);
+    EServeStep SendDueReplies(SServeState& state);
+    EServeStep WaitForLine(SServeState& state);
+    EServeStep TakeLineInput(SServeState& state);
     void MarkHungUp();
     bool SlaveWasOpened();
 

@@ -25,3 +25,7 @@ constexpr std::uint8_t kValueCommand = 'p';   // two value bytes follow, repeate
 constexpr std::uint8_t kSelectorOpen = 0x8E;  // a selector sequence begins
 constexpr std::uint8_t kSelectorBank = 0x30;  // its second byte
 constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
+
+// The programmer's time to settle before the configuration phase, and after it.
+constexpr unsigned kBeforeConfigurationMs = 500;
+constexpr unsigned kAfterConfigurationMs = 1000;

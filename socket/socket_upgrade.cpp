@@ -8,10 +8,6 @@
 
 namespace {
 
-
-constexpr unsigned kBeforeConfigurationMs = 500;
-constexpr unsigned kAfterConfigurationMs = 1000;
-
 struct SSetupStep {
     const std::uint8_t* request;
     std::int32_t requestLength;

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -262,18 +261,25 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 {
     if (!Close())
         return false;
-    m_openFailure = {};
-    m_openFailure.device = ResolvePortName(portName ? portName : "");
-    const auto fail = [this](int code) {
-        m_openFailure.code = code;
-        m_openFailure.reason = std::error_code(code, std::generic_category()).message();
+    const std::string name = portName ? portName : "";
+    const std::string device = ResolvePortName(name);
+    m_openFailure = OpenFailureFor(0, device);
+    const auto fail = [&](int code) {
+        m_openFailure = OpenFailureFor(code, device);
         return false;
     };
-    if (m_openFailure.device.empty())
+    if (device.empty() && name.empty())
         return fail(ENOENT);
+    if (device.empty()) {
+        // Our own refusal, not the OS's: the file the name points at may well exist.
+        m_openFailure = OpenFailureFor(EINVAL, device);
+        m_openFailure.kind = EOpenFailureKind::kRefusedName;
+        m_openFailure.reason = "the name steps out of /dev/";
+        return false;
+    }
 
     // O_NONBLOCK: a port without carrier would otherwise block the open until DCD rises.
-    const int fd = ::open(m_openFailure.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
     const auto refuse = [&](int code) {

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -57,39 +53,4 @@ std::vector<SPortEntry> ListSerialPorts(const std::string& devRoot)
               [](const SPortEntry& a, const SPortEntry& b) { return a.name < b.name; });
     ports.insert(ports.end(), adapters.begin(), adapters.end());
     return ports;
-}
-
-std::vector<std::string> ProcessesHolding(const std::string& device)
-{
-    // The lock table names the process that holds the port's lock, which is what made our open
-    // fail; the descriptor scan below would also name harmless holders (a pty host, a getty).
-    std::vector<std::string> holders;
-    struct stat target {};
-    if (::stat(device.c_str(), &target) != 0)
-        return holders;
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, pid, where;
-        if (!(fields >> number >> kind))
-            continue;
-        if (kind == "->")   // a waiter, not a holder
-            continue;
-        if (!(fields >> mode >> access >> pid >> where))
-            continue;
-        // where: MAJOR:MINOR:INODE of the file's own device, in hex for the first two.
-        const auto second = where.rfind(':');
-        if (second == std::string::npos || where.substr(second + 1) != std::to_string(target.st_ino))
-            continue;
-        const auto first = where.find(':');
-        const unsigned major = unsigned(std::stoul(where.substr(0, first), nullptr, 16));
-        const unsigned minor = unsigned(std::stoul(where.substr(first + 1, second - first - 1), nullptr, 16));
-        if (major != ::major(target.st_dev) || minor != ::minor(target.st_dev))
-            continue;
-        std::string command;
-        std::ifstream("/proc/" + pid + "/comm") >> command;
-        holders.push_back(pid + " " + command);
-    }
-    return holders;
 }

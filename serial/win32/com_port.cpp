@@ -50,18 +50,6 @@ bool ReadLineSettings(HANDLE handle, DCB* dcb) {
     return GetCommState(handle, dcb) != FALSE;
 }
 
-std::string SystemMessage(DWORD code) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
-
 // Owns the event of one read or write, so that no path out of the call leaks it.
 class CTransferEvent {
 public:
@@ -201,23 +189,23 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
                                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        m_openFailure = {static_cast<int>(error), device, SystemMessage(error)};
+        m_openFailure = OpenFailureFor(static_cast<int>(error), device);
         return false;
     }
     // A name from the settings file may be any path: a file or a pipe under it would take the
     // firmware's bytes as if it were the programmer. Serial ports are character devices.
     if (GetFileType(handle) != FILE_TYPE_CHAR) {
         CloseHandle(handle);
-        m_openFailure = {ERROR_BAD_DEVICE, device, SystemMessage(ERROR_BAD_DEVICE)};
+        m_openFailure = OpenFailureFor(ERROR_BAD_DEVICE, device);
         return false;
     }
     if (!PortClaims().Take(reinterpret_cast<std::intptr_t>(handle), device)) {
         CloseHandle(handle);
-        m_openFailure = {ERROR_ACCESS_DENIED, device, SystemMessage(ERROR_ACCESS_DENIED)};
+        m_openFailure = OpenFailureFor(ERROR_ACCESS_DENIED, device);
         return false;
     }
     m_handle = reinterpret_cast<std::intptr_t>(handle);
-    m_openFailure = {0, device, ""};
+    m_openFailure = OpenFailureFor(0, device);
 
     // When the driver's record cannot be read, the defaults stand.
     ReadLineSettings(handle, &dcb);

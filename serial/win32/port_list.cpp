@@ -50,6 +50,3 @@ std::vector<SPortEntry> ListSerialPorts(const std::string&) {
     });
     return ports;
 }
-
-// Windows gives no cheap way to learn which process holds a device open.
-std::vector<std::string> ProcessesHolding(const std::string&) { return {}; }

@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "services/failure_meanings.h"
+#include "services/press_record.h"
 #include "tests/reliability/fault_matrix.h"
 #include "tests/support/sim_press.h"
 #include "update/update_procedure.h"
@@ -59,6 +61,32 @@ TEST(FaultMatrixCoverage, EveryExchangeKindMeetsEveryLineFault)
                                       EFaultKind::kHangUp})
             EXPECT_TRUE(covered.count({kind, exchange}))
                 << FaultRuleText({kind, exchange, 0, false});
+}
+
+// Whatever a faulted press shows, the front ends have words for: every failure text has its
+// meaning, and every press that fails ends with a detail line.
+TEST(FaultMatrixCoverage, EveryFailureHasItsMeaningAndADetailLine)
+{
+    for (const SMatrixCell& cell : FaultMatrix()) {
+        SCOPED_TRACE(CellName(cell));
+        CPressRecord record;
+        for (const std::string& event : SpellEvents(cell.expected)) {
+            const std::string text = event.substr(event.find(':') + 1);
+            const bool status = event.rfind("status:", 0) == 0;
+            const unsigned style = status ? 0 : unsigned(std::stoul(event.substr(3)));
+            if (status)
+                record.NoteStatus(text);
+            else
+                record.NoteBox(text, style, style == kBoxYesNo ? kAnswerYes : kAnswerOk);
+            if (text.rfind("Communication error", 0) == 0 || style == kBoxIconHand) {
+                EXPECT_NE(FindFailureMeaning(text), nullptr) << text;
+            }
+        }
+        SPressOutcome outcome;
+        outcome.portOpened = true;
+        outcome.upgraded = ExpectsCompletion(cell);
+        EXPECT_EQ(record.Detail("COM3", outcome).empty(), outcome.upgraded);
+    }
 }
 
 } // namespace

@@ -45,10 +45,10 @@ TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
         {"zero", "not a serial port"},   // a bare name is looked up under /dev
         {"/dev/null", "not a serial port"},
         {fifo, "not a serial port"},
-        {directory, "Is a directory"},
+        {directory, "not a serial port"},
         {dangling, "No such file or directory"},
-        // A bare name stays under /dev: a way out of it is no name at all.
-        {"../" + regular.substr(1), "No such file or directory"},
+        // A bare name stays under /dev, although the file it would reach exists.
+        {"../" + regular.substr(1), "the name steps out of /dev/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portName);

@@ -83,6 +83,7 @@ struct SRefusal {
     const char* label;
     std::string name;     // relative to the test's directory when it does not start with '/'
     int code;
+    EOpenFailureKind kind;
 };
 
 class ComPortRefusal : public testing::TestWithParam<SRefusal> {};
@@ -100,6 +101,7 @@ TEST_P(ComPortRefusal, KeepsTheReasonAndStaysClosed)
     CComPort port(name.c_str());
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastOpenFailure().code, GetParam().code);
+    EXPECT_EQ(port.LastOpenFailure().kind, GetParam().kind);
     EXPECT_FALSE(port.LastOpenFailure().reason.empty());
     std::ifstream in(file);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -108,12 +110,13 @@ TEST_P(ComPortRefusal, KeepsTheReasonAndStaysClosed)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ComPortRefusal,
-    testing::Values(SRefusal {"MissingPath", "@no-such-port", ENOENT},
-                    SRefusal {"RegularFile", "@settings.txt", ENOTTY},
-                    SRefusal {"CharacterDeviceNotATerminal", "/dev/null", ENOTTY},
-                    SRefusal {"Directory", "@folder", EISDIR},
-                    SRefusal {"BareNameLeavingDev", "../etc/passwd", ENOENT},
-                    SRefusal {"EmptyName", "", ENOENT}),
+    testing::Values(
+        SRefusal {"MissingPath", "@no-such-port", ENOENT, EOpenFailureKind::kNotFound},
+        SRefusal {"RegularFile", "@settings.txt", ENOTTY, EOpenFailureKind::kNotSerial},
+        SRefusal {"CharacterDeviceNotATerminal", "/dev/null", ENOTTY, EOpenFailureKind::kNotSerial},
+        SRefusal {"Directory", "@folder", EISDIR, EOpenFailureKind::kNotSerial},
+        SRefusal {"BareNameLeavingDev", "../etc/passwd", EINVAL, EOpenFailureKind::kRefusedName},
+        SRefusal {"EmptyName", "", ENOENT, EOpenFailureKind::kNotFound}),
     [](const testing::TestParamInfo<SRefusal>& info) { return info.param.label; });
 
 TEST(ComPortOpen, BusyPortIsRefusedUntilReleased)
@@ -126,7 +129,9 @@ TEST(ComPortOpen, BusyPortIsRefusedUntilReleased)
     CComPort port(pty.SlavePath().c_str());
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastOpenFailure().code, EWOULDBLOCK);
+    EXPECT_EQ(port.LastOpenFailure().kind, EOpenFailureKind::kBusy);
     EXPECT_EQ(port.LastOpenFailure().device, pty.SlavePath());
+    EXPECT_EQ(port.LastOpenFailure().holderId, ::getpid());
 
     ::close(holder);
     EXPECT_TRUE(port.Open(pty.SlavePath().c_str()));

@@ -27,6 +27,8 @@ struct SRoadCase {
     QMessageBox::StandardButton answer;
     std::vector<QString> events;   // "status:..." and "box:..." in the order they showed
     bool upgraded;
+    QString detail;                // how the detail line begins afterwards; empty: hidden
+    std::vector<std::string> faults = {};
 };
 
 // Names the case in failure reports instead of dumping its bytes.
@@ -41,6 +43,12 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     config.state = c.state;
     config.firmwareVersion = c.firmwareVersion;
     config.responseKey = BootloaderResponseKey();
+    for (const std::string& text : c.faults) {
+        SFaultRule rule;
+        std::string error;
+        ASSERT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
+        config.faults.push_back(rule);
+    }
     CProgrammerModel model(config);
     CPtyHost host(model);
     std::string error;
@@ -67,6 +75,15 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown,
                      [&](const QString& text) { events.push_back("status:" + text); });
     QObject::connect(dialog.Progress(), &CPressProgress::Shown, [&] { progressShown = true; });
+    // One bar for the whole road: it never starts again, and the phase is in its text.
+    std::vector<int> barValues;
+    bool phaseNamed = true;
+    QObject::connect(dialog.Progress(), &QProgressBar::valueChanged, [&](int value) {
+        barValues.push_back(value);
+        const QString text = dialog.Progress()->text();
+        phaseNamed = phaseNamed && (text.contains("write") || text.contains("verify")
+                                    || text.contains("configuration"));
+    });
     QObject::connect(&dialog, &CUpdaterDlg::PressFinished, [&](const SPressOutcome& result) {
         finished = true;
         outcome = result;
@@ -82,8 +99,16 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(outcome.upgraded, c.upgraded);
     EXPECT_TRUE(refusedMeanwhile);
-    EXPECT_EQ(progressShown, c.upgraded);
+    EXPECT_EQ(progressShown, c.upgraded || !c.faults.empty());
     EXPECT_TRUE(dialog.Progress()->isHidden());
+    EXPECT_TRUE(std::is_sorted(barValues.begin(), barValues.end()));
+    EXPECT_TRUE(phaseNamed);
+    if (c.upgraded) {
+        ASSERT_FALSE(barValues.empty());
+        EXPECT_EQ(barValues.back(), dialog.Progress()->maximum());
+    }
+    EXPECT_EQ(dialog.StatusDetail()->isVisible(), !c.detail.isEmpty());
+    EXPECT_EQ(dialog.StatusDetail()->text().left(c.detail.size()), c.detail);
     EXPECT_TRUE(model.violations.empty()) << model.violations.front();
 
     const std::uint8_t* image = FirmwareImage::image;   // descrambled by the window
@@ -112,18 +137,36 @@ INSTANTIATE_TEST_SUITE_P(
         SRoadCase{"BootloaderRoad", ESimState::kFirmware, 130, QMessageBox::Yes,
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "status:Upgrade completed!"},
-                  true},
+                  true, ""},
         SRoadCase{"SocketRoad", ESimState::kFirmware, 120, QMessageBox::Yes,
                   {"status:Connecting....", QString("box:") + kQuestion,
                    "status:Upgrading.... please wait!", "status:Current operation",
                    QString("box:") + kCompletion},
-                  true},
+                  true, ""},
         SRoadCase{"SocketRoadDeclined", ESimState::kFirmware, 120, QMessageBox::No,
-                  {"status:Connecting....", QString("box:") + kQuestion}, false},
+                  {"status:Connecting....", QString("box:") + kQuestion}, false,
+                  "You answered No: nothing was started and nothing on the programmer "
+                  "changed."},
         SRoadCase{"UpdatesUsedUp", ESimState::kExhausted, 130, QMessageBox::Yes,
                   {"status:Connecting....",
                    "status:Device could not be updated any more! Max update num reached!"},
-                  false}),
+                  false, "The programmer refuses further updates."},
+        SRoadCase{"ReadBackDiffers", ESimState::kFirmware, 130, QMessageBox::Yes,
+                  {"status:Connecting....", "status:Upgrading.... please wait!",
+                   "box:Communication error 15b", "status:Communication error 15!"},
+                  false,
+                  "The check of the program memory failed. The program memory read back differs "
+                  "from what was written. Press again: a programmer left in its bootloader goes "
+                  "straight to the transfer.",
+                  {"corrupt@flash-verify:100"}},
+        SRoadCase{"LineDroppedDuringTheWrite", ESimState::kFirmware, 130, QMessageBox::Yes,
+                  {"status:Connecting....", "status:Upgrading.... please wait!",
+                   "box:Communication error 14a", "status:Communication error 14!"},
+                  false,
+                  "The line dropped during the program-memory write. A program-memory block got "
+                  "no answer. Check the cable and press again: every road starts from the "
+                  "beginning.",
+                  {"hangup@flash-write:300"}}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.name; });
 
 }  // namespace

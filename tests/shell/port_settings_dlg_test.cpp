@@ -33,6 +33,7 @@ struct SSelectionCase {
     std::string stored;
     QString selected;        // the entry shown; empty for none
     std::string afterOk;     // the name OK hands back
+    std::vector<std::string> devices = {"/dev/serial/by-id/usb-FTDI_A-if00-port0", "/dev/ttyACM0"};
 };
 
 // Names the case in failure reports instead of dumping its bytes.
@@ -44,7 +45,7 @@ TEST_P(PortSelection, StoredNameSelectsEntryAndOkHandsBackName)
 {
     const SSelectionCase& c = GetParam();
     auto lines = std::make_shared<CTestPortLines>();
-    lines->devices = {"/dev/serial/by-id/usb-FTDI_A-if00-port0", "/dev/ttyACM0"};
+    lines->devices = c.devices;
     CPortSettingsDlg dialog(nullptr, lines);
     dialog.m_portName = c.stored;
     dialog.InitDialog();
@@ -52,6 +53,7 @@ TEST_P(PortSelection, StoredNameSelectsEntryAndOkHandsBackName)
 
     EXPECT_EQ(PortList(dialog)->currentText(), c.selected);
     EXPECT_EQ(PortList(dialog)->currentIndex() < 0, c.selected.isEmpty());
+    EXPECT_EQ(PortList(dialog)->toolTip(), c.selected);
     QTest::mouseClick(Button(dialog, kControlOk), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.GetPortName(), c.afterOk);
@@ -64,11 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         SSelectionCase{"LowerCaseTakesTheEntrysCapitals", "com3", "COM3", "COM3"},
         SSelectionCase{"PrefixOfSeveralSkipsTheFirstEntry", "COM", "COM2", "COM2"},
         SSelectionCase{"PrefixMatchingOnlyTheFirstWrapsToIt", "COM1", "COM1", "COM1"},
-        // Without a selection OK keeps the name the dialog started with.
-        SSelectionCase{"MissingFromTheList", "COM12", "", "COM12"},
+        // A name that is no entry is shown as one of its own, at the end: the dialog always
+        // shows the port the next press uses.
+        SSelectionCase{"MissingFromTheList", "COM12", "COM12", "COM12"},
         SSelectionCase{"EmptyName", "", "", ""},
-        SSelectionCase{"UnpluggedAdapter", "/dev/ttyUSB0", "", "/dev/ttyUSB0"},
-        SSelectionCase{"PresentAdapter", "/dev/ttyacm0", "/dev/ttyACM0", "/dev/ttyACM0"}),
+        SSelectionCase{"UnpluggedAdapter", "/dev/ttyUSB0", "/dev/ttyUSB0", "/dev/ttyUSB0"},
+        SSelectionCase{"PresentAdapter", "/dev/ttyacm0", "/dev/ttyACM0", "/dev/ttyACM0"},
+        // An entry equal to the name comes before the first that begins with it.
+        SSelectionCase{"ExactBeforePrefix", "COM1", "COM1", "COM1", {"COM10", "COM12"}},
+        SSelectionCase{"ExactIgnoresCase", "com12", "COM12", "COM12", {"COM10", "COM12"}},
+        SSelectionCase{"PrefixStillSkipsTheFirstEntry", "COM", "COM2", "COM2", {"COM10", "COM12"}}),
     [](const testing::TestParamInfo<SSelectionCase>& info) { return info.param.name; });
 
 TEST(PortSettingsDlg, ListsComOneToNineFirstThenTheAdaptersPresent)

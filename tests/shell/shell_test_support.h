@@ -50,6 +50,7 @@ public:
     ~CTestPty();
     std::string SlavePath() const { return m_slavePath; }
     int Master() const { return m_master; }
+    int Slave() const { return m_slave; }
 
 private:
     int m_master = -1;

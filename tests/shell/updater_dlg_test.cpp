@@ -1,6 +1,7 @@
 // The main window: start-up, the About box, the port choice, leaving with and without saving,
 // and a press of "U P D A T E" that keeps the window alive but closed to input.
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,11 +216,16 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
             QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
         }
     };
-    // COM12 is not in the list: OK without a choice keeps it.
+    // COM12 is not in the list: it is shown as an entry of its own, and OK keeps it.
     QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
     EXPECT_EQ(window.dialog.m_portName, "COM12");
 
-    window.onModal = ChooseNextPort;   // from no selection, Down picks the first entry
+    window.onModal = [&](QWidget* modal) {
+        if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
+            QTest::keyClick(ports->GetDlgItem(kControlPortList), Qt::Key_Home);
+            QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
+        }
+    };
     QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
     EXPECT_EQ(window.dialog.m_portName, "COM1");
 
@@ -232,7 +238,7 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
     };
     QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
     EXPECT_EQ(window.dialog.m_portName, "COM1");
-    EXPECT_EQ(startedWith, (QStringList{"", "COM1"}));
+    EXPECT_EQ(startedWith, (QStringList{"COM12", "COM1"}));
 }
 
 TEST(UpdaterDlg, FailedSaveIsReportedAndTheWindowClosesAllTheSame)
@@ -305,6 +311,16 @@ void Record(CUpdaterDlg& dialog, SPressRecord* record)
     });
 }
 
+// The far end answers the press's state probe as a programmer whose updates are used up
+// (0xEF), which ends the press at once; true once it has ended.
+bool AnswerProbeWithUpdatesUsedUp(const CTestPty& pty, const SPressRecord& record)
+{
+    std::string probe;
+    return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000)
+           && probe == "\xEE" && ::write(pty.Master(), "\xEF", 1) == 1
+           && QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs);
+}
+
 // The far end plays a programmer whose updates are used up: it answers the probe with 0xEF.
 TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 {
@@ -337,11 +353,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
     EXPECT_TRUE(window.dialog.isVisible());
     EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=COM1");
 
-    std::string probe;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000));
-    EXPECT_EQ(probe, "\xEE");
-    ASSERT_EQ(::write(pty.Master(), "\xEF", 1), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs));
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
 
     EXPECT_EQ(record.statuses,
               (std::vector<QString>{"Connecting....",
@@ -358,22 +370,136 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
     EXPECT_FALSE(window.dialog.isVisible());
 }
 
-TEST(UpdaterDlg, PortThatWillNotOpenSaysWhyInTheStatusLineTooltip)
+// Every way of closing the window is refused during a press, and each says why where the user
+// looks: under the status line. The reason goes once the press has ended well.
+struct SCloseWay {
+    const char* name;
+    std::function<void(CUpdaterDlg&)> close;
+};
+
+void PrintTo(const SCloseWay& way, std::ostream* os) { *os << way.name; }
+
+class RefusedClose : public testing::TestWithParam<SCloseWay> {};
+
+TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
 {
     CScratchFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=/nonexistent/ttyUSB9");
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    CTestPty pty;
     SStartedWindow window;
+    window.dialog.m_portName = pty.SlavePath();
+    SPressRecord record;
+    Record(window.dialog, &record);
+    QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
+    ASSERT_TRUE(window.dialog.IsPressRunning());
+    EXPECT_TRUE(window.dialog.StatusDetail()->isHidden());
+
+    GetParam().close(window.dialog);
+    QTest::qWait(20);
+    EXPECT_TRUE(window.dialog.isVisible());
+    const QLabel* detail = window.dialog.StatusDetail();
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detail->text(), "An update is running: closing now could leave the programmer "
+                              "without working firmware. It ends by itself; the window closes "
+                              "once it has.");
+    // The Status group makes room for it: nothing is cut, nothing overlaps the button.
+    EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+    EXPECT_LT(detail->geometry().bottom(), window.dialog.GetDlgItem(kControlUpdate)->y());
+    EXPECT_LE(window.dialog.GetDlgItem(kControlUpdate)->geometry().bottom(),
+              window.dialog.height());
+    EXPECT_TRUE(window.answerer.boxes.empty());
+
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
+    EXPECT_NE(detail->text(), QString()) << "the used-up updates have their own word";
+    EXPECT_FALSE(detail->text().startsWith("An update is running"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RefusedClose,
+    testing::Values(
+        SCloseWay{"CloseBox", [](CUpdaterDlg& dialog) { EXPECT_FALSE(dialog.close()); }},
+        SCloseWay{"Escape", [](CUpdaterDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        SCloseWay{"EnterOnOk",
+                  [](CUpdaterDlg& dialog) {
+                      QTest::keyClick(dialog.GetDlgItem(kControlOk), Qt::Key_Return);
+                  }},
+        SCloseWay{"OkButton",
+                  [](CUpdaterDlg& dialog) {
+                      QTest::mouseClick(Button(dialog, kControlOk), Qt::LeftButton);
+                  }},
+        SCloseWay{"QuitButton",
+                  [](CUpdaterDlg& dialog) {
+                      QTest::mouseClick(Button(dialog, kControlCancel), Qt::LeftButton);
+                  }}),
+    [](const testing::TestParamInfo<SCloseWay>& info) { return info.param.name; });
+
+// A port that will not open: the status line keeps its text, the detail line under it gives
+// the reason and the fix, the whole of it also as its tooltip.
+struct SOpenCase {
+    const char* name;
+    std::function<std::string(CScratchFolder&, CTestPty&)> portName;   // may hold the pty busy
+    std::vector<QString> says;
+};
+
+void PrintTo(const SOpenCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowOpenFailure : public testing::TestWithParam<SOpenCase> {};
+
+TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    CTestPty pty;
+    SStartedWindow window;
+    window.dialog.m_portName = GetParam().portName(folder, pty);
     SPressRecord record;
     Record(window.dialog, &record);
     QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs));
 
     EXPECT_FALSE(record.outcome.portOpened);
-    const QString tip = StatusLine(window.dialog)->toolTip();
-    EXPECT_TRUE(tip.contains("/nonexistent/ttyUSB9")) << tip.toStdString();
-    EXPECT_TRUE(tip.contains("No such file or directory")) << tip.toStdString();
-    EXPECT_TRUE(tip.contains("plugged in")) << tip.toStdString();
+    EXPECT_EQ(StatusLine(window.dialog)->text(), "Communication error 2!");
+    const QLabel* detail = window.dialog.StatusDetail();
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(detail->text().startsWith(QString::fromStdString("Cannot open " + window.dialog.m_portName)))
+        << detail->text().toStdString();
+    for (const QString& words : GetParam().says) {
+        EXPECT_TRUE(detail->text().contains(words)) << detail->text().toStdString();
+    }
+    EXPECT_EQ(detail->toolTip(), detail->text());
     EXPECT_TRUE(window.answerer.boxes.empty());
+
+    // The next press clears it.
+    window.dialog.m_portName = pty.SlavePath();
+    ::flock(pty.Slave(), LOCK_UN);
+    record.finished = false;
+    QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
+    EXPECT_TRUE(detail->isHidden());
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WindowOpenFailure,
+    testing::Values(
+        SOpenCase{"NotFound",
+                  [](CScratchFolder&, CTestPty&) { return std::string("/nonexistent/ttyUSB9"); },
+                  {"No such file or directory", "korvel-update --list-ports"}},
+        SOpenCase{"Busy",
+                  [](CScratchFolder&, CTestPty& pty) {
+                      EXPECT_EQ(::flock(pty.Slave(), LOCK_EX | LOCK_NB), 0);
+                      return pty.SlavePath();
+                  },
+                  {"in use by another program (process " + QString::number(::getpid()),
+                   "Close that program"}},
+        SOpenCase{"NotASerialPort",
+                  [](CScratchFolder& folder, CTestPty&) {
+                      folder.Write("notes.txt", "not a port");
+                      return folder.Path("notes.txt");
+                  },
+                  {"not a serial port", "Choose the programmer's port."}},
+        SOpenCase{"NameLeavingDev",
+                  [](CScratchFolder&, CTestPty&) { return std::string("../etc/passwd"); },
+                  {"steps out of /dev/"}}),
+    [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.name; });
 
 }  // namespace

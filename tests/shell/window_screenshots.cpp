@@ -1,11 +1,18 @@
 // Not a test: writes a picture of each window to the folder given on the command line, for
 // looking at the layout (offscreen or under Xvfb). Run from a folder without settings file and
-// the default box is pictured too.
+// the default box is pictured too. Presses go to a simulated programmer on a pty or to ports
+// that do not exist: the pictures never touch a real port.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <set>
 
 #include "resources/resource_ids.h"
 #include "shell/about_dlg.h"
@@ -13,10 +20,11 @@
 #include "shell/port_status_dlg.h"
 #include "shell/press_progress.h"
 #include "shell/updater_dlg.h"
+#include "sim/pty_host.h"
 
 namespace {
 
-// Every port name leads nowhere: the pictures never touch a real port.
+// Every port name leads nowhere.
 class CNoPorts final : public CPortLines {
 public:
     std::string DevicePath(const std::string& name) const override { return "/nonexistent/" + name; }
@@ -26,11 +34,57 @@ public:
     }
 };
 
-void Save(QWidget& window, const QString& folder, const QString& name)
+QString g_folder;
+
+void Save(QWidget& window, const QString& name)
 {
     window.show();
     QApplication::processEvents();
-    window.grab().save(QDir(folder).filePath(name + ".png"));
+    window.grab().save(QDir(g_folder).filePath(name + ".png"));
+}
+
+// Each message box that shows is pictured under the next name of `names`, then answered.
+class CBoxCamera {
+public:
+    explicit CBoxCamera(QStringList names) : m_names(std::move(names))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(20);
+    }
+
+private:
+    void Poll()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box == nullptr || !box->isVisible() || m_seen.count(box) != 0) {
+                continue;
+            }
+            m_seen.insert(box);
+            Save(*box, m_names.isEmpty() ? QStringLiteral("box") : m_names.takeFirst());
+            box->accept();
+        }
+    }
+
+    QStringList m_names;
+    std::set<QWidget*> m_seen;
+    QTimer m_timer;
+};
+
+// One press of "U P D A T E" on `portName`; `during` runs while it is under way.
+void Press(CUpdaterDlg& updater, const std::string& portName,
+           const std::function<void()>& during = {})
+{
+    updater.m_portName = portName;
+    QEventLoop ended;
+    const auto connection = QObject::connect(&updater, &CUpdaterDlg::PressFinished, &ended,
+                                             &QEventLoop::quit);
+    updater.OnUpdate();
+    if (during) {
+        QTimer::singleShot(6000, during);
+    }
+    ended.exec();
+    QObject::disconnect(connection);
 }
 
 }  // namespace
@@ -38,32 +92,51 @@ void Save(QWidget& window, const QString& folder, const QString& name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    g_folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     auto lines = std::make_shared<const CNoPorts>();
+    CBoxCamera camera({"settings-box", "road-failure-box", "save-failed-box"});
 
-    QTimer::singleShot(0, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible()) {
-                Save(*box, folder, "settings-box");
-                box->accept();
-            }
-        }
-    });
     CUpdaterDlg updater(nullptr, lines);
     updater.InitDialog();
-    Save(updater, folder, "main-window");
+    Save(updater, "main-window");
 
-    updater.Progress()->Report({EPhase::kFlashWrite, 100, 256});
-    updater.StatusLine()->SetWindowText("Device could not be updated any more! Max update num reached!");
-    Save(updater, folder, "main-window-progress");
+    Press(updater, "/nonexistent/ttyUSB0");
+    Save(updater, "main-window-open-failure");
+
+    SSimConfig config;
+    SFaultRule rule;
+    std::string error;
+    ParseFaultRule("corrupt@flash-verify:100", &rule, &error);
+    config.faults.push_back(rule);
+    CProgrammerModel model(config);
+    CPtyHost host(model, SPtyHostOptions{true, {}});   // paced: the bar and its time left show
+    host.Start(&error);
+    Press(updater, host.SlavePath(), [&] {
+        Save(updater, "main-window-progress");
+        updater.close();   // refused while the road runs, and says why
+        Save(updater, "main-window-refused-close");
+    });
+    Save(updater, "main-window-road-failure");
+    host.Stop();
 
     CAboutDlg about(&updater);
-    Save(about, folder, "about-box");
+    Save(about, "about-box");
 
     CPortSettingsDlg ports(&updater, lines);
     ports.m_portName = "COM3";
     ports.InitDialog();
-    Save(ports, folder, "port-settings");
+    Save(ports, "port-settings");
+
+    // A stored name that is none of the entries: shown as one of its own, elided in the box.
+    CPortSettingsDlg unlisted(&updater, lines);
+    unlisted.m_portName = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    unlisted.InitDialog();
+    Save(unlisted, "port-settings-unlisted");
+    auto* list = qobject_cast<QComboBox*>(unlisted.GetDlgItem(kControlPortList));
+    list->showPopup();
+    QApplication::processEvents();
+    list->view()->window()->grab().save(QDir(g_folder).filePath("port-settings-list.png"));
+    list->hidePopup();
 
     SLineState state;
     state.device = "/dev/ttyUSB0";
@@ -72,6 +145,13 @@ int main(int argc, char** argv)
     state.modemLinesKnown = true;
     state.dtr = state.rts = true;
     CPortStatusDlg status(QStringLiteral("COM3"), state, &ports);
-    Save(status, folder, "port-status");
+    Save(status, "port-status");
+
+    // A settings file that cannot be written: OK says where it would have been.
+    QTemporaryDir unwritable;
+    QDir(unwritable.path()).mkdir(QStringLiteral("firmware_updater.ini"));
+    QDir::setCurrent(unwritable.path());
+    updater.m_portName = "COM3";
+    qobject_cast<QPushButton*>(updater.GetDlgItem(kControlOk))->click();
     return 0;
 }

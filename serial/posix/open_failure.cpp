@@ -1,0 +1,73 @@
+#include "serial/open_failure.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <system_error>
+
+// The process whose lock on the device refused us, from the kernel's lock table. The lock, not an
+// open descriptor, is what makes a port busy here: a pty host or a getty holding the device
+// open is no holder.
+void FindHolder(SOpenFailure* failure)
+{
+    struct stat target {};
+    if (::stat(failure->device.c_str(), &target) != 0)
+        return;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, where;
+        int pid = 0;
+        if (!(fields >> number >> kind) || kind == "->")   // "->": a waiter, not a holder
+            continue;
+        if (!(fields >> mode >> access >> pid >> where))
+            continue;
+        // where: MAJOR:MINOR:INODE of the file's own device, in hex for the first two.
+        const auto first = where.find(':');
+        const auto second = where.rfind(':');
+        if (first == second || where.substr(second + 1) != std::to_string(target.st_ino))
+            continue;
+        const unsigned long major = std::strtoul(where.substr(0, first).c_str(), nullptr, 16);
+        const unsigned long minor =
+            std::strtoul(where.substr(first + 1, second - first - 1).c_str(), nullptr, 16);
+        if (major != ::major(target.st_dev) || minor != ::minor(target.st_dev))
+            continue;
+        failure->holderId = pid;
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::getline(comm, failure->holderName);
+        return;
+    }
+}
+
+EOpenFailureKind ClassifyOpenError(int code)
+{
+    switch (code) {
+    case 0:
+        return EOpenFailureKind::kNone;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return EOpenFailureKind::kNotFound;
+    // EWOULDBLOCK comes from the lock another updater (or minicom) holds, EBUSY from TIOCEXCL.
+    case EBUSY:
+    case EWOULDBLOCK:
+        return EOpenFailureKind::kBusy;
+    case EACCES:
+    case EPERM:
+        return EOpenFailureKind::kPermission;
+    case ENOTTY:
+    case EISDIR:
+        return EOpenFailureKind::kNotSerial;
+    default:
+        return EOpenFailureKind::kOther;
+    }
+}
+
+std::string OpenErrorText(int code)
+{
+    return std::error_code(code, std::generic_category()).message();
+}

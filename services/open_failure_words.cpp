@@ -1,0 +1,49 @@
+#include "services/open_failure_words.h"
+
+namespace {
+
+// The reason in our words where the OS's would puzzle a user ("Inappropriate ioctl for
+// device") or say too little ("Resource temporarily unavailable").
+std::string ReasonFor(const SOpenFailure& failure)
+{
+    switch (failure.kind) {
+    case EOpenFailureKind::kBusy: {
+        std::string reason = "the port is in use by another program";
+        if (failure.holderId != 0) {
+            reason += " (process " + std::to_string(failure.holderId);
+            if (!failure.holderName.empty())
+                reason += " " + failure.holderName;
+            reason += ")";
+        }
+        return reason;
+    }
+    case EOpenFailureKind::kNotSerial:
+        return "that is not a serial port (not a terminal device)";
+    case EOpenFailureKind::kConsole:
+        return "it is this machine's console";
+    case EOpenFailureKind::kControllingTerminal:
+        return "it is the terminal this program runs in";
+    case EOpenFailureKind::kRefusedName:
+        return "the name steps out of /dev/";
+    case EOpenFailureKind::kNone:
+    case EOpenFailureKind::kNotFound:
+    case EOpenFailureKind::kPermission:
+    case EOpenFailureKind::kOther:
+        break;
+    }
+    return failure.reason.empty() ? std::string("unknown error") : failure.reason;
+}
+
+} // namespace
+
+std::string DescribeOpenFailure(const std::string& portName, const SOpenFailure& failure)
+{
+    std::string text = "Cannot open " + portName;
+    if (!failure.device.empty() && failure.device != portName)
+        text += " (" + failure.device + ")";
+    text += ": " + ReasonFor(failure) + ".";
+    const std::string advice = OpenFailureAdvice(failure.kind);
+    if (!advice.empty())
+        text += " " + advice;
+    return text;
+}

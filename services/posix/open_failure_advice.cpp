@@ -1,0 +1,25 @@
+#include "services/open_failure_words.h"
+
+std::string OpenFailureAdvice(EOpenFailureKind kind)
+{
+    switch (kind) {
+    case EOpenFailureKind::kNotFound:
+        return "Check the cable and the port name; COM Settings and korvel-update --list-ports "
+               "show the ports of this machine.";
+    case EOpenFailureKind::kBusy:
+        return "Close that program and press again.";
+    case EOpenFailureKind::kPermission:
+        return "Add your user to the dialout group (sudo usermod -aG dialout $USER) and log in "
+               "again.";
+    case EOpenFailureKind::kNotSerial:
+    case EOpenFailureKind::kConsole:
+    case EOpenFailureKind::kControllingTerminal:
+        return "Choose the programmer's port.";
+    case EOpenFailureKind::kRefusedName:
+        return "Give a name under /dev/ (ttyUSB0) or the device's full path.";
+    case EOpenFailureKind::kNone:
+    case EOpenFailureKind::kOther:
+        break;
+    }
+    return "";
+}

@@ -1,0 +1,46 @@
+#include "services/press_record.h"
+
+#include "services/failure_meanings.h"
+#include "services/open_failure_words.h"
+#include "update/front_end.h"
+
+void CPressRecord::Start()
+{
+    *this = CPressRecord();
+}
+
+void CPressRecord::NoteStatus(const std::string& text)
+{
+    m_lastStatus = text;
+}
+
+void CPressRecord::NoteBox(const std::string& text, unsigned style, int answer)
+{
+    if (style == kBoxIconHand && m_firstError.empty())
+        m_firstError = text;
+    if (style == kBoxYesNo && answer == kAnswerNo && text == kDeclinedSocketRoad.text)
+        m_declined = true;
+}
+
+std::string CPressRecord::Detail(const std::string& portName, const SPressOutcome& outcome) const
+{
+    if (!outcome.portOpened)
+        return DescribeOpenFailure(portName, outcome.openFailure);
+    if (outcome.upgraded)
+        return {};
+    if (m_declined)
+        return std::string(kDeclinedSocketRoad.meaning) + " " + kDeclinedSocketRoad.advice;
+
+    // The status text names the step, the first box the exchange within it; a failure of the
+    // closing command has a box and no status text of its own.
+    const SFailureMeaning* step = FindFailureMeaning(m_lastStatus);
+    const SFailureMeaning* exchange = FindFailureMeaning(m_firstError);
+    if (!step && !exchange)
+        return {};
+    std::string text;
+    if (step)
+        text = step->meaning;
+    if (exchange && exchange != step)
+        text += (text.empty() ? "" : " ") + std::string(exchange->meaning);
+    return text + " " + (step ? step->advice : exchange->advice);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What one press showed, kept so that a front end can say, once the press has ended, what went
+// wrong and what to do: the windows' detail line, korvel-update's summary line.
+
+#include <string>
+
+#include "update/update_procedure.h"
+
+class CPressRecord {
+public:
+    // A new press: nothing of the last one counts any more.
+    void Start();
+    // Every status text and every box of the press, in the order the press raised them.
+    void NoteStatus(const std::string& text);
+    void NoteBox(const std::string& text, unsigned style, int answer);
+
+    // One line on the press that has just ended: the open failure's reason and fix, or what the
+    // failed step means and what to do; "" when the press completed.
+    std::string Detail(const std::string& portName, const SPressOutcome& outcome) const;
+
+private:
+    std::string m_lastStatus;
+    std::string m_firstError;   // the first error box: the exchange where the road broke
+    bool m_declined = false;    // No to the socket road's question
+};

@@ -1,0 +1,197 @@
+// The line every front end shows once a press has failed: the same words for the same failure.
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "services/failure_meanings.h"
+#include "services/open_failure_words.h"
+#include "services/press_record.h"
+#include "update/front_end.h"
+
+namespace {
+
+SOpenFailure Failure(EOpenFailureKind kind, int code, const std::string& device,
+                     const std::string& reason)
+{
+    SOpenFailure failure;
+    failure.kind = kind;
+    failure.code = code;
+    failure.device = device;
+    failure.reason = reason;
+    return failure;
+}
+
+struct SOpenCase {
+    const char* label;
+    std::string portName;
+    SOpenFailure failure;
+    std::string expected;
+};
+
+class OpenFailureDetail : public testing::TestWithParam<SOpenCase> {};
+
+TEST_P(OpenFailureDetail, SaysTheReasonAndTheFix)
+{
+    SPressOutcome outcome;
+    outcome.openFailure = GetParam().failure;
+    CPressRecord record;
+    record.NoteStatus("Connecting....");
+    record.NoteStatus("Communication error 2!");
+    EXPECT_EQ(record.Detail(GetParam().portName, outcome), GetParam().expected);
+}
+
+SOpenFailure Busy()
+{
+    SOpenFailure failure = Failure(EOpenFailureKind::kBusy, EWOULDBLOCK, "/dev/ttyUSB0",
+                                   "Resource temporarily unavailable");
+    failure.holderId = 4242;
+    failure.holderName = "minicom";
+    return failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OpenFailureDetail,
+    testing::Values(
+        SOpenCase {"NotFound", "COM3",
+                   Failure(EOpenFailureKind::kNotFound, ENOENT, "/dev/ttyS2",
+                           "No such file or directory"),
+                   "Cannot open COM3 (/dev/ttyS2): No such file or directory. Check the cable and "
+                   "the port name; COM Settings and korvel-update --list-ports show the ports of "
+                   "this machine."},
+        SOpenCase {"BusyNamesTheHolder", "/dev/ttyUSB0", Busy(),
+                   "Cannot open /dev/ttyUSB0: the port is in use by another program (process "
+                   "4242 minicom). Close that program and press again."},
+        SOpenCase {"BusyHolderUnknown", "/dev/ttyUSB0",
+                   Failure(EOpenFailureKind::kBusy, EBUSY, "/dev/ttyUSB0", "Device or resource busy"),
+                   "Cannot open /dev/ttyUSB0: the port is in use by another program. Close that "
+                   "program and press again."},
+        SOpenCase {"Permission", "ttyUSB0",
+                   Failure(EOpenFailureKind::kPermission, EACCES, "/dev/ttyUSB0",
+                           "Permission denied"),
+                   "Cannot open ttyUSB0 (/dev/ttyUSB0): Permission denied. Add your user to the "
+                   "dialout group (sudo usermod -aG dialout $USER) and log in again."},
+        SOpenCase {"NotSerial", "/tmp/notes.txt",
+                   Failure(EOpenFailureKind::kNotSerial, ENOTTY, "/tmp/notes.txt",
+                           "Inappropriate ioctl for device"),
+                   "Cannot open /tmp/notes.txt: that is not a serial port (not a terminal "
+                   "device). Choose the programmer's port."},
+        SOpenCase {"Console", "COM1",
+                   Failure(EOpenFailureKind::kConsole, EBUSY, "/dev/ttyS0", "Device or resource busy"),
+                   "Cannot open COM1 (/dev/ttyS0): it is this machine's console. Choose the "
+                   "programmer's port."},
+        SOpenCase {"ControllingTerminal", "/dev/pts/3",
+                   Failure(EOpenFailureKind::kControllingTerminal, EBUSY, "/dev/pts/3", ""),
+                   "Cannot open /dev/pts/3: it is the terminal this program runs in. Choose the "
+                   "programmer's port."},
+        SOpenCase {"RefusedName", "../etc/passwd",
+                   Failure(EOpenFailureKind::kRefusedName, EINVAL, "", "Invalid argument"),
+                   "Cannot open ../etc/passwd: the name steps out of /dev/. Give a name under "
+                   "/dev/ (ttyUSB0) or the device's full path."},
+        SOpenCase {"Other", "/dev/ttyUSB0",
+                   Failure(EOpenFailureKind::kOther, EIO, "/dev/ttyUSB0", "Input/output error"),
+                   "Cannot open /dev/ttyUSB0: Input/output error."}),
+    [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.label; });
+
+// What a press showed: status texts (plain) and boxes ("box:" + text, the stop icon).
+struct SRoadCase {
+    const char* label;
+    std::vector<std::string> shown;
+    std::string expected;
+};
+
+class RoadFailureDetail : public testing::TestWithParam<SRoadCase> {};
+
+TEST_P(RoadFailureDetail, SaysWhatItMeansAndWhatToDo)
+{
+    CPressRecord record;
+    record.NoteBox("a box of the press before", kBoxIconHand, kAnswerOk);
+    record.Start();
+    for (const std::string& text : GetParam().shown) {
+        if (text.rfind("box:", 0) == 0)
+            record.NoteBox(text.substr(4), kBoxIconHand, kAnswerOk);
+        else if (text == "No")
+            record.NoteBox(kDeclinedSocketRoad.text, kBoxYesNo, kAnswerNo);
+        else
+            record.NoteStatus(text);
+    }
+    SPressOutcome outcome;
+    outcome.portOpened = true;
+    EXPECT_EQ(record.Detail("COM3", outcome), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RoadFailureDetail,
+    testing::Values(
+        SRoadCase {"LineDroppedDuringTheWrite",
+                   {"Connecting....", "Upgrading.... please wait!", "box:Communication error 14a",
+                    "Communication error 14!"},
+                   "The line dropped during the program-memory write. A program-memory block got "
+                   "no answer. Check the cable and press again: every road starts from the "
+                   "beginning."},
+        SRoadCase {"ReadBackDiffers",
+                   {"Connecting....", "Upgrading.... please wait!", "box:Communication error 15b",
+                    "Communication error 15!"},
+                   "The check of the program memory failed. The program memory read back differs "
+                   "from what was written. Press again: a programmer left in its bootloader goes "
+                   "straight to the transfer."},
+        SRoadCase {"StatusWithoutBox",
+                   {"Connecting....", "Unknown device state! Please check your hardware!"},
+                   "Nothing, or something else than the programmer, answered the state probe. "
+                   "Check the cable, the power and the port: is the programmer on this port?"},
+        // The closing command's failure leaves "Upgrading.... please wait!": the box speaks.
+        SRoadCase {"ClosingCommandFailed",
+                   {"Connecting....", "Upgrading.... please wait!", "box:Communication error e2"},
+                   "The programmer did not echo a command. Check the cable and press again: "
+                   "every road starts from the beginning."},
+        // The first box is where the road broke; later boxes follow from it.
+        SRoadCase {"FirstBoxCounts",
+                   {"Upgrading.... please wait!", "box:Communication error e2",
+                    "box:Communication error w1", "box:Communication error 12e",
+                    "Communication error 12!"},
+                   "The configuration phase failed. The programmer did not echo a command. Check "
+                   "the cable and press again: every road starts from the beginning."},
+        SRoadCase {"DeclinedSocketRoad", {"Connecting....", "No"},
+                   "You answered No: nothing was started and nothing on the programmer changed. "
+                   "Press again when the blank chip is in the ZIP socket."}),
+    [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.label; });
+
+TEST(PressDetail, NothingToSayAfterACompletedPress)
+{
+    CPressRecord record;
+    record.NoteStatus("Upgrade completed!");
+    SPressOutcome outcome;
+    outcome.portOpened = true;
+    outcome.upgraded = true;
+    EXPECT_EQ(record.Detail("COM3", outcome), "");
+}
+
+// A step's status text and its own lettered boxes ("15!" with "15a", "15b") are read together:
+// the line must say each thing once.
+TEST(PressDetail, AStepAndItsBoxesNeverSayTheSameThingTwice)
+{
+    for (const SFailureMeaning& step : FailureMeanings()) {
+        const std::string status = step.text;
+        if (status.back() != '!' || status.rfind("Communication error ", 0) != 0)
+            continue;
+        const std::string number = status.substr(20, status.size() - 21);
+        for (const SFailureMeaning& box : FailureMeanings()) {
+            const std::string boxText = box.text;
+            if (&box == &step || boxText.size() != status.size() ||
+                boxText.rfind("Communication error " + number, 0) != 0)
+                continue;
+            CPressRecord record;
+            record.NoteBox(boxText, kBoxIconHand, kAnswerOk);
+            record.NoteStatus(status);
+            SPressOutcome outcome;
+            outcome.portOpened = true;
+            const std::string detail = record.Detail("COM3", outcome);
+            EXPECT_NE(std::string(step.meaning), box.meaning) << boxText;
+            for (const char* sentence : {step.meaning, box.meaning, step.advice})
+                EXPECT_EQ(detail.find(sentence), detail.rfind(sentence)) << boxText << ": " << detail;
+        }
+    }
+}
+
+} // namespace
