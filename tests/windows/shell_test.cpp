@@ -1,8 +1,10 @@
 // The native window under Wine: the three dialogs as the template table renders them, the
 // resources, the window menu, the minimised icon, saving on OK only, the port selection dialog,
 // and whole presses against korvel-sim with the window alive and its boxes answered.
-// The simulators' COM ports come from KORVEL_SIM_BOOTLOADER_PORT and KORVEL_SIM_SOCKET_PORT;
-// run-wine-tests compares their memories with the image once this program has ended.
+// The simulators' COM ports come from KORVEL_SIM_BOOTLOADER_PORT and KORVEL_SIM_SOCKET_PORT
+// (run-wine-tests compares their memories with the image once this program has ended),
+// KORVEL_SIM_SILENT_PORT (a programmer that answers nothing) and KORVEL_SIM_SILENCED_PORT (one
+// that goes silent during the program-memory read-back).
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,9 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "serial/com_port.h"
+#include "services/failure_meanings.h"
+#include "services/open_failure_words.h"
+#include "services/window_texts.h"
 #include "shell/settings_file.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/elided_text.h"
@@ -64,6 +69,63 @@ RECT InDialog(HWND dialog, HWND control) {
     GetWindowRect(control, &rect);
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
+}
+
+// With KORVEL_WINDOW_SHOTS naming a folder, the tests keep there what the screen shows at the
+// moments worth a look (BMP files named after the moment), for a person to check the windows'
+// looks; without it, nothing is kept.
+void KeepShot(const std::string& name, RECT area) {
+    const char* folder = std::getenv("KORVEL_WINDOW_SHOTS");
+    if (folder == nullptr || folder[0] == '\0') {
+        return;
+    }
+    GdiFlush();
+    std::this_thread::sleep_for(150ms);   // the display catches up with what was just drawn
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ previous = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, previous);
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;   // bottom-up, as BMP files store their rows
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<char> pixels(rowBytes * static_cast<std::size_t>(height));
+    GetDIBits(memory, picture, 0, static_cast<UINT>(height), pixels.data(),
+              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;   // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    std::ofstream out(std::string(folder) + "\\" + name + ".bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+}
+
+void KeepScreenShot(const std::string& name) {
+    KeepShot(name, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+// `window` as it stands, painted afresh.
+void KeepWindowShot(const std::string& name, HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT area{};
+    GetWindowRect(window, &area);
+    KeepShot(name, area);
 }
 
 void Pump() {
@@ -293,8 +355,11 @@ void ExpectCentredOn(const RECT& inner, const RECT& outer) {
 // and keeps what the boxes said and where they stood.
 class CBoxAnswerer {
 public:
-    CBoxAnswerer(std::string title, int command)
-        : m_title(std::move(title)), m_command(command), m_thread([this] { Watch(); }) {}
+    // The socket road's question is answered `question` (IDYES or IDNO). With a `shot` name,
+    // the screen is kept as each box shows (see KeepShot).
+    CBoxAnswerer(std::string title, int command, int question = IDYES, std::string shot = "")
+        : m_title(std::move(title)), m_command(command), m_question(question),
+          m_shot(std::move(shot)), m_thread([this] { Watch(); }) {}
     ~CBoxAnswerer() { Stop(); }
     int Answered() const { return m_answered; }
     std::vector<SShownBox> Boxes() {
@@ -330,9 +395,12 @@ private:
                     }
                 }
                 m_boxes.push_back(shown);
-                // The question is answered Yes; every other box has only OK.
+                if (!m_shot.empty()) {
+                    KeepScreenShot(m_shot + (m_boxes.size() > 1 ? std::to_string(m_boxes.size()) : ""));
+                }
+                // Every box but the question has only OK.
                 const bool hasYes = GetDlgItem(box, IDYES) != nullptr;
-                PostMessageA(box, WM_COMMAND, hasYes ? IDYES : m_command, 0);
+                PostMessageA(box, WM_COMMAND, hasYes ? m_question : m_command, 0);
                 ++m_answered;
                 while (!m_stop && IsWindow(box)) {
                     std::this_thread::sleep_for(10ms);
@@ -344,6 +412,8 @@ private:
 
     std::string m_title;
     int m_command;
+    int m_question;
+    std::string m_shot;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
     std::vector<SShownBox> m_boxes;
@@ -376,7 +446,7 @@ TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry) {
 
 TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
     DeleteFileA(kSettingsFileName);
-    CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK);
+    CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK, IDYES, "first-run-box");
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     EXPECT_EQ(dialog.m_portName, "COM1");
@@ -404,11 +474,12 @@ TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners) {
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     ExpectCentredOn(WindowRect(window), WorkArea());
+    KeepScreenShot("main-window-centred");
 
     SetWindowPos(window, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     {
         SCOPED_TRACE("the Settings dialog");
-        CBoxAnswerer settings("Settings", IDCANCEL);
+        CBoxAnswerer settings("Settings", IDCANCEL, IDYES, "settings-dialog-centred");
         dialog.OnComSettings();
         const std::vector<SShownBox> shown = settings.Boxes();
         ASSERT_EQ(shown.size(), 1u);
@@ -417,7 +488,7 @@ TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners) {
     }
     {
         SCOPED_TRACE("the help box");
-        CBoxAnswerer help(AppTitle(), IDOK);
+        CBoxAnswerer help(AppTitle(), IDOK, IDYES, "help-box-centred");
         SendMessageA(window, WM_HELP, 0, 0);
         const std::vector<SShownBox> shown = help.Boxes();
         ASSERT_EQ(shown.size(), 1u);
@@ -453,6 +524,31 @@ TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone) {
     SendMessageA(window, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(Settings(), "COM_PORT=COM7");
+}
+
+// A save that fails still closes the window; its box says that the port was not kept and where
+// it would have been.
+TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    dialog.m_portName = "COM7";
+    // Held without sharing, as another program may hold it: no save can replace it.
+    const HANDLE holder = CreateFileA(kSettingsFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CBoxAnswerer answerer(AppTitle(), IDOK, IDYES, "failed-save-box");
+    SendMessageA(window, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(window));
+    const std::vector<std::string> texts = answerer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("The port COM7 was not kept: it would have been saved in " +
+                            std::string(folder) + "\\" + kSettingsFileName + "."),
+              std::string::npos)
+        << texts[0];
+    CloseHandle(holder);
+    EXPECT_EQ(Settings(), "COM_PORT=COM3");
 }
 
 // Records which ports the port selection dialog reaches for, and sends it to none.
@@ -499,16 +595,19 @@ TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt) {
     }
 }
 
-// The tip text of `control` in `tooltip`; empty when it has none.
+// The tip text of `control` in `tooltip`; empty when it has none. Asked in wide characters: the
+// narrow question answers at most 80 bytes.
 std::string TipOf(HWND tooltip, HWND owner, HWND control) {
-    char text[1024] = {};
-    TOOLINFOA tool{};
+    wchar_t text[1024] = {};
+    TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = owner;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = text;
-    SendMessageA(tooltip, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-    return text;
+    SendMessageW(tooltip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    char narrow[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
 }
 
 HWND ToolTipOf(HWND dialog) {
@@ -543,6 +642,14 @@ TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox) {
 
         const std::string tip = TipOf(ToolTipOf(window), window, list);
         EXPECT_EQ(tip, stored == longName ? longName : "");
+        if (stored == longName) {
+            ShowWindow(window, SW_SHOW);
+            KeepWindowShot("port-dialog-long-name", window);
+            SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+            Pump();
+            KeepScreenShot("port-dialog-opened-list");
+            SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+        }
         DestroyWindow(window);
     }
 }
@@ -614,6 +721,7 @@ TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
                 shownOwner = GetWindow(shown, GW_OWNER);
                 settingsEnabled = IsWindowEnabled(window) != FALSE;
                 shownRect = WindowRect(shown);
+                KeepScreenShot("status-configuration-dialog");
                 for (HWND child : Children(shown)) {
                     shownTexts.push_back(TextOf(child));
                 }
@@ -658,19 +766,29 @@ TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
 struct SPress {
     std::string finalStatus;
     std::string statusTip;      // the status line's tooltip once the press has ended
+    std::string detail;         // the detail line once the press has ended; "" when hidden
+    std::string detailTip;
     std::vector<std::string> boxes;
     bool progressShown = false;
+    std::vector<int> barPositions;      // the bar as the window showed it, in thousandths
+    std::vector<std::string> barTexts;
     long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
 };
 
-// `whileRunning` runs on the window's thread just after the click, while the press runs.
-SPress PressUpdate(const std::string& portName,
-                   const std::function<void(CUpdaterDlg&)>& whileRunning = {}) {
+struct SPressSetup {
+    int question = IDYES;   // the answer to the socket road's question
+    // Runs on the window's thread just after the click, while the press runs.
+    std::function<void(CUpdaterDlg&)> whileRunning;
+    const char* midwayShot = nullptr;   // kept once the bar has passed the middle (KeepShot)
+};
+
+std::string ShownText(HWND control) { return IsWindowVisible(control) ? TextOf(control) : ""; }
+
+SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPressSetup& setup = {}) {
     SPress press;
-    CUpdaterDlg dialog;
-    const HWND window = dialog.Create();
+    const HWND window = dialog.Window();
     dialog.m_portName = portName;
-    CBoxAnswerer boxes(AppTitle(), IDOK);
+    CBoxAnswerer boxes(AppTitle(), IDOK, setup.question);
 
     std::atomic<bool> running{true};
     std::atomic<long> slowest{0};
@@ -689,9 +807,14 @@ SPress PressUpdate(const std::string& portName,
 
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlUpdate, BN_CLICKED),
                  reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlUpdate)));
-    if (whileRunning) {
-        whileRunning(dialog);
+    if (setup.whileRunning) {
+        setup.whileRunning(dialog);
     }
+    bool midwayKept = false;
+    const auto sampleBar = [&] {
+        press.barPositions.push_back(
+            static_cast<int>(SendMessageA(dialog.ProgressBar(), PBM_GETPOS, 0, 0)));
+    };
     const auto deadline = std::chrono::steady_clock::now() + 180s;
     while (dialog.IsPressRunning() && std::chrono::steady_clock::now() < deadline) {
         MSG message;
@@ -703,69 +826,203 @@ SPress PressUpdate(const std::string& portName,
                 }
             }
         }
-        press.progressShown |= IsWindowVisible(dialog.ProgressBar()) != FALSE;
+        if (IsWindowVisible(dialog.ProgressBar())) {
+            press.progressShown = true;
+            sampleBar();
+            press.barTexts.push_back(TextOf(dialog.ProgressText()));
+            if (setup.midwayShot != nullptr && !midwayKept && press.barPositions.back() >= 500) {
+                KeepWindowShot(setup.midwayShot, window);
+                midwayKept = true;
+            }
+        }
     }
     Pump();
+    if (press.progressShown) {
+        sampleBar();   // where the bar stood as the road ended
+    }
     running = false;
     prober.join();
     press.finalStatus = TextOf(dialog.GetDlgItem(kControlStatusLine));
     press.statusTip = TipOf(dialog.ToolTip(), window, dialog.GetDlgItem(kControlStatusLine));
+    press.detail = ShownText(dialog.StatusDetail());
+    press.detailTip = TipOf(dialog.ToolTip(), window, dialog.StatusDetail());
     press.boxes = boxes.Texts();
     press.slowestAnswerMs = slowest;
+    return press;
+}
+
+SPress PressUpdate(const std::string& portName, const SPressSetup& setup = {}) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    SPress press = PressUpdate(dialog, portName, setup);
     DestroyWindow(window);
     return press;
 }
 
-// The reason for a failed open is the status line's tooltip, and the status line takes the
-// mouse, so the tip can show.
-TEST_F(CWindowTest, FailedOpenLeavesItsReasonAsTheStatusLinesTip) {
-    const SPress press = PressUpdate("COM13");
-    EXPECT_EQ(press.finalStatus, "Communication error 2!");
-    EXPECT_NE(press.statusTip.find("COM13"), std::string::npos) << press.statusTip;
+const char* PortFromRun(const char* variable) {
+    const char* port = std::getenv(variable);
+    EXPECT_NE(port, nullptr) << variable << ": run through run-wine-tests";
+    return port != nullptr ? port : "COM13";
+}
+
+// After every failure the Status group shows, under the status line, what went wrong and what
+// to do, with the whole text also as the tip of both lines; the status line keeps its text.
+TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
+    std::ofstream("plain.txt") << "not a port";
+    CComPort holder(PortFromRun("KORVEL_ECHO_PORT"));
+    ASSERT_TRUE(holder.IsOpen());
+    struct SCase {
+        const char* shot;
+        std::string port;
+        int question;
+        const char* status;
+        std::vector<std::string> detailParts;   // in this order
+    };
+    const SCase cases[] = {
+        {"detail-port-not-found", "COM13", IDYES, "Communication error 2!",
+         {"Cannot open COM13", OpenFailureAdvice(EOpenFailureKind::kNotFound)}},
+        {"detail-port-busy", PortFromRun("KORVEL_ECHO_PORT"), IDYES, "Communication error 2!",
+         {"in use by another program", OpenFailureAdvice(EOpenFailureKind::kBusy)}},
+        {"detail-not-a-port", "plain.txt", IDYES, "Communication error 2!",
+         {"not a serial port", OpenFailureAdvice(EOpenFailureKind::kNotSerial)}},
+        {"detail-read-back-differs", PortFromRun("KORVEL_SIM_SILENCED_PORT"), IDYES, "Communication error 15!",
+         {FindFailureMeaning("Communication error 15!")->meaning,
+          FindFailureMeaning("Communication error 15!")->advice}},
+        {"detail-socket-road-declined", PortFromRun("KORVEL_SIM_SOCKET_PORT"), IDNO, "Connecting....",
+         {kDeclinedSocketRoad.meaning, kDeclinedSocketRoad.advice}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.port);
+        CUpdaterDlg dialog;
+        const HWND window = dialog.Create();
+        EXPECT_FALSE(IsWindowVisible(dialog.StatusDetail())) << "idle: no detail";
+        const SPress press = PressUpdate(dialog, c.port, SPressSetup{c.question, {}});
+        EXPECT_EQ(press.finalStatus, c.status);
+        std::size_t from = 0;
+        for (const std::string& part : c.detailParts) {
+            const std::size_t at = press.detail.find(part, from);
+            EXPECT_NE(at, std::string::npos) << "\"" << part << "\" in \"" << press.detail << "\"";
+            from = at == std::string::npos ? from : at + part.size();
+        }
+        // Both lines take the mouse (a static control does only with SS_NOTIFY), so the tip shows.
+        EXPECT_EQ(press.detailTip, press.detail);
+        EXPECT_EQ(press.statusTip, press.detail);
+        for (const HWND line : {dialog.GetDlgItem(kControlStatusLine), dialog.StatusDetail()}) {
+            EXPECT_NE(GetWindowLongA(line, GWL_STYLE) & SS_NOTIFY, 0);
+        }
+
+        // Inside the group, below the status line and wholly readable; the button below it.
+        const RECT line = InDialog(window, dialog.GetDlgItem(kControlStatusLine));
+        const RECT detail = InDialog(window, dialog.StatusDetail());
+        HWND statusGroup = nullptr;
+        for (HWND child : Children(window)) {
+            statusGroup = TextOf(child) == "Status" ? child : statusGroup;
+        }
+        const RECT group = InDialog(window, statusGroup);
+        const RECT update = InDialog(window, dialog.GetDlgItem(kControlUpdate));
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_GE(detail.top, line.bottom);
+        EXPECT_LT(detail.bottom, group.bottom);
+        EXPECT_GE(detail.bottom - detail.top, 2 * (line.bottom - line.top)) << "two lines or more";
+        EXPECT_GE(update.top, group.bottom);
+        EXPECT_LE(update.bottom, client.bottom);
+        KeepWindowShot(c.shot, window);
+        DestroyWindow(window);
+    }
+}
+
+// During a press, whatever would close the window leaves it open and says why; the press
+// clears what the last one left on the detail line, and ends with a detail of its own.
+TEST_F(CWindowTest, RefusedCloseSaysWhy) {
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
-    EXPECT_NE(GetWindowLongA(dialog.GetDlgItem(kControlStatusLine), GWL_STYLE) & SS_NOTIFY, 0);
+    PressUpdate(dialog, "COM13");
+    ASSERT_TRUE(IsWindowVisible(dialog.StatusDetail()));
+
+    struct SClose {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const SClose closes[] = {
+        {"close box, Alt+F4", WM_SYSCOMMAND, SC_CLOSE},
+        {"Escape, Quit", WM_COMMAND, IDCANCEL},
+        {"Enter, OK", WM_COMMAND, IDOK},
+    };
+    const SPress press = PressUpdate(dialog, PortFromRun("KORVEL_SIM_SILENT_PORT"), SPressSetup{IDYES, [&](CUpdaterDlg&) {
+        EXPECT_FALSE(IsWindowVisible(dialog.StatusDetail())) << "the new press clears the detail";
+        for (const SClose& close : closes) {
+            SCOPED_TRACE(close.name);
+            SetWindowTextA(dialog.StatusDetail(), "");
+            SendMessageA(window, close.message, close.wParam, 0);
+            EXPECT_TRUE(IsWindow(window));
+            EXPECT_TRUE(dialog.IsPressRunning());
+            EXPECT_EQ(ShownText(dialog.StatusDetail()), kCloseRefusedText);
+        }
+        KeepWindowShot("refused-close", window);
+    }});
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
+    EXPECT_NE(press.detail.find("answered the state probe"), std::string::npos) << press.detail;
     DestroyWindow(window);
 }
 
 // A log-off or shutdown waits while a press runs (the silent programmer holds it for the
 // reply timeout), and goes ahead once the window is idle.
 TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress) {
-    const char* port = std::getenv("KORVEL_SIM_SILENT_PORT");
-    ASSERT_NE(port, nullptr) << "run through run-wine-tests";
     CUpdaterDlg idle;
     const HWND window = idle.Create();
     EXPECT_NE(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
     DestroyWindow(window);
 
     LRESULT duringPress = TRUE;
-    const SPress press = PressUpdate(port, [&](CUpdaterDlg& dialog) {
+    const SPress press = PressUpdate(PortFromRun("KORVEL_SIM_SILENT_PORT"), SPressSetup{IDYES, [&](CUpdaterDlg& dialog) {
         ASSERT_TRUE(dialog.IsPressRunning());
         duringPress = SendMessageA(dialog.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-    });
+    }});
     EXPECT_EQ(duringPress, FALSE);
     EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
+}
+
+// One bar for the whole road: it never falls back as one phase gives way to the next, names the
+// phase it is in, and ends full.
+void ExpectOneBarForTheWholeRoad(const SPress& press) {
+    ASSERT_TRUE(press.progressShown);
+    for (std::size_t i = 1; i < press.barPositions.size(); ++i) {
+        EXPECT_GE(press.barPositions[i], press.barPositions[i - 1]) << "sample " << i;
+    }
+    EXPECT_EQ(press.barPositions.back(), 1000);
+    std::vector<std::string> phases;
+    for (const std::string& text : press.barTexts) {
+        const std::string phase = text.substr(0, text.find_first_of("0123456789") - 1);
+        if (phases.empty() || phases.back() != phase) {
+            phases.push_back(phase);
+        }
+    }
+    EXPECT_GE(phases.size(), 2u) << "the bar's text names each phase";
 }
 
 TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
     const char* port = std::getenv("KORVEL_SIM_BOOTLOADER_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(port);
+    const SPress press = PressUpdate(port, SPressSetup{IDYES, {}, "bootloader-road-midway"});
     EXPECT_EQ(press.finalStatus, "Upgrade completed!");
     EXPECT_TRUE(press.boxes.empty()) << press.boxes.front();
-    EXPECT_TRUE(press.progressShown);
+    EXPECT_EQ(press.detail, "");
+    ExpectOneBarForTheWholeRoad(press);
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
 TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
     const char* port = std::getenv("KORVEL_SIM_SOCKET_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(port);
+    const SPress press = PressUpdate(port, SPressSetup{IDYES, {}, "socket-road-midway"});
     EXPECT_EQ(press.boxes,
               (std::vector<std::string>{
                   "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
                   "Upgrade completed! Remove power and put PIC18F252 in DIL socket."}));
-    EXPECT_TRUE(press.progressShown);
+    ExpectOneBarForTheWholeRoad(press);
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
