@@ -6,10 +6,11 @@
 
 namespace {
 
-// Marks a dialog window made while the hook is in place, until its first activation places it:
-// windows that were there before (the owner, activated again as a box closes) and a box
-// activated again stay where they are.
-constexpr char kToBePlaced[] = "korvel.to-be-placed";
+// A dialog window made while the hook is in place keeps its own window procedure here until
+// it has initialised: a box lays itself out while it initialises (and may be activated halfway
+// through), so it is widened and placed only once that is done. Windows that were there
+// before (the owner, activated again as a box closes) stay where they are.
+constexpr char kOwnProcedure[] = "korvel.own-procedure";
 constexpr char kDialogClass[] = "#32770";
 
 RECT WorkAreaOf(HWND window) {
@@ -99,12 +100,24 @@ LRESULT CALLBACK CPlacedBoxes::OnCbt(int code, WPARAM wParam, LPARAM lParam) {
     char windowClass[16] = {};
     if (code == HCBT_CREATEWND && GetClassNameA(window, windowClass, sizeof windowClass) > 0 &&
         std::string(windowClass) == kDialogClass) {
-        SetPropA(window, kToBePlaced, reinterpret_cast<HANDLE>(1));
-    } else if (code == HCBT_ACTIVATE && RemovePropA(window, kToBePlaced) != nullptr) {
-        FitTitle(window);
-        CentreOnOwner(window);
-    } else if (code == HCBT_DESTROYWND) {
-        RemovePropA(window, kToBePlaced);
+        SetPropA(window, kOwnProcedure,
+                 reinterpret_cast<HANDLE>(GetWindowLongPtrW(window, GWLP_WNDPROC)));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlaceOnceInitialised));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CPlacedBoxes::PlaceOnceInitialised(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) {
+    const auto own = reinterpret_cast<WNDPROC>(GetPropA(window, kOwnProcedure));
+    const LRESULT result = CallWindowProcW(own, window, message, wParam, lParam);
+    if (message == WM_INITDIALOG || message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+        RemovePropA(window, kOwnProcedure);
+    }
+    if (message == WM_INITDIALOG) {
+        FitTitle(window);
+        CentreOnOwner(window);
+    }
+    return result;
 }

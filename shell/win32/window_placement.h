@@ -13,7 +13,7 @@ void CentreOnOwner(HWND window);
 void FitTitle(HWND window);
 
 // While it lives, every dialog window the platform makes on this thread (message boxes, the
-// platform's configuration dialog) is fitted to its title and centred when it first activates.
+// platform's configuration dialog) is fitted to its title and centred once it has initialised.
 // Windows made before it are left where they are.
 class CPlacedBoxes {
 public:
@@ -24,6 +24,8 @@ public:
 
 private:
     static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PlaceOnceInitialised(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam);
 
     HHOOK m_hook;
 };

@@ -71,6 +71,14 @@ RECT InDialog(HWND dialog, HWND control) {
     return rect;
 }
 
+void Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 // With KORVEL_WINDOW_SHOTS naming a folder, the tests keep there what the screen shows at the
 // moments worth a look (BMP files named after the moment), for a person to check the windows'
 // looks; without it, nothing is kept.
@@ -79,8 +87,14 @@ void KeepShot(const std::string& name, RECT area) {
     if (folder == nullptr || folder[0] == '\0') {
         return;
     }
+    // The display catches up with what was just drawn while this thread's windows take their
+    // messages.
     GdiFlush();
-    std::this_thread::sleep_for(150ms);   // the display catches up with what was just drawn
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     const HDC screen = GetDC(nullptr);
@@ -126,14 +140,6 @@ void KeepWindowShot(const std::string& name, HWND window) {
     RECT area{};
     GetWindowRect(window, &area);
     KeepShot(name, area);
-}
-
-void Pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
 }
 
 // What each window must hold, written out here rather than read from the table, so that the
@@ -321,6 +327,7 @@ struct SShownBox {
     std::string text;
     RECT rect;
     HWND owner;
+    RECT okButton;   // on the screen; empty when the box has none
 };
 
 POINT CentreOf(const RECT& rect) {
@@ -387,7 +394,9 @@ private:
             const HWND box = FindWindowA(nullptr, m_title.c_str());
             if (box != nullptr && IsWindowVisible(box)) {
                 std::this_thread::sleep_for(100ms);   // placed as it is activated, just after it shows
-                SShownBox shown{"", WindowRect(box), GetWindow(box, GW_OWNER)};
+                const HWND ok = GetDlgItem(box, IDOK);
+                SShownBox shown{"", WindowRect(box), GetWindow(box, GW_OWNER),
+                                ok != nullptr && IsWindowVisible(ok) ? WindowRect(ok) : RECT{}};
                 for (HWND child : Children(box)) {
                     const std::string text = TextOf(child);
                     if (ClassOf(child) == "static" && text.size() > shown.text.size()) {
@@ -467,6 +476,9 @@ TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
     DeleteDC(context);
     DeleteObject(font);
     EXPECT_GT(boxes[0].rect.right - boxes[0].rect.left, titleWidth + metrics.iCaptionWidth);
+    // Widened for its title, the box keeps its button in the middle, give or take the pixels
+    // the box's own layout rounds.
+    EXPECT_NEAR(CentreOf(boxes[0].okButton).x, CentreOf(boxes[0].rect).x, 4);
     DestroyWindow(window);
 }
 
