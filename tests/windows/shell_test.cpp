@@ -944,6 +944,43 @@ TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
     }
 }
 
+// The reason shows where the pointer rests: on the status line as on the detail line (a
+// static control passes the mouse on to its tip only with SS_NOTIFY).
+TEST_F(CWindowTest, TipShowsWhenThePointerRestsOnTheStatusLine) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    PressUpdate(dialog, "COM13");
+    for (const HWND line : {dialog.GetDlgItem(kControlStatusLine), dialog.StatusDetail()}) {
+        SCOPED_TRACE(TextOf(line));
+        const auto waitForTip = [&](bool shown) {
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while ((IsWindowVisible(dialog.ToolTip()) != FALSE) != shown &&
+                   std::chrono::steady_clock::now() < deadline) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                Pump();
+            }
+            return (IsWindowVisible(dialog.ToolTip()) != FALSE) == shown;
+        };
+        SetCursorPos(0, 0);
+        EXPECT_TRUE(waitForTip(false));
+        const POINT middle = CentreOf(WindowRect(line));
+        SetCursorPos(middle.x, middle.y);
+        if (!waitForTip(true)) {
+            ADD_FAILURE() << "no tip while the pointer rests on the line";
+            continue;
+        }
+        TOOLINFOW shown{};
+        shown.cbSize = sizeof shown;
+        SendMessageW(dialog.ToolTip(), TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&shown));
+        EXPECT_EQ(shown.uId, reinterpret_cast<UINT_PTR>(line));
+        if (line == dialog.GetDlgItem(kControlStatusLine)) {
+            KeepScreenShot("status-line-tip");
+        }
+    }
+    SetCursorPos(0, 0);   // away from where the next tests' windows open
+    DestroyWindow(window);
+}
+
 // During a press, whatever would close the window leaves it open and says why; the press
 // clears what the last one left on the detail line, and ends with a detail of its own.
 TEST_F(CWindowTest, RefusedCloseSaysWhy) {
