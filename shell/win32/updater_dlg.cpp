@@ -204,8 +204,8 @@ void CUpdaterDlg::LayOutStatusGroup() {
         const int height = WrappedTextHeight(m_statusDetail, m_detailText, width);
         SetWindowPos(m_statusDetail, nullptr, line.left, top, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-        group.bottom =
-            std::max<LONG>(group.bottom, top + height + DialogHeight(Window(), kDetailBottomMargin));
+        const int detailBottom = top + height + DialogHeight(Window(), kDetailBottomMargin);
+        group.bottom = std::max<LONG>(group.bottom, detailBottom);
     }
     SetWindowPos(m_statusGroup, nullptr, group.left, group.top, group.right - group.left,
                  group.bottom - group.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -393,7 +393,7 @@ private:
         while (!m_stop) {
             const HWND box = FindWindowA(nullptr, m_title.c_str());
             if (box != nullptr && IsWindowVisible(box)) {
-                std::this_thread::sleep_for(100ms);   // placed as it is activated, just after it shows
+                std::this_thread::sleep_for(100ms);   // placed just after it initialises
                 const HWND ok = GetDlgItem(box, IDOK);
                 SShownBox shown{"", WindowRect(box), GetWindow(box, GW_OWNER),
                                 ok != nullptr && IsWindowVisible(ok) ? WindowRect(ok) : RECT{}};
@@ -405,7 +405,8 @@ private:
                 }
                 m_boxes.push_back(shown);
                 if (!m_shot.empty()) {
-                    KeepScreenShot(m_shot + (m_boxes.size() > 1 ? std::to_string(m_boxes.size()) : ""));
+                    const std::size_t count = m_boxes.size();
+                    KeepScreenShot(m_shot + (count > 1 ? std::to_string(count) : ""));
                 }
                 // Every box but the question has only OK.
                 const bool hasYes = GetDlgItem(box, IDYES) != nullptr;
@@ -796,7 +797,8 @@ struct SPressSetup {
 
 std::string ShownText(HWND control) { return IsWindowVisible(control) ? TextOf(control) : ""; }
 
-SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPressSetup& setup = {}) {
+SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName,
+                   const SPressSetup& setup = {}) {
     SPress press;
     const HWND window = dialog.Window();
     dialog.m_portName = portName;
@@ -897,10 +899,12 @@ TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
          {"in use by another program", OpenFailureAdvice(EOpenFailureKind::kBusy)}},
         {"detail-not-a-port", "plain.txt", IDYES, "Communication error 2!",
          {"not a serial port", OpenFailureAdvice(EOpenFailureKind::kNotSerial)}},
-        {"detail-read-back-differs", PortFromRun("KORVEL_SIM_SILENCED_PORT"), IDYES, "Communication error 15!",
+        {"detail-read-back-differs", PortFromRun("KORVEL_SIM_SILENCED_PORT"), IDYES,
+         "Communication error 15!",
          {FindFailureMeaning("Communication error 15!")->meaning,
           FindFailureMeaning("Communication error 15!")->advice}},
-        {"detail-socket-road-declined", PortFromRun("KORVEL_SIM_SOCKET_PORT"), IDNO, "Connecting....",
+        {"detail-socket-road-declined", PortFromRun("KORVEL_SIM_SOCKET_PORT"), IDNO,
+         "Connecting....",
          {kDeclinedSocketRoad.meaning, kDeclinedSocketRoad.advice}},
     };
     for (const SCase& c : cases) {
@@ -999,7 +1003,8 @@ TEST_F(CWindowTest, RefusedCloseSaysWhy) {
         {"Escape, Quit", WM_COMMAND, IDCANCEL},
         {"Enter, OK", WM_COMMAND, IDOK},
     };
-    const SPress press = PressUpdate(dialog, PortFromRun("KORVEL_SIM_SILENT_PORT"), SPressSetup{IDYES, [&](CUpdaterDlg&) {
+    SPressSetup setup;
+    setup.whileRunning = [&](CUpdaterDlg&) {
         EXPECT_FALSE(IsWindowVisible(dialog.StatusDetail())) << "the new press clears the detail";
         for (const SClose& close : closes) {
             SCOPED_TRACE(close.name);
@@ -1010,7 +1015,8 @@ TEST_F(CWindowTest, RefusedCloseSaysWhy) {
             EXPECT_EQ(ShownText(dialog.StatusDetail()), kCloseRefusedText);
         }
         KeepWindowShot("refused-close", window);
-    }});
+    };
+    const SPress press = PressUpdate(dialog, PortFromRun("KORVEL_SIM_SILENT_PORT"), setup);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
     EXPECT_NE(press.detail.find("answered the state probe"), std::string::npos) << press.detail;
@@ -1026,10 +1032,12 @@ TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress) {
     DestroyWindow(window);
 
     LRESULT duringPress = TRUE;
-    const SPress press = PressUpdate(PortFromRun("KORVEL_SIM_SILENT_PORT"), SPressSetup{IDYES, [&](CUpdaterDlg& dialog) {
+    SPressSetup setup;
+    setup.whileRunning = [&](CUpdaterDlg& dialog) {
         ASSERT_TRUE(dialog.IsPressRunning());
         duringPress = SendMessageA(dialog.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-    }});
+    };
+    const SPress press = PressUpdate(PortFromRun("KORVEL_SIM_SILENT_PORT"), setup);
     EXPECT_EQ(duringPress, FALSE);
     EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
 }
