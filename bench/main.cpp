@@ -12,15 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/front_end_roads.h"
 #include "bench/link_growth.h"
 #include "bench/programs.h"
 #include "bench/pty_floor.h"
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
+#include "bench/settings_read.h"
 #include "bench/sim_replay.h"
 #include "bench/statistics.h"
 #include "bench/window_start.h"
 #include "image/firmware_image.h"
+#include "shell/settings_file.h"
 
 namespace {
 
@@ -38,7 +41,11 @@ constexpr int kGrowthFactors[] = {1, 2, 4};
 struct SOptions {
     int unpacedRuns = 5;
     int pacedRuns = 3;
+    bool smoke = false;   // the oversized settings file is then 16 MiB, not 2 GiB
 };
+
+constexpr std::uint64_t kOversizedSettingsBytes = std::uint64_t(2) << 30;
+constexpr std::uint64_t kSmokeSettingsBytes = std::uint64_t(16) << 20;
 
 bool ParseCount(const std::string& text, int* count)
 {
@@ -58,7 +65,7 @@ bool ParseOptions(int argc, char** argv, SOptions* options)
         if (arg == "--quick") {
             *options = {3, 1};
         } else if (arg == "--smoke") {
-            *options = {1, 0};
+            *options = {1, 0, true};
         } else if ((arg == "--unpaced-runs" || arg == "--paced-runs") && i + 1 < argc) {
             if (!ParseCount(argv[++i], arg == "--unpaced-runs" ? &options->unpacedRuns
                                                                  : &options->pacedRuns))
@@ -79,6 +86,7 @@ struct SRoadFigures {
     std::vector<double> unpacedWall;
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
+    std::vector<double> pacedLoop;       // the press alone: first status text to the last
     std::vector<double> peakRssKiB;
     std::vector<double> peerLoop;   // bootloader road only
 };
@@ -101,7 +109,9 @@ private:
     void MeasurePaced(SRoadFigures& figures, int run);
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
+    void MeasureSettingsFiles();
     void PrintReport() const;
+    void PrintFrontEnds() const;
 
     SOptions m_options;
     SPrograms m_programs;
@@ -110,7 +120,18 @@ private:
     SRoadFigures m_roads[2];
     std::vector<double> m_windowFirstPaint;
     std::vector<double> m_windowPeakKiB;
+    // The paced bootloader road through the window and the page, beside korvel-update's.
+    std::vector<double> m_windowPressPaced;
+    std::vector<SPageRun> m_pageRuns;
     std::vector<double> m_growth[std::size(kGrowthFactors)];
+    // Reading the settings file: a small one, then each oversized shape.
+    struct SSettingsFigures {
+        const char* what;
+        std::vector<double> seconds;
+        std::vector<double> peakKiB;
+    };
+    SSettingsFigures m_settings[3] = {
+        {"of one key line", {}, {}}, {"one line", {}, {}}, {"14-byte lines", {}, {}}};
     int m_failures = 0;
 };
 
@@ -185,13 +206,33 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     auto replayRun = std::async(std::launch::async, [&] {
         return ReplaySeconds(m_programs, figures.script, true, &error);
     });
+    // The other front ends take the same road in the same run, each on a simulator of its own.
+    const bool frontEnds = figures.script.road == ERoad::kBootloader;
+    auto windowRun = std::async(std::launch::async, [&] {
+        return frontEnds && !m_programs.windowPress.empty()
+                   ? RunWindowRoad(m_programs, m_directory.string()) : SRoadRun{};
+    });
+    auto pageRun = std::async(std::launch::async, [&] {
+        return frontEnds ? RunPageRoad(m_programs, figures.script, m_directory.string()) : SPageRun{};
+    });
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
     if (!tool.ok) {
         Failed("korvel-update paced, " + what, tool.failure);
     } else {
         figures.pacedWall.push_back(tool.wallSeconds);
+        figures.pacedLoop.push_back(tool.loopSeconds);
         figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
     }
+    const SRoadRun window = windowRun.get();
+    if (window.ok)
+        m_windowPressPaced.push_back(window.loopSeconds);
+    else if (frontEnds && !m_programs.windowPress.empty())
+        Failed("window paced, " + what, window.failure);
+    const SPageRun page = pageRun.get();
+    if (page.ok)
+        m_pageRuns.push_back(page);
+    else if (frontEnds)
+        Note("page paced, " + what + ": " + page.failure);
     const double replay = replayRun.get();
     if (replay < 0)
         Failed("bare replay to korvel-sim --pace, " + what, error);
@@ -223,6 +264,35 @@ void CBench::MeasureGrowth(int factorIndex, int run)
         m_growth[factorIndex].push_back(perExchange);
 }
 
+// The oversized files are written once (2 GiB each takes seconds) and read once per run.
+void CBench::MeasureSettingsFiles()
+{
+    const std::string path = (m_directory / kSettingsFileName).string();
+    const std::uint64_t bytes = m_options.smoke ? kSmokeSettingsBytes : kOversizedSettingsBytes;
+    const ESettingsShape shapes[] = {ESettingsShape::kShortLines, ESettingsShape::kOneLine,
+                                     ESettingsShape::kShortLines};
+    for (std::size_t i = 0; i < std::size(m_settings); ++i) {
+        SSettingsFigures& figures = m_settings[i];
+        const std::string what = std::string("settings file ") + figures.what;
+        Note("reading the " + what);
+        std::string error;
+        if (!WriteOversizedSettings(path, shapes[i], i == 0 ? 0 : bytes, &error)) {
+            Failed("writing the " + what, error);
+            continue;
+        }
+        for (int run = 0; run < m_options.unpacedRuns; ++run) {
+            const SSettingsReadRun read = MeasureSettingsRead(path);
+            if (!read.ok) {
+                Failed("reading the " + what, read.failure);
+                continue;
+            }
+            figures.seconds.push_back(read.seconds);
+            figures.peakKiB.push_back(static_cast<double>(read.peakRssKiB));
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 int CBench::Run()
 {
     if (!Prepare())
@@ -238,6 +308,7 @@ int CBench::Run()
     for (int run = 0; run < m_options.pacedRuns; ++run)
         for (SRoadFigures& figures : m_roads)
             MeasurePaced(figures, run);
+    MeasureSettingsFiles();
     PrintReport();
     std::filesystem::remove_all(m_directory);
     return m_failures == 0 ? 0 : 1;
@@ -392,6 +463,9 @@ void CBench::PrintReport() const
     both("5. korvel-update peak memory, whole road",
          [](const SRoadFigures& f) { return Figure(f.peakRssKiB, MiB); });
 
+    if (m_options.pacedRuns > 0)
+        PrintFrontEnds();
+
     std::printf("\n| Start-up and cost growth | |\n|---|---:|\n");
     if (!m_programs.window.empty()) {
         std::printf("| 5. Window: launch to first paint (offscreen) | %s |\n",
@@ -405,6 +479,71 @@ void CBench::PrintReport() const
         std::printf("| 6. Flash write and verify %dx in a row, per exchange | %s |\n",
                     kGrowthFactors[i], cell.c_str());
     }
+
+    const std::uint64_t bytes = m_options.smoke ? kSmokeSettingsBytes : kOversizedSettingsBytes;
+    const std::string size = Format("%.0f MiB", static_cast<double>(bytes) / (1 << 20));
+    std::printf("\n| Reading the settings file | time | peak memory |\n|---|---:|---:|\n");
+    for (std::size_t i = 0; i < std::size(m_settings); ++i) {
+        const SSettingsFigures& figures = m_settings[i];
+        std::string time = Figure(figures.seconds, [](double s) { return Format("%.3f s", s); });
+        if (i > 0 && !figures.seconds.empty())
+            time += Format(" (%.2f GiB/s)", static_cast<double>(bytes) / (1 << 30) / Median(figures.seconds));
+        std::string peak = Figure(figures.peakKiB, MiB);
+        if (i > 0 && !figures.peakKiB.empty() && !m_settings[0].peakKiB.empty())
+            peak += Format(" (%+.1f MiB)", (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
+        const std::string what = i == 0 ? figures.what : size + ", " + figures.what;
+        std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
+    }
+}
+
+// Every front end on the same paced bootloader road, timed from the press to its end: the
+// line is the bound, so what each adds shows as its ratio to line time + pauses.
+void CBench::PrintFrontEnds() const
+{
+    const SRoadScript& script = m_roads[0].script;
+    const double bound = script.LineSeconds() + script.pausesMs / 1000.0;
+    const auto ratio = [&](const std::vector<double>& runs) {
+        return runs.empty() ? std::string("failed")
+                            : Format("%.4f", Median(runs) / bound) +
+                                  Format(" (%+.2f%%)", (Median(runs) / bound - 1) * 100);
+    };
+    std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine, pageReplay;
+    for (const SPageRun& run : m_pageRuns) {
+        pagePress.push_back(run.pressSeconds);
+        pageReplay.push_back(run.replaySeconds);
+        pageReady.push_back(run.readyMs);
+        pageGzip.push_back(run.gzipBytes);
+        pageBytes.push_back(run.transferBytes);
+        pageLine.push_back(run.lineBytes);
+    }
+    std::printf("\n| Front ends, paced bootloader road, the press to its end | Time | Ratio to line "
+                "time + pauses (%s) | Target |\n|---|---:|---:|---|\n", Seconds(bound).c_str());
+    std::printf("| 7. korvel-update (first status text to the last) | %s | %s | |\n",
+                Figure(m_roads[0].pacedLoop, Seconds).c_str(), ratio(m_roads[0].pacedLoop).c_str());
+    if (!m_programs.windowPress.empty())
+        std::printf("| 7. Qt window (a click, offscreen, until it takes input again) | %s | %s | |\n",
+                    Figure(m_windowPressPaced, Seconds).c_str(), ratio(m_windowPressPaced).c_str());
+    const bool pageMet = !pagePress.empty() && Median(pagePress) / bound <= 1.02;
+    std::printf("| 7. Web page (headless Chromium, a click until the press ends) | %s | %s | ≤ 1.02: %s |\n",
+                Figure(pagePress, Seconds).c_str(), ratio(pagePress).c_str(),
+                pagePress.empty() ? "not measured (scripts/web --build)" : Verdict(pageMet).c_str());
+    std::printf("| 7. Bare replay through the page's bridge (stand-in, WebSocket, korvel-sim --pace) "
+                "| %s | %s to line time | |\n", Figure(pageReplay, Seconds).c_str(),
+                pageReplay.empty() ? "not measured"
+                                   : Format("%.4f", Median(pageReplay) / script.LineSeconds()).c_str());
+    if (!pagePress.empty()) {
+        const double own = Median(pagePress) - script.pausesMs / 1000.0 - Median(pageReplay);
+        std::printf("| 7. Web page's own part: beyond the bridge's replay, of line time + pauses "
+                    "| %s | %+.2f%% | |\n", Seconds(own).c_str(), own / bound * 100);
+    }
+    std::printf("| 7. Web page: bytes over its bridge, both ways (the road's: %s) | %s | | |\n",
+                Thousands(script.LineBytes()).c_str(),
+                Figure(pageLine, [](double b) { return Thousands(static_cast<std::uint64_t>(b)); }).c_str());
+    std::printf("| 8. Web page: transfer size, html + js + wasm + css, gzip (raw) | %s (%s) | | |\n",
+                Figure(pageGzip, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str(),
+                Figure(pageBytes, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str());
+    std::printf("| 8. Web page: navigation start to ready (loopback) | %s | | |\n",
+                Figure(pageReady, [](double ms) { return Format("%.1f ms", ms); }).c_str());
 }
 
 } // namespace

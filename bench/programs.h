@@ -9,6 +9,10 @@ struct SPrograms {
     std::string window;   // firmware_updater; empty when the build has no window
     std::string python;   // the interpreter a user's own script would run under
     std::string peer;     // bench/peer_bootloader.py
+    std::string windowPress;   // korvel-bench-window: one click on the window; empty without one
+    std::string node;          // Node.js, for the page's harness
+    std::string pageScript;    // bench/page/page_road.js
+    std::string pageSite;      // the page's static files (scripts/web --build)
 };
 
 // Where this build put them.

@@ -7,26 +7,33 @@
 namespace {
 constexpr int kBarWidth = 30;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+constexpr int kStopLookMs = 100;   // how often a wait for the user's answer looks at the stop
 } // namespace
 
-CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress)
-    : m_answer(answer), m_drawBar(progress && IsTerminal(2))
+CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<bool>* stop)
+    : m_answer(answer), m_stop(stop), m_drawBar(progress && IsTerminal(2))
 {
 }
 
 int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
-    ClearBar();
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-    if ((style & 0x0F) != kBoxYesNo)
+    Print(stderr, text);
+    if ((style & 0x0F) != kBoxYesNo) {
+        m_record.NoteBox(text, style, kAnswerOk);
         return kAnswerOk;
-    switch (m_answer) {
-    case EAnswerMode::kYes: return kAnswerYes;
-    case EAnswerMode::kNo: return kAnswerNo;
-    case EAnswerMode::kAsk: return Ask(text);
     }
-    return kAnswerNo;
+    int answer = kAnswerNo;   // a user who asked to stop has not asked for a chip to be programmed
+    if (!StopRequested()) {
+        switch (m_answer) {
+        case EAnswerMode::kYes: answer = kAnswerYes; break;
+        case EAnswerMode::kNo: answer = kAnswerNo; break;
+        case EAnswerMode::kAsk: answer = Ask(text); break;
+        }
+    }
+    m_stage.NoteQuestion(answer);
+    m_record.NoteBox(text, style, answer);
+    return answer;
 }
 
 int CCliFrontEnd::Ask(const std::string&)
@@ -37,6 +44,16 @@ int CCliFrontEnd::Ask(const std::string&)
     for (;;) {
         std::fprintf(stderr, "Continue? [y/n] ");
         std::fflush(stderr);
+        // The stop request ends the wait with nothing to read (EINTR): it must be looked at
+        // before the read, which would block until the user typed a line.
+        bool ready = false;
+        while (!ready) {
+            ready = WaitForInput(kStopLookMs);
+            if (StopRequested()) {
+                std::fputc('\n', stderr);   // ends the prompt's line
+                return kAnswerNo;
+            }
+        }
         char line[64];
         if (!std::fgets(line, sizeof line, stdin))
             return kAnswerNo;
@@ -54,9 +71,11 @@ void CCliFrontEnd::Sleep(unsigned milliseconds)
 
 void CCliFrontEnd::SetWindowText(const std::string& text)
 {
-    ClearBar();
-    std::fprintf(stdout, "%s\n", text.c_str());
-    std::fflush(stdout);
+    // What comes after the stop request follows from the refused transfer: it is no stage.
+    if (!StopRequested())
+        m_stage.NoteStatus(text);
+    m_record.NoteStatus(text);
+    Print(stdout, text);
 }
 
 void CCliFrontEnd::Note(const std::string& text)
@@ -66,8 +85,32 @@ void CCliFrontEnd::Note(const std::string& text)
     std::fflush(stderr);
 }
 
+void CCliFrontEnd::Print(std::FILE* stream, const std::string& text)
+{
+    if (StopRequested()) {
+        m_held.emplace_back(stream, text);
+        return;
+    }
+    ClearBar();
+    std::fprintf(stream, "%s\n", text.c_str());
+    std::fflush(stream);
+}
+
+void CCliFrontEnd::ShowHeldTexts()
+{
+    ClearBar();
+    for (const auto& [stream, text] : m_held) {
+        std::fprintf(stream, "%s\n", text.c_str());
+        std::fflush(stream);
+    }
+    m_held.clear();
+}
+
 void CCliFrontEnd::ReportProgress(const SProgress& progress)
 {
+    if (StopRequested())
+        return;
+    m_stage.NoteProgress(progress);
     if (!m_drawBar || progress.total <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();

@@ -2,18 +2,29 @@
 // The terminal as the updater's front end: status texts on stdout, message boxes on stderr, one
 // line each and exactly as the procedure words them, so scripts can read them; a progress bar on
 // stderr only when that is a terminal.
+//
+// Once the user has asked to stop, the texts the press raises are held back: the refused
+// transfer reads to the procedure as a failed exchange, and its error texts would blame the
+// line. A press that completes all the same shows them; one that did not ends on the one line
+// of InterruptedLine instead.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/press_stage.h"
+#include "services/press_record.h"
 #include "services/road_progress.h"
 #include "update/front_end.h"
 
 class CCliFrontEnd final : public CFrontEnd, public CStatusWindow {
 public:
-    CCliFrontEnd(EAnswerMode answer, bool progress);
+    // `stop` (may be null) is the user's stop request.
+    CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<bool>* stop = nullptr);
 
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override;
@@ -24,11 +35,27 @@ public:
     // A line on stderr that is not a box (the OS's reason for a failed open, ...).
     void Note(const std::string& text);
 
+    // The texts held back since the stop request, in the order they came.
+    void ShowHeldTexts();
+    // What the stopped press was doing and what to do now; `how` names the stop request.
+    std::string InterruptedLine(const std::string& how) const { return m_stage.InterruptedLine(how); }
+    // What went wrong in the press that has just ended and what to do; "" when it completed.
+    std::string Summary(const std::string& portName, const SPressOutcome& outcome) const
+    {
+        return m_record.Detail(portName, outcome);
+    }
+
 private:
     int Ask(const std::string& text);
     void ClearBar();
+    bool StopRequested() const { return m_stop && m_stop->load(); }
+    void Print(std::FILE* stream, const std::string& text);
 
     EAnswerMode m_answer;
+    const std::atomic<bool>* m_stop;
+    std::vector<std::pair<std::FILE*, std::string>> m_held;
+    CPressStage m_stage;
+    CPressRecord m_record;
     bool m_drawBar;
     bool m_barShown = false;
     CRoadProgress m_road;

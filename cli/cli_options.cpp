@@ -1,26 +1,37 @@
 #include "cli/cli_options.h"
 
-const char kUsageText[] =
-    "Usage: korvel-update [--port NAME] [--yes | --no] [--trace FILE] [--no-progress]\n"
-    "       korvel-update --list-ports | --help | --version\n"
-    "\n"
-    "Brings a KORVEL programmer up to the firmware this program carries: one press of the\n"
-    "update button of the window, from a terminal.\n"
-    "\n"
-    "  --port NAME     the programmer's port: COM1..COM9 (/dev/ttyS0..8), a device path such\n"
-    "                  as /dev/ttyUSB0, or a name under /dev. Without it the port comes from\n"
-    "                  firmware_updater.ini in the current directory (COM1 when missing).\n"
-    "  --yes, --no     the answer to \"Put PIC 18F252 in ZIP socket...\" (programmers with\n"
-    "                  firmware 120 or lower). Without either, asks when stdin is a terminal\n"
-    "                  and answers No otherwise.\n"
-    "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
-    "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
-    "  --list-ports    list the serial ports of this machine and exit\n"
-    "  --version       the version and the firmware this build carries\n"
-    "\n"
-    "Status texts go to stdout, one a line; message boxes go to stderr, one a line.\n"
-    "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
-    "2 bad usage.\n";
+#include "cli/platform_help.h"
+#include "services/printable_text.h"
+
+std::string UsageText()
+{
+    return std::string(
+               "Usage: korvel-update [--port NAME] [--yes | --no] [--trace FILE] [--no-progress]\n"
+               "       korvel-update --list-ports | --help | --version\n"
+               "\n"
+               "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
+               "the update button of the window, from a terminal.\n"
+               "\n"
+               "  --port NAME     ") +
+           kPortHelp +
+           "\n"
+           "                  Without it the port comes from firmware_updater.ini in the\n"
+           "                  current directory (COM1 when missing).\n"
+           "  --yes, --no     the answer to \"Put PIC 18F252 in ZIP socket...\" (programmers with\n"
+           "                  firmware 120 or lower). Without either, asks when stdin is a terminal\n"
+           "                  and answers No otherwise.\n"
+           "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
+           "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
+           "  --list-ports    list the serial ports of this machine and exit\n"
+           "  --version       the version and the firmware this build carries\n"
+           "\n"
+           "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
+           "press that did not complete ends with one line there on what it means and what to do.\n" +
+           kStopHelp +
+           "\n\n"
+           "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
+           "2 bad usage, 130 stopped by the user.\n";
+}
 
 bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options, std::string* error)
 {
@@ -31,7 +42,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
         const std::string& arg = args[i];
         auto value = [&](std::string* into) {
             if (i + 1 >= args.size()) {
-                *error = arg + " needs a value";
+                *error = PrintableText(arg) + " needs a value";
                 return false;
             }
             *into = args[++i];
@@ -66,7 +77,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
         } else if (arg == "--version" || arg == "-V") {
             parsed.showVersion = true;
         } else {
-            *error = "unknown argument \"" + arg + "\"";
+            *error = "unknown argument \"" + PrintableText(arg) + "\"";
             return false;
         }
     }

@@ -24,6 +24,8 @@ enum EExitCode : int {
     kExitCompleted = 0,   // a road ran to its completion text
     kExitNotCompleted = 1,// the press ended otherwise (the status text says how)
     kExitUsage = 2,       // bad command line
+    kExitInterrupted = 130,   // stopped by the user (Ctrl-C, SIGTERM, SIGHUP), as shells count it
 };
 
-extern const char kUsageText[];
+// korvel-update --help, with this platform's port names.
+std::string UsageText();

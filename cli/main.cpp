@@ -1,5 +1,6 @@
 // korvel-update: one press of the update button, from a terminal.
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,10 +8,11 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/stop_request.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
-#include "services/open_failure_words.h"
+#include "services/printable_text.h"
 #include "shell/settings_file.h"
 #include "update/update_procedure.h"
 
@@ -32,10 +34,11 @@ int ListPorts()
     if (ports.empty())
         std::printf("No serial ports found.\n");
     for (const auto& port : ports) {
+        const std::string name = PrintableText(port.name);
         if (port.device == port.name)
-            std::printf("%s\n", port.name.c_str());
+            std::printf("%s\n", name.c_str());
         else
-            std::printf("%-40s -> %s\n", port.name.c_str(), port.device.c_str());
+            std::printf("%-40s -> %s\n", name.c_str(), PrintableText(port.device).c_str());
     }
     return kExitCompleted;
 }
@@ -47,11 +50,11 @@ int main(int argc, char** argv)
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), kUsageText);
+        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), UsageText().c_str());
         return kExitUsage;
     }
     if (options.showHelp) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return kExitCompleted;
     }
     if (options.showVersion) {
@@ -61,8 +64,27 @@ int main(int argc, char** argv)
     if (options.listPorts)
         return ListPorts();
 
-    CCliFrontEnd frontEnd(options.answer, options.progress);
+    std::unique_ptr<CWireTraceFile> trace;
+    if (!options.traceFile.empty()) {
+        trace = std::make_unique<CWireTraceFile>(options.traceFile);
+        if (!trace->IsOpen()) {
+            std::fprintf(stderr, "korvel-update: cannot write the trace %s: %s\n",
+                         PrintableText(options.traceFile).c_str(), trace->Error().c_str());
+            return kExitUsage;
+        }
+    }
+
+    std::atomic<bool> stop {false};
+    CatchStopRequests(&stop);
+    CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
     InstallFrontEnd(&frontEnd);
+    // What the user is told beside the wire bytes goes into the trace too, so a trace sent in
+    // with a report says why the press ended as it did.
+    const auto say = [&](const std::string& line) {
+        frontEnd.Note(line);
+        if (trace)
+            trace->OnNote(line);
+    };
 
     std::string portName = options.portName;
     if (portName.empty()) {
@@ -71,25 +93,30 @@ int main(int argc, char** argv)
         if (settings.found) {
             portName = settings.portName;
         } else {
+            if (!settings.problem.empty())
+                say(settings.problem);
             AppMessageBox(kSettingsDefaultText, kBoxOk);
             portName = kDefaultPortName;
         }
     }
 
-    std::unique_ptr<CWireTraceFile> trace;
-    if (!options.traceFile.empty()) {
-        trace = std::make_unique<CWireTraceFile>(options.traceFile);
-        if (!trace->IsOpen()) {
-            std::fprintf(stderr, "korvel-update: cannot write the trace %s: %s\n",
-                         options.traceFile.c_str(), trace->Error().c_str());
-            return kExitUsage;
-        }
-    }
-
     UsableImage();
-    const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get());
-    if (!outcome.portOpened)
-        frontEnd.Note(DescribeOpenFailure(portName, outcome.openFailure));
+    const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
     InstallFrontEnd(nullptr);
-    return outcome.upgraded ? kExitCompleted : kExitNotCompleted;
+    // A road that completed before the stop took effect completed: that is what to report.
+    if (stop.load() && !outcome.upgraded) {
+        say(frontEnd.InterruptedLine(StopRequestName()));
+        return kExitInterrupted;
+    }
+    frontEnd.ShowHeldTexts();
+    if (outcome.upgraded)
+        return kExitCompleted;
+    // A key line with nothing after it is a port name of its own (the press runs on it and
+    // fails to open), but "cannot open ''" would not tell the user where the name came from.
+    if (portName.empty())
+        say(std::string(kSettingsFileName) + " names no port (its COM_PORT= line is "
+            "empty): give one with --port NAME, or write it after COM_PORT=.");
+    else if (const std::string summary = frontEnd.Summary(portName, outcome); !summary.empty())
+        say(summary);
+    return kExitNotCompleted;
 }

@@ -1,15 +1,33 @@
-#!/usr/bin/env python3
-"""Draws the window's two icons as 32 x 32 palette PNGs in the classic 16 colours.
+#!/usr/bin/python3
+"""Renders every icon file from the two drawings in icons/, so that all sizes show one picture.
 
-Icon 128 (the program): a controller chip in its DIL package with an arrow pointing up.
-Icon 131 (the Status group): the serial plug that leads to the programmer.
-Run it from anywhere; it rewrites icon_128.png and icon_131.png beside itself.
+  icons/firmware_updater.svg  the program's picture: the desktop's hicolor PNGs (16 to 256
+                              pixels), the Windows program icon (16, 32, 48 and 256 in one
+                              .ico) and icon 128, the window's own 32 x 32 picture;
+  icons/status_plug.svg       icon 131, the picture inside the window's Status group.
+
+Icons 128 and 131 are 32 x 32 palette PNGs in the classic sixteen icon colours with index 16
+transparent: the form shell/win32/png_to_ico.py turns into the window's Windows icons.
+Needs rsvg-convert (librsvg2-bin) and Pillow (python3-pil). Run it from anywhere after changing
+a drawing, and commit what it rewrites; `make_icons.py --into DIR` writes the same files under
+DIR instead, for comparing them with the committed ones; `--list` names those files.
 """
+import argparse
+import io
 import os
 import struct
+import subprocess
 import zlib
 
-# The sixteen colours of the classic icon palette, then one transparent entry.
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ICONS = os.path.join(HERE, "icons")
+PROGRAM = "firmware_updater"
+THEME_SIZES = [16, 24, 32, 48, 64, 128, 256]
+ICO_SIZES = [16, 32, 48, 256]
+
+# The sixteen colours of the classic icon palette; entry 16 is transparent.
 PALETTE = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
     (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
@@ -17,93 +35,76 @@ PALETTE = [
     (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
     (0, 0, 0),
 ]
-BLACK, DARK_GREEN, DARK_BLUE, SILVER, GREY = 0, 2, 4, 7, 8
-GREEN, YELLOW, WHITE, CLEAR = 10, 11, 15, 16
-SIZE = 32
+CLEAR = 16
+PALETTE_SIZE = 32
 
 
-def canvas():
-    return [[CLEAR] * SIZE for _ in range(SIZE)]
+def render(drawing, size):
+    png = subprocess.run(["rsvg-convert", "--width", str(size), "--height", str(size),
+                          os.path.join(ICONS, drawing)],
+                         check=True, capture_output=True).stdout
+    return Image.open(io.BytesIO(png)).convert("RGBA")
 
 
-def fill(pixels, x0, y0, x1, y1, colour):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            pixels[y][x] = colour
+def nearest_colour(red, green, blue):
+    return min(range(CLEAR), key=lambda index: sum(
+        (a - b) ** 2 for a, b in zip(PALETTE[index], (red, green, blue))))
 
 
-def chip_with_arrow():
-    p = canvas()
-    # Pins: seven a side, silver with a grey shadow.
-    for i in range(7):
-        y = 6 + i * 3
-        fill(p, 6, y, 9, y + 1, SILVER)
-        fill(p, 22, y, 25, y + 1, SILVER)
-        p[y + 1][6] = GREY
-        p[y + 1][25] = GREY
-    # The package, with a lighter top edge and the notch that marks pin 1.
-    fill(p, 9, 3, 22, 28, GREY)
-    fill(p, 10, 4, 21, 27, BLACK)
-    fill(p, 10, 4, 21, 4, GREY)
-    fill(p, 14, 4, 17, 5, GREY)
-    p[7][12] = SILVER
-    # The arrow: a green shaft and head with a dark green outline, over the chip.
-    head = [(16, 7), (15, 8), (17, 8), (14, 9), (18, 9), (13, 10), (19, 10),
-            (12, 11), (20, 11), (11, 12), (21, 12)]
-    for y in range(7, 13):
-        half = y - 7
-        fill(p, 16 - half, y, 16 + half - 1 if half else 16, y, GREEN)
-    for x, y in head:
-        p[y][x] = DARK_GREEN
-    fill(p, 11, 13, 21, 13, DARK_GREEN)
-    fill(p, 14, 13, 18, 24, GREEN)
-    fill(p, 13, 13, 13, 25, DARK_GREEN)
-    fill(p, 19, 13, 19, 25, DARK_GREEN)
-    fill(p, 13, 25, 19, 25, DARK_GREEN)
-    fill(p, 14, 13, 18, 13, GREEN)
-    return p
+def write_palette_png(path, image):
+    """The 32 x 32 picture in the sixteen colours: each pixel takes the nearest one, and pixels
+    less than half covered become transparent."""
+    rows = []
+    for y in range(PALETTE_SIZE):
+        row = bytearray(b"\x00")
+        for x in range(PALETTE_SIZE):
+            red, green, blue, alpha = image.getpixel((x, y))
+            row.append(nearest_colour(red, green, blue) if alpha >= 128 else CLEAR)
+        rows.append(bytes(row))
 
-
-def serial_plug():
-    p = canvas()
-    # The metal shell of a nine-pin plug: a trapezoid, wider at the top.
-    for y in range(8, 22):
-        inset = (y - 8) // 3
-        fill(p, 3 + inset, y, 28 - inset, y, SILVER)
-        p[y][3 + inset] = GREY
-        p[y][28 - inset] = GREY
-    fill(p, 3, 8, 28, 8, WHITE)
-    fill(p, 7, 21, 24, 21, GREY)
-    # The insulator and its pins, five above four.
-    for y in range(10, 20):
-        inset = (y - 10) // 3
-        fill(p, 6 + inset, y, 25 - inset, y, DARK_BLUE)
-    for i in range(5):
-        fill(p, 7 + i * 4, 12, 8 + i * 4, 13, YELLOW)
-    for i in range(4):
-        fill(p, 9 + i * 4, 16, 10 + i * 4, 17, YELLOW)
-    # The cable leaving the hood.
-    fill(p, 14, 22, 17, 24, GREY)
-    fill(p, 15, 25, 16, 30, BLACK)
-    return p
-
-
-def write_png(path, pixels):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", PALETTE_SIZE, PALETTE_SIZE, 8, 3, 0, 0, 0)
     palette = b"".join(bytes(colour) for colour in PALETTE)
     alpha = bytes([255] * CLEAR + [0])
     png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette)
-           + chunk(b"tRNS", alpha) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+           + chunk(b"tRNS", alpha) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+           + chunk(b"IEND", b""))
     with open(path, "wb") as out:
         out.write(png)
 
 
+def outputs():
+    """Every file this script writes, relative to resources/."""
+    names = [f"icons/hicolor/{size}x{size}/apps/{PROGRAM}.png" for size in THEME_SIZES]
+    return names + [f"icons/{PROGRAM}.ico", "icon_128.png", "icon_131.png"]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--into", default=HERE, help="where to write (default: resources/)")
+    parser.add_argument("--list", action="store_true", help="name the files it writes, and stop")
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(outputs()))
+        return
+    into = options.into
+    drawing = PROGRAM + ".svg"
+    renders = {size: render(drawing, size) for size in set(THEME_SIZES + ICO_SIZES)}
+    for size in THEME_SIZES:
+        folder = os.path.join(into, "icons", "hicolor", f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        renders[size].save(os.path.join(folder, PROGRAM + ".png"), optimize=True)
+    # Each size rendered at its own size rather than scaled down from the largest.
+    largest = max(ICO_SIZES)
+    renders[largest].save(os.path.join(into, "icons", PROGRAM + ".ico"),
+                          sizes=[(size, size) for size in ICO_SIZES],
+                          append_images=[renders[size] for size in ICO_SIZES if size != largest])
+    write_palette_png(os.path.join(into, "icon_128.png"), render(drawing, PALETTE_SIZE))
+    write_palette_png(os.path.join(into, "icon_131.png"), render("status_plug.svg", PALETTE_SIZE))
+
+
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    write_png(os.path.join(here, "icon_128.png"), chip_with_arrow())
-    write_png(os.path.join(here, "icon_131.png"), serial_plug())
+    main()

@@ -3,6 +3,7 @@
 // serial/posix/com_port.cpp and serial/win32/com_port.cpp.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "serial/open_failure.h"
@@ -57,9 +58,15 @@ private:
         std::uint32_t writeTotalConstantMs = 0;
     };
 
+    // What the platform keeps for an open port beside its handle, to undo at close (POSIX: the
+    // line settings the port was found with; Windows: the claim on the device). Defined by
+    // each platform's com_port.cpp.
+    struct SOpenState;
+
     std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed
     STimeouts m_timeouts;     // POSIX keeps the timeout record itself; Windows keeps it in the driver
     SOpenFailure m_openFailure;
+    std::unique_ptr<SOpenState> m_openState;   // null while closed, or with nothing to undo
 };
 
 // The device a port name stands for: "COMn" is /dev/ttyS(n-1) on POSIX (the letters in either

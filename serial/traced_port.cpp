@@ -59,7 +59,7 @@ void CWireTraceFile::OnTransfer(char direction, std::int32_t requested, const st
 {
     if (!m_file)
         return;
-    const double seconds = double(MonotonicNs() - m_startNs) / 1e9;
+    const double seconds = Seconds();
     const std::int32_t count = result > 0 ? result : 0;
     std::string hex;
     std::string text;
@@ -77,6 +77,19 @@ void CWireTraceFile::OnTransfer(char direction, std::int32_t requested, const st
                      hex.c_str(), text.c_str());
     // A trace is for when things go wrong: keep it on disk even if the process dies.
     std::fflush(m_file);
+}
+
+void CWireTraceFile::OnNote(const std::string& text)
+{
+    if (!m_file)
+        return;
+    std::fprintf(m_file, "%11.6f # %s\n", Seconds(), text.c_str());
+    std::fflush(m_file);
+}
+
+double CWireTraceFile::Seconds() const
+{
+    return double(MonotonicNs() - m_startNs) / 1e9;
 }
 
 bool ParseWireTraceLine(const std::string& line, SWireTraceLine* parsed)

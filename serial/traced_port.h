@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/serial_port.h"
+#include "serial/port_layer.h"
 
 class CWireTrace {
 public:
@@ -17,45 +17,18 @@ public:
     // max(result, 0) bytes.
     virtual void OnTransfer(char direction, std::int32_t requested, const std::uint8_t* bytes,
                             std::int32_t result) = 0;
+    // What a reader of the trace must know beyond the bytes (the user stopped the press here).
+    virtual void OnNote(const std::string& text) { (void)text; }
 };
 
-class CTracedPort final : public CSerialPort {
+class CTracedPort final : public CPortLayer {
 public:
-    CTracedPort(CSerialPort& inner, CWireTrace& trace) : m_inner(inner), m_trace(trace) {}
+    CTracedPort(CSerialPort& inner, CWireTrace& trace) : CPortLayer(inner), m_trace(trace) {}
 
-    bool Close() override { return m_inner.Close(); }
-    bool Open(const char* portName) override { return m_inner.Open(portName); }
     std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
     std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;
-    bool ReadByte(std::uint8_t* byte) override { return Read(1, byte) == 1; }
-    bool WriteByte(const std::uint8_t* byte) override { return Write(1, byte) == 1; }
-    bool SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
-                     std::uint32_t readIntervalMs) override
-    {
-        return m_inner.SetTimeouts(readTotalConstantMs, writeTotalConstantMs, readIntervalMs);
-    }
-    bool SetTimeout(std::uint32_t index, std::uint32_t valueMs) override
-    {
-        return m_inner.SetTimeout(index, valueMs);
-    }
-    bool SetBaudRate(std::int32_t baudRate) override { return m_inner.SetBaudRate(baudRate); }
-    bool SetParity(std::uint32_t parityCheck, std::uint8_t parity) override
-    {
-        return m_inner.SetParity(parityCheck, parity);
-    }
-    bool SetStopBits(std::uint8_t stopBits) override { return m_inner.SetStopBits(stopBits); }
-    std::int32_t GetBaudRate() override { return m_inner.GetBaudRate(); }
-    std::int32_t GetParity() override { return m_inner.GetParity(); }
-    bool GetParityCheck() override { return m_inner.GetParityCheck(); }
-    std::int32_t GetTimeout(std::uint32_t index) override { return m_inner.GetTimeout(index); }
-    bool IsOpen() override { return m_inner.IsOpen(); }
-    bool Configure(const char* mode) override { return m_inner.Configure(mode); }
-    bool PurgeInput() override { return m_inner.PurgeInput(); }
-    bool PurgeOutput() override { return m_inner.PurgeOutput(); }
-    bool EscapeFunction(std::uint32_t code) override { return m_inner.EscapeFunction(code); }
 
 private:
-    CSerialPort& m_inner;
     CWireTrace& m_trace;
 };
 
@@ -63,7 +36,7 @@ private:
 //   "  12.345678 > 5/5   FB 00 02 00 03  |.....|"
 // seconds since the trace began (monotonic), direction, count that crossed / count asked,
 // the bytes in hex and as printable ASCII ('.' for the rest). A failed transfer shows "!" for
-// its count.
+// its count. A note is a line of its own: "  12.345678 # text".
 class CWireTraceFile final : public CWireTrace {
 public:
     // Opens (creates or truncates) `path`. Check IsOpen; Error gives the OS's reason.
@@ -73,8 +46,11 @@ public:
     const std::string& Error() const { return m_error; }
     void OnTransfer(char direction, std::int32_t requested, const std::uint8_t* bytes,
                     std::int32_t result) override;
+    void OnNote(const std::string& text) override;
 
 private:
+    double Seconds() const;
+
     std::FILE* m_file;
     std::string m_error;
     std::int64_t m_startNs;
@@ -87,5 +63,5 @@ struct SWireTraceLine {
     std::int32_t result = 0;      // -1 for a failed transfer
     std::vector<std::uint8_t> bytes;
 };
-// Reads back one line of a trace file; false for a line that is not one.
+// Reads back one transfer line of a trace file; false for a line that is not one (a note, ...).
 bool ParseWireTraceLine(const std::string& line, SWireTraceLine* parsed);

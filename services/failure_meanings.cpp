@@ -95,10 +95,10 @@ constexpr SFailureMeaning kMeanings[] = {
     {"Communication error e11", "The bootloader's challenge stopped halfway.", kPressAgain},
     {"Communication error w1", "The programmer did not take a register write.", kPressAgain},
     {"Communication error w2", "The programmer did not repeat a register value.", kPressAgain},
-    {"Communication error w3", "The programmer did not echo a register's selector start.",
-     kPressAgain},
-    {"Communication error w4", "The programmer did not echo a register's selector start.",
-     kPressAgain},
+    {"Communication error w3", "The programmer did not echo the first byte of a register's "
+     "selector start.", kPressAgain},
+    {"Communication error w4", "A register's selector start failed, and with it the register "
+     "write.", kPressAgain},
     {"Communication error w5", "The programmer did not echo a register's selector.", kPressAgain},
     {"Communication error w6", "The programmer did not echo a register's selector end.",
      kPressAgain},

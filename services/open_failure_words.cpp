@@ -1,5 +1,7 @@
 #include "services/open_failure_words.h"
 
+#include "services/printable_text.h"
+
 namespace {
 
 // The reason in our words where the OS's would puzzle a user ("Inappropriate ioctl for
@@ -12,7 +14,7 @@ std::string ReasonFor(const SOpenFailure& failure)
         if (failure.holderId != 0) {
             reason += " (process " + std::to_string(failure.holderId);
             if (!failure.holderName.empty())
-                reason += " " + failure.holderName;
+                reason += " " + PrintableText(failure.holderName);   // any process names itself
             reason += ")";
         }
         return reason;
@@ -38,9 +40,9 @@ std::string ReasonFor(const SOpenFailure& failure)
 
 std::string DescribeOpenFailure(const std::string& portName, const SOpenFailure& failure)
 {
-    std::string text = "Cannot open " + portName;
+    std::string text = "Cannot open " + PrintableText(portName);
     if (!failure.device.empty() && failure.device != portName)
-        text += " (" + failure.device + ")";
+        text += " (" + PrintableText(failure.device) + ")";
     text += ": " + ReasonFor(failure) + ".";
     const std::string advice = OpenFailureAdvice(failure.kind);
     if (!advice.empty())

@@ -1,54 +1,105 @@
 #include "shell/settings_file.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
-constexpr char kWhiteSpace[] = " \t\r\n\v\f";
+bool IsWhiteSpace(char letter)
+{
+    return letter == ' ' || letter == '\t' || letter == '\r' || letter == '\n' || letter == '\v' ||
+           letter == '\f';
+}
 
 }  // namespace
 
-bool ParseSettingsLine(std::string line, std::string* portName)
+bool ParseSettingsLine(std::string_view line, std::string* portName)
 {
-    const std::size_t first = line.find_first_not_of(kWhiteSpace);
-    if (first == std::string::npos) {
-        line.clear();
-    } else {
-        line = line.substr(first, line.find_last_not_of(kWhiteSpace) - first + 1);
+    std::size_t first = 0;
+    std::size_t last = line.size();
+    while (first < last && IsWhiteSpace(line[first])) {
+        ++first;
     }
-    std::erase(line, ' ');
-    const std::string key = kSettingsKey;
-    if (line.compare(0, key.size(), key) != 0) {
+    while (last > first && IsWhiteSpace(line[last - 1])) {
+        --last;
+    }
+    line = line.substr(first, last - first);
+    // Spaces go wherever they stand, so the key may be spread over them ("COM_ PORT=").
+    const std::string_view key = kSettingsKey;
+    std::size_t matched = 0;
+    for (std::size_t at = 0; at < line.size() && matched < key.size(); ++at) {
+        if (line[at] == ' ') {
+            continue;
+        }
+        if (line[at] != key[matched]) {
+            return false;
+        }
+        ++matched;
+    }
+    if (matched < key.size()) {
         return false;
     }
-    // One pass from the left, as a text replace does: "COM_PORT=COM_PORT=COM6" gives COM6.
-    std::string rest;
-    for (std::size_t at = 0; at < line.size();) {
-        if (line.compare(at, key.size(), key) == 0) {
-            at += key.size();
-        } else {
-            rest += line[at++];
+    std::string cleaned(line);
+    std::erase(cleaned, ' ');
+    // Every key removed in one pass from the left, as a text replace does:
+    // "COM_PORT=COM_PORT=COM6" gives COM6.
+    portName->clear();
+    for (std::size_t at = 0; at < cleaned.size();) {
+        const std::size_t next = cleaned.find(key, at);
+        portName->append(cleaned, at, next == std::string::npos ? std::string::npos : next - at);
+        if (next == std::string::npos) {
+            break;
         }
+        at = next + key.size();
     }
-    *portName = rest;
     return true;
 }
 
 void CSettingsLines::Feed(const char* data, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (data[i] != '\n') {
-            m_line += data[i];
-            continue;
+    const char* const end = data + count;
+    while (data < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(data, '\n', end - data));
+        const char* const pieceEnd = lineEnd != nullptr ? lineEnd : end;
+        const std::size_t piece = static_cast<std::size_t>(pieceEnd - data);
+        if (lineEnd != nullptr && m_line.empty() && !m_overlong && piece <= kLongestSettingsLine) {
+            // A whole line inside the piece read: judged where it lies.
+            EndLine(std::string_view(data, piece));
+        } else {
+            const std::size_t room = kLongestSettingsLine - m_line.size();
+            m_line.append(data, std::min(piece, room));
+            m_overlong |= piece > room;
+            if (lineEnd == nullptr) {
+                break;
+            }
+            EndLine(m_line);
         }
-        m_found |= ParseSettingsLine(m_line, &m_portName);
-        m_line.clear();
+        data = lineEnd + 1;
     }
+}
+
+void CSettingsLines::EndLine(std::string_view line)
+{
+    if (ParseSettingsLine(line, &m_candidate)) {
+        // The last key line wins, an overlong one too: its name is none.
+        m_found = !m_overlong;
+        m_portName.assign(m_overlong ? std::string_view() : std::string_view(m_candidate));
+    }
+    m_line.clear();
+    m_overlong = false;
+}
+
+SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why)
+{
+    SSettingsRead read;
+    read.problem = fileName + " " + why;
+    return read;
 }
 
 SSettingsRead CSettingsLines::Finish()
 {
-    if (!m_line.empty()) {
-        m_found |= ParseSettingsLine(m_line, &m_portName);
-        m_line.clear();
+    if (!m_line.empty() || m_overlong) {
+        EndLine(m_line);
     }
     SSettingsRead result;
     result.found = m_found;

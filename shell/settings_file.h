@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 inline constexpr char kSettingsFileName[] = "firmware_updater.ini";   // string 102
 inline constexpr char kDefaultPortName[] = "COM1";
@@ -12,19 +13,33 @@ inline constexpr char kSettingsDefaultText[] = "Defaulting to COM1 19200 8N1..."
 inline constexpr char kSettingsDefaultTitle[] = "Settings file not found, or corrupted";
 inline constexpr char kSettingsKey[] = "COM_PORT=";
 
+// The most of one line that reading keeps, so that memory stays bounded whatever the file's
+// size. Every file below this size reads exactly as if there were no bound. A longer key line
+// names no device any system could open: it makes the file read as corrupt, unless a later key
+// line wins over it; a longer line without the key is skipped like any other.
+inline constexpr std::size_t kLongestSettingsLine = std::size_t(1) << 20;
+
 struct SSettingsRead {
     bool found = false;     // a line began with the key and the whole file was read
     std::string portName;   // the last matching line's name; empty unless found
+    // Why a file that is there could not be used, in a line for the user ("firmware_updater.ini
+    // is a directory, not a settings file."); empty when found, or when there is no such file.
+    std::string problem;
 };
 
 // Reads the port name from `fileName`. The file must be a regular file that no other program
 // holds locked; anything else, a read error included, answers found = false. Shows nothing:
-// the caller shows the default box and takes kDefaultPortName.
+// the caller shows the default box (after `problem`, where it has one) and takes
+// kDefaultPortName. A file found holding a key line is remembered for the rest of the run, for
+// the save's rule on links.
 SSettingsRead ReadSettingsFile(const std::string& fileName);
 
 // Writes exactly kSettingsKey + portName, without a line end. The new text goes to a temporary
 // file beside the old one and is renamed over it, so a failed or interrupted save leaves the
-// previous file whole. On failure answers false with the system's reason, naming the file.
+// previous file whole. A symbolic link (on Windows, a reparse point) under `fileName` is written
+// through only when it leads to a regular file that this run read a key line from; any other
+// link is itself replaced, and what it leads to is left untouched. On failure answers false
+// with the system's reason, naming the file.
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText);
 
@@ -37,12 +52,20 @@ public:
     SSettingsRead Finish();
 
 private:
-    std::string m_line;
+    void EndLine(std::string_view line);
+
+    std::string m_line;        // at most kLongestSettingsLine bytes of the current line
+    bool m_overlong = false;   // the current line had more than that
+    std::string m_candidate;   // the name of the line being judged
     std::string m_portName;
     bool m_found = false;
 };
 
+// A read that found nothing, for `problem`: "<fileName> <why>".
+SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why);
+
 // One line's cleaning, as loading applies it: trims white space at both ends, drops every
 // space left, and when the line then begins with the key, removes every key in it. Returns
 // false when the line does not carry the key.
-bool ParseSettingsLine(std::string line, std::string* portName);
+// `portName` is written only when the line carries the key.
+bool ParseSettingsLine(std::string_view line, std::string* portName);

@@ -1,18 +1,28 @@
 #include "shell/updater_app.h"
 
+#include <cstdio>
+
 #include "resources/resource_ids.h"
+#include "shell/settings_folder.h"
 #include "shell/template_dialog.h"
 #include "shell/updater_dlg.h"
 
 CUpdaterApp::CUpdaterApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The launcher's name, so that desktops match the window to its icon and entry.
-    setDesktopFileName(QStringLiteral("firmware_updater"));
+    setDesktopFileName(QStringLiteral("org.korvel.FirmwareUpdater"));
     setWindowIcon(CTemplateDialog::LoadIconResource(kIconMain));
 }
 
 bool CUpdaterApp::InitInstance()
 {
+    // The desktop launcher asks for the per-user settings folder; from a terminal the settings
+    // stay in the working directory. A folder that cannot be made leaves them there too.
+    if (arguments().contains(QLatin1String(kUserSettingsOption))) {
+        QString error;
+        if (!EnterUserSettingsFolder(&error))
+            std::fprintf(stderr, "firmware_updater: %s\n", qPrintable(error));
+    }
     CUpdaterDlg dialog;
     dialog.DoModal();
     return false;

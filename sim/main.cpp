@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,8 +58,9 @@ std::string UsageText()
         "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
         "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
         "  --dump DIR              after each road, and on stopping, write what the programmer\n"
-        "                          holds into DIR as Intel HEX: program-memory.hex, eeprom.hex\n"
-        "                          (the bootloader road) and socket-chip.hex (the socket road)\n"
+        "                          holds into DIR (made when missing) as Intel HEX:\n"
+        "                          program-memory.hex, eeprom.hex (the bootloader road) and\n"
+        "                          socket-chip.hex (the socket road)\n"
         "  -q, --quiet             no line for the exchanges as they are served\n"
         "\n"
         "Exchanges:";
@@ -70,7 +72,9 @@ std::string UsageText()
         }
         line += " " + name;
     }
-    text += line + "\n\nExit status: 0 stopped by a signal, 1 the pty could not be set up, 2 bad usage.\n";
+    text += line +
+            "\n\nExit status: 0 stopped by a signal, 1 the pty or the dump folder could not be set\n"
+            "up, 2 bad usage.\n";
     return text;
 }
 
@@ -303,6 +307,18 @@ int main(int argc, char** argv)
         if (EndsARoad(kind))
             dump();
     };
+
+    if (!options.dumpDirectory.empty()) {
+        // Made now rather than at the first dump, so that a folder that cannot be made is
+        // reported before anyone runs a road against the simulator.
+        std::error_code made;
+        std::filesystem::create_directories(options.dumpDirectory, made);
+        if (made) {
+            std::fprintf(stderr, "korvel-sim: cannot make the dump folder %s: %s\n",
+                         options.dumpDirectory.c_str(), made.message().c_str());
+            return kExitFailed;
+        }
+    }
 
     CPtyHost host(model, options.host);
     if (!host.Start(&error)) {

@@ -1,5 +1,8 @@
 #include "update/update_procedure.h"
 
+#include <optional>
+
+#include "serial/stoppable_port.h"
 #include "update/device_link.h"
 
 namespace {
@@ -83,18 +86,23 @@ bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
 }
 
 SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
-                        CWireTrace* trace)
+                        CWireTrace* trace, const std::atomic<bool>* stop)
 {
     SPressOutcome outcome;
     CComPort port(portName.c_str());
     outcome.portOpened = port.IsOpen();
     outcome.openFailure = port.LastOpenFailure();
     const auto dropDtr = [&port](bool drop) { return port.DropDtr(drop); };
-    if (trace) {
-        CTracedPort traced(port, *trace);
-        outcome.upgraded = RunUpdateOn(traced, dropDtr, statusLine);
-    } else {
-        outcome.upgraded = RunUpdateOn(port, dropDtr, statusLine);
-    }
+
+    // The stop sits above the trace, so the trace holds only what really crossed the line.
+    CSerialPort* line = &port;
+    std::optional<CTracedPort> traced;
+    if (trace)
+        line = &traced.emplace(*line, *trace);
+    std::optional<CStoppablePort> stoppable;
+    if (stop)
+        line = &stoppable.emplace(*line, *stop);
+    outcome.upgraded = RunUpdateOn(*line, dropDtr, statusLine);
+    outcome.stopped = stoppable && stoppable->Refused();
     return outcome;
 }

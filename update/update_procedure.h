@@ -2,6 +2,7 @@
 // One press of "U P D A T E", free of any toolkit: the window, the command line and the tests
 // all run exactly this.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,7 @@ struct SPressOutcome {
     bool portOpened = false;
     SOpenFailure openFailure;   // why the port did not open, when it did not
     bool upgraded = false;      // a road ran to its completion text
+    bool stopped = false;       // the stop request refused a transfer: the press was cut short
 };
 
 // Timeouts of every exchange of a press, in milliseconds.
@@ -23,9 +25,11 @@ constexpr unsigned kWriteTimeoutMs = 5000;
 constexpr unsigned kReplyIntervalMs = 500;
 
 // Opens `portName` at 19200 8N1 and runs the press on it; the port is closed on every path.
-// With a `trace`, every byte that crosses the line is reported to it.
+// With a `trace`, every byte that crosses the line is reported to it. With a `stop`, setting it
+// (from any thread, or a signal handler) ends the press at the next exchange boundary
+// (CStoppablePort): the road then fails as on a dead line, and `stopped` tells the two apart.
 SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
-                        CWireTrace* trace = nullptr);
+                        CWireTrace* trace = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // The press on a port that is already built (and opened, or not): the timeouts, the DTR pulse,
 // the state probe, the version and the road. `dropDtr` moves the port's DTR line (true

@@ -13,3 +13,9 @@ bool IsTerminal(int stream)
         ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     return true;
 }
+
+bool WaitForInput(int timeoutMs)
+{
+    return ::WaitForSingleObject(::GetStdHandle(STD_INPUT_HANDLE), DWORD(timeoutMs))
+           != WAIT_TIMEOUT;
+}

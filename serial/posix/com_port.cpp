@@ -13,11 +13,13 @@
 #include <optional>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "serial/mode_text.h"
+#include "serial/posix/terminal_refusal.h"
 
 namespace {
 
@@ -222,7 +224,28 @@ std::optional<CClock::time_point> Earliest(std::optional<CClock::time_point> a,
     return std::min(*a, *b);
 }
 
+// How long a close waits for the bytes still queued to leave: a full 4 KiB driver buffer takes
+// about two seconds at 19200 baud. Output held by XOFF or a stuck driver must not hang the close.
+constexpr auto kDrainLimit = std::chrono::seconds(3);
+constexpr auto kDrainPoll = std::chrono::milliseconds(2);
+
+// tcdrain() waits without a limit; this waits until the driver's output queue is empty or the
+// limit has passed. A driver that cannot tell (a pty answers 0) counts as drained.
+void DrainOutput(int fd)
+{
+    const auto deadline = CClock::now() + kDrainLimit;
+    int queued = 0;
+    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && CClock::now() < deadline)
+        ::usleep(static_cast<useconds_t>(std::chrono::microseconds(kDrainPoll).count()));
+}
+
 } // namespace
+
+// The line settings as the port was found, put back when it closes: a port another program
+// uses next, or a terminal named by mistake, is not left raw at 19200.
+struct CComPort::SOpenState {
+    termios settings {};
+};
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
 {
@@ -242,6 +265,12 @@ bool CComPort::Close()
     if (!IsOpen())
         return true;
     const int fd = static_cast<int>(m_handle);
+    if (m_openState) {
+        // After the last bytes have left: a new speed set earlier would garble them.
+        DrainOutput(fd);
+        (void)::tcsetattr(fd, TCSANOW, &m_openState->settings);
+        m_openState.reset();
+    }
     // The exclusive flag belongs to the tty, not to this descriptor: a tty kept open by another
     // descriptor (a pty host) would otherwise refuse every later open by an ordinary user.
     (void)::ioctl(fd, TIOCNXCL);
@@ -278,6 +307,24 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
         return false;
     }
 
+    // The console and the user's own terminal are refused before they are even opened (an
+    // open can move a line's modem lines), and again by what was opened, in case the name
+    // was pointed elsewhere in between.
+    const auto refusedTerminal = [&](const struct stat& info, int openedFd) {
+        const EOpenFailureKind kind =
+            S_ISCHR(info.st_mode) ? TerminalRefusal(info.st_rdev, openedFd) : EOpenFailureKind::kNone;
+        if (kind == EOpenFailureKind::kNone)
+            return false;
+        m_openFailure = OpenFailureFor(EPERM, device);
+        m_openFailure.kind = kind;
+        m_openFailure.reason = kind == EOpenFailureKind::kConsole ? "it is this machine's console"
+                                                                  : "it is the terminal this program runs in";
+        return true;
+    };
+    struct stat named {};
+    if (::stat(device.c_str(), &named) == 0 && refusedTerminal(named, -1))
+        return false;
+
     // O_NONBLOCK: a port without carrier would otherwise block the open until DCD rises.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -288,6 +335,11 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     };
     if (!::isatty(fd))
         return refuse(ENOTTY);
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && refusedTerminal(opened, fd)) {
+        ::close(fd);
+        return false;
+    }
     // The lock first: a busy port must be left as its owner set it, exclusive flag included.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return refuse(errno);
@@ -296,7 +348,9 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     m_handle = fd;
 
     termios settings {};
-    (void)ReadSettings(fd, &settings);   // a failed read leaves the zeroed record to build on
+    // A failed read leaves the zeroed record to build on, and nothing to put back.
+    if (ReadSettings(fd, &settings))
+        m_openState = std::make_unique<SOpenState>(SOpenState {settings});
     MakeRaw(settings);
     const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);

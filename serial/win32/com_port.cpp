@@ -26,7 +26,7 @@ constexpr DWORD kDcbLength = sizeof(DCB);
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// The record OpenWith starts from; it stands when the driver's own cannot be read.
+// The record Configure starts from; it stands when the driver's own cannot be read.
 DCB DefaultLineSettings() {
     DCB dcb{};
     dcb.DCBlength = kDcbLength;
@@ -67,12 +67,37 @@ private:
     HANDLE m_event;
 };
 
-// One read or write on the port, waited for on an event of its own. The count on success, -1
-// on failure. A transfer the port timeouts cut short is a success with what arrived: Windows
-// reports it as plain success, Wine ends it with ERROR_TIMEOUT and the count filled in, which
-// means the same thing.
+// What a transfer may take beyond its total timeout before it is cancelled: a driver that
+// honours its timeouts has ended it long before.
+constexpr DWORD kTransferMarginMs = 1000;
+
+// The longest the driver may take for `byteCount` bytes under its timeouts; INFINITE when no
+// total timeout is set, as then the caller asked for none.
+DWORD TransferDeadlineMs(HANDLE handle, bool reading, std::int32_t byteCount) {
+    COMMTIMEOUTS timeouts{};
+    if (!GetCommTimeouts(handle, &timeouts)) {
+        return INFINITE;
+    }
+    const DWORD multiplier =
+        reading ? timeouts.ReadTotalTimeoutMultiplier : timeouts.WriteTotalTimeoutMultiplier;
+    const DWORD constant =
+        reading ? timeouts.ReadTotalTimeoutConstant : timeouts.WriteTotalTimeoutConstant;
+    if (multiplier == 0 && constant == 0) {
+        return INFINITE;
+    }
+    const unsigned long long budget =
+        static_cast<unsigned long long>(multiplier) * static_cast<unsigned long long>(byteCount) +
+        constant + kTransferMarginMs;
+    return budget >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(budget);
+}
+
+// One read or write on the port, waited for on an event of its own, at most until its deadline:
+// a driver that ignores the port timeouts has the transfer cancelled then, so that every call
+// ends. The count on success, -1 on failure. A transfer cut short by the timeouts (or by the
+// deadline) is a success with what arrived: Windows reports it as plain success, Wine ends it
+// with ERROR_TIMEOUT and the count filled in, which means the same thing.
 template <typename FIssue>
-std::int32_t Transfer(HANDLE handle, FIssue issue) {
+std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, FIssue issue) {
     CTransferEvent event;
     if (event.Get() == nullptr) {
         return -1;
@@ -85,13 +110,29 @@ std::int32_t Transfer(HANDLE handle, FIssue issue) {
     }
     DWORD error = GetLastError();
     if (error == ERROR_IO_PENDING) {
-        // No limit of our own: the port timeouts end every pending transfer.
+        const bool cancelled = WaitForSingleObject(event.Get(), deadlineMs) != WAIT_OBJECT_0;
+        if (cancelled) {
+            CancelIoEx(handle, &overlapped);
+        }
+        // Collected in every case: the request must be over before its record and event go.
         if (GetOverlappedResult(handle, &overlapped, &count, TRUE)) {
             return static_cast<std::int32_t>(count);
         }
         error = GetLastError();
+        if (cancelled && error == ERROR_OPERATION_ABORTED) {
+            return static_cast<std::int32_t>(count);
+        }
     }
     return error == ERROR_TIMEOUT ? static_cast<std::int32_t>(count) : -1;
+}
+
+// A line error (framing, parity, overrun) stops every transfer after it while the driver's
+// abort-on-error flag is on, whoever set it; clearing the error lets the line go on. A framing
+// error is likely while the programmer resets.
+void ClearLineErrors(HANDLE handle) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    ClearCommError(handle, &errors, &status);
 }
 
 // "COM" and a number, in any case: the names the DOS device table holds.
@@ -118,28 +159,28 @@ bool IsComName(const std::string& name, unsigned* number) {
     return true;
 }
 
-// The claims of the ports this process holds open, by port handle (see port_claim.h).
+// The claims of the ports this process holds open, by device (see port_claim.h).
 class CPortClaims {
 public:
     // False when another holder has the device.
-    bool Take(std::intptr_t port, const std::string& device) {
+    bool Take(const std::string& device) {
         auto claim = std::make_unique<CPortClaim>(device);
         if (claim->Busy()) {
             return false;
         }
         const std::lock_guard<std::mutex> guard(m_lock);
-        m_claims[port] = std::move(claim);
+        m_claims[device] = std::move(claim);
         return true;
     }
 
-    void Release(std::intptr_t port) {
+    void Release(const std::string& device) {
         const std::lock_guard<std::mutex> guard(m_lock);
-        m_claims.erase(port);
+        m_claims.erase(device);
     }
 
 private:
     std::mutex m_lock;
-    std::map<std::intptr_t, std::unique_ptr<CPortClaim>> m_claims;
+    std::map<std::string, std::unique_ptr<CPortClaim>> m_claims;
 };
 
 CPortClaims& PortClaims() {
@@ -149,25 +190,29 @@ CPortClaims& PortClaims() {
 
 }  // namespace
 
+// The device this object has claimed, released when the port closes.
+struct CComPort::SOpenState {
+    std::string claimedDevice;
+};
+
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle) {
     OpenWith(portName, 19200, 8, 0, NOPARITY, ONESTOPBIT);
 }
 
-CComPort::~CComPort() {
-    if (m_handle != kClosedHandle) {
-        CloseHandle(AsHandle(m_handle));
-        PortClaims().Release(m_handle);
-    }
-}
+CComPort::~CComPort() { Close(); }
 
+// The claim goes first: once the handle is closed its value may name another port at once.
 bool CComPort::Close() {
     if (m_handle == kClosedHandle) {
         return true;
     }
+    const std::string device = m_openState ? m_openState->claimedDevice : std::string();
+    PortClaims().Release(device);
     if (!CloseHandle(AsHandle(m_handle))) {
+        PortClaims().Take(device);   // still held: so is the claim, if nobody took it meanwhile
         return false;
     }
-    PortClaims().Release(m_handle);
+    m_openState.reset();
     m_handle = kClosedHandle;
     return true;
 }
@@ -179,7 +224,7 @@ bool CComPort::Open(const char* portName) {
 
 bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_t byteSize,
                         std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits) {
-    DCB dcb = DefaultLineSettings();
+    DCB dcb{};
     if (!Close()) {
         return false;
     }
@@ -192,23 +237,24 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
         m_openFailure = OpenFailureFor(static_cast<int>(error), device);
         return false;
     }
-    // A name from the settings file may be any path: a file or a pipe under it would take the
-    // firmware's bytes as if it were the programmer. Serial ports are character devices.
-    if (GetFileType(handle) != FILE_TYPE_CHAR) {
+    // A name from the settings file may be any path: a file, a pipe or a console under it would
+    // take the firmware's bytes as if it were the programmer. Whatever has line settings is a
+    // serial port, virtual COM drivers that report an unknown file type included.
+    if (!ReadLineSettings(handle, &dcb)) {
         CloseHandle(handle);
         m_openFailure = OpenFailureFor(ERROR_BAD_DEVICE, device);
         return false;
     }
-    if (!PortClaims().Take(reinterpret_cast<std::intptr_t>(handle), device)) {
+    if (!PortClaims().Take(device)) {
         CloseHandle(handle);
         m_openFailure = OpenFailureFor(ERROR_ACCESS_DENIED, device);
         return false;
     }
     m_handle = reinterpret_cast<std::intptr_t>(handle);
-    m_openFailure = OpenFailureFor(0, device);
+    m_openState = std::make_unique<SOpenState>(SOpenState{device});
 
-    // When the driver's record cannot be read, the defaults stand.
-    ReadLineSettings(handle, &dcb);
+    // Every field that can change, drop or hold back bytes is forced: the rest of the record
+    // is whatever the last program left in the driver.
     dcb.DCBlength = kDcbLength;
     dcb.BaudRate = static_cast<DWORD>(baudRate);
     dcb.ByteSize = byteSize;
@@ -219,19 +265,35 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     dcb.fOutxCtsFlow = 0;
     dcb.fOutxDsrFlow = 0;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = 0;       // would discard every byte while DSR is low
+    dcb.fTXContinueOnXoff = 1;
     dcb.fOutX = 0;
     dcb.fInX = 0;
+    dcb.fErrorChar = 0;            // would replace bytes received with a parity error
+    dcb.fNull = 0;                 // would drop every 0x00
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    const bool applied = SetCommState(handle, &dcb) != FALSE;
+    dcb.fAbortOnError = 0;         // would fail every transfer after a line error
+    // A driver that refuses the line settings, or the timeouts (read back and written as they
+    // are), leaves a line that does not do what a road needs: the port is not reported open.
+    COMMTIMEOUTS timeouts{};
+    if (!SetCommState(handle, &dcb) || !GetCommTimeouts(handle, &timeouts) ||
+        !SetCommTimeouts(handle, &timeouts)) {
+        const DWORD error = GetLastError();
+        Close();
+        m_openFailure = OpenFailureFor(static_cast<int>(error), device);
+        return false;
+    }
+    m_openFailure = OpenFailureFor(0, device);
 
     // Asked for on every open, as the driver expects; nothing here consults the answer.
     COMMPROP properties{};
     GetCommProperties(handle, &properties);
+    ClearLineErrors(handle);
     // A Windows serial driver starts every open with empty buffers; under Wine the line keeps
     // what the device sent while nobody listened (the rest of a stream a failed press walked
     // away from), which the next press would read as its replies.
     PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-    return applied;
+    return true;
 }
 
 std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer) {
@@ -239,9 +301,16 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer) {
         return -1;
     }
     const HANDLE handle = AsHandle(m_handle);
-    return Transfer(handle, [&](DWORD* count, OVERLAPPED* overlapped) {
-        return ReadFile(handle, buffer, static_cast<DWORD>(byteCount), count, overlapped) != FALSE;
-    });
+    const std::int32_t count =
+        Transfer(handle, TransferDeadlineMs(handle, true, byteCount),
+                 [&](DWORD* done, OVERLAPPED* overlapped) {
+                     return ReadFile(handle, buffer, static_cast<DWORD>(byteCount), done,
+                                     overlapped) != FALSE;
+                 });
+    if (count < byteCount) {
+        ClearLineErrors(handle);
+    }
+    return count;
 }
 
 std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer) {
@@ -249,9 +318,16 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
         return -1;
     }
     const HANDLE handle = AsHandle(m_handle);
-    return Transfer(handle, [&](DWORD* count, OVERLAPPED* overlapped) {
-        return WriteFile(handle, buffer, static_cast<DWORD>(byteCount), count, overlapped) != FALSE;
-    });
+    const std::int32_t count =
+        Transfer(handle, TransferDeadlineMs(handle, false, byteCount),
+                 [&](DWORD* done, OVERLAPPED* overlapped) {
+                     return WriteFile(handle, buffer, static_cast<DWORD>(byteCount), done,
+                                      overlapped) != FALSE;
+                 });
+    if (count < byteCount) {
+        ClearLineErrors(handle);
+    }
+    return count;
 }
 
 bool CComPort::ReadByte(std::uint8_t* byte) {

@@ -13,6 +13,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -44,15 +47,59 @@ std::string Describe(const std::string& fileName, int error)
     return "Could not save the settings to \"" + fileName + "\": " + std::strerror(error) + ".";
 }
 
-// The name the new file must replace: a symbolic link is kept and its target rewritten.
-std::string ResolveTarget(const std::string& fileName)
+// The files this process has read a settings line from: a link to one of them is the user's
+// own shared settings file, which the save writes through. A file is known by its device, inode
+// and change time, so that a file made later under a freed inode number is not taken for it.
+class CFilesWithSettings {
+public:
+    void Remember(const struct stat& info)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        m_files.insert(Identity(info));
+    }
+    bool Holds(const struct stat& info)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_files.count(Identity(info)) != 0;
+    }
+
+private:
+    using CIdentity = std::tuple<dev_t, ino_t, time_t, long>;
+    static CIdentity Identity(const struct stat& info)
+    {
+        return {info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+    }
+
+    std::mutex m_lock;
+    std::set<CIdentity> m_files;
+};
+
+CFilesWithSettings& FilesWithSettings()
+{
+    static CFilesWithSettings files;
+    return files;
+}
+
+bool IsRememberedFile(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           FilesWithSettings().Holds(info);
+}
+
+// The name the new file must replace. A symbolic link is written through only to a regular file
+// that held a settings line when this process read it; any other link (planted to make the save
+// overwrite a file of the user's, or of the system's when run as root) is itself replaced by
+// the new file, and what it points at is left alone.
+std::string SaveTarget(const std::string& fileName)
 {
     struct stat linkInfo {};
-    if (::lstat(fileName.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(fileName.c_str(), resolved) != nullptr) {
-            return resolved;
-        }
+    if (::lstat(fileName.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) {
+        return fileName;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath(fileName.c_str(), resolved) != nullptr && IsRememberedFile(resolved)) {
+        return resolved;
     }
     return fileName;
 }
@@ -86,18 +133,29 @@ bool WriteAll(int fd, const std::string& text)
 
 SSettingsRead ReadSettingsFile(const std::string& fileName)
 {
+    const auto failed = [&](const char* doing) {
+        return UnusableSettingsFile(fileName, std::string("could not be ") + doing + ": " +
+                                                  std::strerror(errno) + ".");
+    };
     // O_NONBLOCK so that a FIFO put in the file's place cannot hang the start-up.
     CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.Get() < 0) {
-        return {};
+        // No file is the first run, which the default box covers.
+        return errno == ENOENT ? SSettingsRead {} : failed("opened");
     }
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return {};
+    if (::fstat(file.Get(), &info) != 0) {
+        return failed("examined");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return UnusableSettingsFile(fileName, "is not a regular file.");
     }
     // No sharing: a file another program holds locked is treated as one that cannot be opened.
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        return {};
+        return UnusableSettingsFile(fileName, "is locked by another program.");
     }
 
     char buffer[kReadBufferBytes];
@@ -108,7 +166,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
             if (errno == EINTR) {
                 continue;
             }
-            return {};
+            return failed("read");
         }
         if (count == 0) {
             break;
@@ -116,9 +174,14 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
         lines.Feed(buffer, static_cast<std::size_t>(count));
     }
     if (!file.Close()) {
-        return {};
+        return failed("read");
     }
-    return lines.Finish();
+    const SSettingsRead read = lines.Finish();
+    if (!read.found) {
+        return UnusableSettingsFile(fileName, "holds no COM_PORT= line.");
+    }
+    FilesWithSettings().Remember(info);
+    return read;
 }
 
 namespace {
@@ -162,11 +225,12 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
         return false;
     };
 
-    const std::string target = ResolveTarget(fileName);
+    const std::string target = SaveTarget(fileName);
     const std::string directory = DirectoryOf(target);
     mode_t mode = 0644;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // lstat: a link about to be replaced lends the new file nothing of what it points at.
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     }
 
@@ -202,7 +266,15 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
         ::unlink(temporary.c_str());
         return fail(error);
     }
-    // The rename is done and the new text in place; a directory that cannot be synced (some
+    // The rename is done and the new text in place. Written through a link, the new file is the
+    // shared settings file from now on.
+    if (target != fileName) {
+        struct stat written {};
+        if (::lstat(target.c_str(), &written) == 0) {
+            FilesWithSettings().Remember(written);
+        }
+    }
+    // A directory that cannot be synced (some
     // file systems refuse) is no reason to call the save failed.
     CFileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) {

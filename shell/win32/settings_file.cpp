@@ -6,6 +6,10 @@
 
 #include "shell/win32/windows_api.h"
 
+#include <mutex>
+#include <set>
+#include <tuple>
+
 namespace {
 
 constexpr DWORD kReadBufferBytes = 4096;
@@ -33,7 +37,8 @@ private:
     HANDLE m_handle;
 };
 
-std::string Describe(const std::string& fileName, DWORD error) {
+// The system's words for `error`, without the line end and full stop it adds.
+std::string Reason(DWORD error) {
     char text[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, text, sizeof text, nullptr);
@@ -41,9 +46,11 @@ std::string Describe(const std::string& fileName, DWORD error) {
                           text[length - 1] == '.' || text[length - 1] == ' ')) {
         --length;
     }
-    const std::string reason = length > 0 ? std::string(text, length)
-                                          : "error " + std::to_string(error);
-    return "Could not save the settings to \"" + fileName + "\": " + reason + ".";
+    return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+}
+
+std::string Describe(const std::string& fileName, DWORD error) {
+    return "Could not save the settings to \"" + fileName + "\": " + Reason(error) + ".";
 }
 
 bool WriteAll(HANDLE file, const std::string& text) {
@@ -66,31 +73,126 @@ std::string FullPath(const std::string& name) {
     return length > 0 && length < sizeof path ? std::string(path, length) : name;
 }
 
+// The files this process has read a settings line from: a reparse point (a symbolic link) that
+// leads to one of them is the user's own shared settings file, which the save writes through.
+// Known by volume, file index and creation time, so a file made later under a freed index is
+// not taken for it.
+class CFilesWithSettings {
+public:
+    void Remember(HANDLE file) {
+        CIdentity identity;
+        if (IdentityOf(file, &identity)) {
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_files.insert(identity);
+        }
+    }
+    bool Holds(HANDLE file) {
+        CIdentity identity;
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return IdentityOf(file, &identity) && m_files.count(identity) != 0;
+    }
+
+private:
+    using CIdentity = std::tuple<DWORD, DWORD, DWORD, DWORD, DWORD>;
+    static bool IdentityOf(HANDLE file, CIdentity* identity) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file, &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return false;
+        }
+        *identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                     info.ftCreationTime.dwHighDateTime, info.ftCreationTime.dwLowDateTime};
+        return true;
+    }
+
+    std::mutex m_lock;
+    std::set<CIdentity> m_files;
+};
+
+CFilesWithSettings& FilesWithSettings() {
+    static CFilesWithSettings files;
+    return files;
+}
+
+bool IsReparsePoint(const std::string& name) {
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The file a reparse point leads to, when the save may write through it: a file on disk that
+// held a settings line when this process read it. Empty otherwise: the reparse point itself is
+// then replaced, and what it leads to is left alone.
+std::string WriteThroughTarget(const std::string& fileName) {
+    CFileHandle file(CreateFileA(fileName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen() || GetFileType(file.Get()) != FILE_TYPE_DISK ||
+        !FilesWithSettings().Holds(file.Get())) {
+        return {};
+    }
+    char path[MAX_PATH * 2] = {};
+    const DWORD length = GetFinalPathNameByHandleA(file.Get(), path, sizeof path, 0);
+    if (length == 0 || length >= sizeof path) {
+        return {};
+    }
+    std::string target(path, length);
+    if (target.rfind("\\\\?\\", 0) == 0) {
+        target.erase(0, 4);
+    }
+    return target;
+}
+
 }  // namespace
 
 SSettingsRead ReadSettingsFile(const std::string& fileName) {
+    const auto failed = [&](const char* doing, DWORD error) {
+        return UnusableSettingsFile(fileName, std::string("could not be ") + doing + ": " +
+                                                  Reason(error) + ".");
+    };
     CFileHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, kNoSharing, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
+        const DWORD error = GetLastError();
+        // No file is the first run, which the default box covers.
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return {};
+        }
+        const DWORD attributes = GetFileAttributesA(fileName.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
+        }
+        if (error == ERROR_SHARING_VIOLATION) {
+            return UnusableSettingsFile(fileName, "is open in another program.");
+        }
+        return failed("opened", error);
+    }
     // Only a file on disk: a device or pipe under that name could block the start-up.
-    if (!file.IsOpen() || GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        return {};
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return UnusableSettingsFile(fileName, "is not a regular file.");
     }
     char buffer[kReadBufferBytes];
     CSettingsLines lines;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) {
-            return {};
+            return failed("read", GetLastError());
         }
         if (count == 0) {
             break;
         }
         lines.Feed(buffer, count);
     }
-    if (!file.Close()) {
-        return {};
+    const SSettingsRead read = lines.Finish();
+    if (read.found) {
+        FilesWithSettings().Remember(file.Get());
     }
-    return lines.Finish();
+    if (!file.Close()) {
+        return failed("read", GetLastError());
+    }
+    if (!read.found) {
+        return UnusableSettingsFile(fileName, "holds no COM_PORT= line.");
+    }
+    return read;
 }
 
 // The new text goes to a file of its own beside the old one, created (or emptied) without
@@ -105,7 +207,13 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
         return false;
     };
 
-    const std::string temporary = fileName + ".new-" + std::to_string(GetCurrentProcessId());
+    // A reparse point planted where the settings file belongs is replaced, not written through,
+    // unless it leads to the settings file this process read.
+    const bool reparsePoint = IsReparsePoint(fileName);
+    const std::string throughTo = reparsePoint ? WriteThroughTarget(fileName) : std::string();
+    const bool replacesLink = reparsePoint && throughTo.empty();
+    const std::string destination = throughTo.empty() ? fileName : throughTo;
+    const std::string temporary = destination + ".new-" + std::to_string(GetCurrentProcessId());
     CFileHandle file(CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, kNoSharing,
                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
@@ -124,14 +232,21 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     }
 
     // ReplaceFileA keeps the old file's attributes and permissions; it needs an old file, and
-    // (on Wine) names with their folder.
-    const std::string target = FullPath(fileName);
+    // (on Wine) names with their folder. A reparse point being replaced has nothing to keep:
+    // moving over it replaces the point itself.
+    const std::string target = FullPath(destination);
     const std::string replacement = FullPath(temporary);
-    if (ReplaceFileA(target.c_str(), replacement.c_str(), nullptr,
-                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    if (!replacesLink && ReplaceFileA(target.c_str(), replacement.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        if (!throughTo.empty()) {
+            // Written through: the new file is the shared settings file from now on.
+            CFileHandle written(CreateFileA(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            FilesWithSettings().Remember(written.Get());
+        }
         return true;
     }
-    DWORD error = GetLastError();
+    DWORD error = replacesLink ? ERROR_FILE_NOT_FOUND : GetLastError();
     if (error == ERROR_FILE_NOT_FOUND &&
         MoveFileExA(replacement.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -70,5 +70,6 @@ TEST(BootloaderEndToEndTest, FailureBoxGoesToStderrAndExitIsOne)
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines().back(), "Communication error 15!");
-    EXPECT_EQ(result.ErrLines(), std::vector<std::string>{"Communication error 15b"});
+    ASSERT_EQ(result.ErrLines().size(), 2u) << "the box, then korvel-update's summary line";
+    EXPECT_EQ(result.ErrLines().front(), "Communication error 15b");
 }

@@ -7,42 +7,23 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <pty.h>
+#include <regex>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
+#include "services/failure_meanings.h"
+#include "shell/settings_file.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "tests/cli/cli_end_to_end_fixture.h"
+#include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class CliEndToEndTest : public testing::Test {
-protected:
-    void Serve(SSimConfig config)
-    {
-        config.responseKey = BootloaderResponseKey();
-        m_model = std::make_unique<CProgrammerModel>(config);
-        m_host = std::make_unique<CPtyHost>(*m_model);
-        std::string error;
-        ASSERT_TRUE(m_host->Start(&error)) << error;
-    }
-    void TearDown() override
-    {
-        if (m_host)
-            m_host->Stop();
-    }
-    const std::string& Port() const { return m_host->SlavePath(); }
-
-    std::unique_ptr<CProgrammerModel> m_model;
-    std::unique_ptr<CPtyHost> m_host;
-    CTempDir m_dir;
-};
 
 } // namespace
 
@@ -76,7 +57,10 @@ TEST_F(CliEndToEndTest, NoToTheQuestionEndsAfterConnecting)
     const SCliResult result = RunCli({"--port", Port(), "--no"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
-    EXPECT_EQ(result.ErrLines(), Lines{"Put PIC 18F252 in ZIP socket and remove ICSP jumper."});
+    ASSERT_EQ(result.ErrLines().size(), 2u);
+    EXPECT_EQ(result.ErrLines().front(), kDeclinedSocketRoad.text);
+    EXPECT_EQ(result.ErrLines().back().find(kDeclinedSocketRoad.meaning), 0u)
+        << "the summary says that nothing was started";
 }
 
 TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
@@ -97,7 +81,7 @@ TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
     Serve(config);
     std::ofstream(m_dir.File("firmware_updater.ini")) << "COM_PORT=" << Port();
     const SCliResult result = RunCli({}, m_dir.Path());
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err.find(kSettingsDefaultText), std::string::npos) << result.err;
     EXPECT_EQ(result.OutLines().back(),
               "Device could not be updated any more! Max update num reached!");
 }
@@ -133,24 +117,61 @@ TEST_F(CliEndToEndTest, TraceRecordsEveryExchangeOfTheRoad)
     EXPECT_EQ((counts[{'<', 66}]), 508);   // verify replies of bootloader 180
 }
 
-TEST(CliOpenFailureTest, MissingPortSaysWhyBesideTheStatusText)
-{
-    const SCliResult result = RunCli({"--port", "/nonexistent/ttyKORVEL"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    ASSERT_EQ(result.ErrLines().size(), 1u);
-    EXPECT_NE(result.err.find("No such file or directory"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("--list-ports"), std::string::npos) << result.err;
-}
+namespace {
 
-TEST(CliOpenFailureTest, NonTerminalIsRefused)
+struct SPortMessageCase {
+    const char* name;
+    std::vector<std::string> args;   // "$DIR/" stands for the test's own folder
+    const char* settingsFile;   // what firmware_updater.ini holds; null for no file
+    std::vector<std::string> said;   // each in the one line on stderr
+};
+
+class CliPortMessageTest : public testing::TestWithParam<SPortMessageCase> {};
+
+} // namespace
+
+TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
 {
+    const SPortMessageCase& c = GetParam();
     CTempDir dir;
     std::ofstream(dir.File("plain")) << "not a port";
-    const SCliResult result = RunCli({"--port", dir.File("plain")});
+    if (c.settingsFile)
+        std::ofstream(dir.File(kSettingsFileName)) << c.settingsFile;
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+        if (arg.rfind("$DIR/", 0) == 0)
+            arg = dir.File(arg.substr(5));
+    args.insert(args.end(), {"--trace", dir.File("wire.trace")});
+    const SCliResult result = RunCli(args, dir.Path());
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    EXPECT_NE(result.err.find("not a serial port"), std::string::npos) << result.err;
+    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    for (const std::string& words : c.said)
+        EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
+
+    // The trace says it too, as its last line.
+    std::ifstream trace(dir.File("wire.trace"));
+    std::string line;
+    std::string last;
+    while (std::getline(trace, line))
+        last = line;
+    EXPECT_NE(last.find("# " + result.ErrLines().front()), std::string::npos) << last;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, CliPortMessageTest,
+    testing::Values(
+        SPortMessageCase{"Missing", {"--port", "/nonexistent/ttyKORVEL"}, nullptr,
+                         {"No such file or directory", "--list-ports"}},
+        SPortMessageCase{"NotATerminal", {"--port", "$DIR/plain"}, nullptr, {"not a serial port"}},
+        SPortMessageCase{"StepsOutOfDev", {"--port", "../etc/passwd"}, nullptr,
+                         {"steps out of /dev/"}},
+        SPortMessageCase{"ControlCharactersEscaped",
+                         {"--port", "/nonexistent/tty\nKORVEL\x1b[2J"}, nullptr,
+                         {"/nonexistent/tty\\nKORVEL\\x1B[2J"}},
+        SPortMessageCase{"SettingsFileNamesNoPort", {}, "COM_PORT=",
+                         {"firmware_updater.ini names no port"}}),
+    [](const testing::TestParamInfo<SPortMessageCase>& info) { return std::string(info.param.name); });
 
 TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
 {
@@ -158,6 +179,15 @@ TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("Usage: korvel-update"), std::string::npos);
     EXPECT_EQ(result.out, "");
+}
+
+TEST(CliUsageTest, HelpNamesThisPlatformsPortsAndEveryExitStatus)
+{
+    const SCliResult result = RunCli({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* words : {"/dev/ttyUSB0", "SIGTERM", "0 the update completed", "1 it did not",
+                              "2 bad usage", "130 stopped by the user"})
+        EXPECT_NE(result.out.find(words), std::string::npos) << words << "\n" << result.out;
 }
 
 TEST(CliUsageTest, VersionNamesTheCarriedFirmware)
@@ -170,36 +200,56 @@ TEST(CliUsageTest, VersionNamesTheCarriedFirmware)
     EXPECT_NE(result.out.find(crc), std::string::npos) << result.out;
 }
 
-TEST_F(CliEndToEndTest, ProgressBarIsDrawnWhenStderrIsATerminal)
+namespace {
+
+struct SBarCase {
+    const char* name;
+    unsigned firmwareVersion;          // 120 and lower: the socket road
+    std::vector<std::string> phases;   // every phase the bar names, in the order it names them
+};
+
+class CliProgressBarTest : public CliEndToEndTest, public testing::WithParamInterface<SBarCase> {};
+
+} // namespace
+
+// One figure for the whole road: it never starts again when a phase does.
+TEST_P(CliProgressBarTest, ShowsTheWholeRoadWhenStderrIsATerminal)
 {
-    Serve({});
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const std::string program = BuiltProgram("cli/korvel-update");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(slave, STDERR_FILENO);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::execl(program.c_str(), program.c_str(), "--port", Port().c_str(), nullptr);
-        ::_exit(127);
+    SSimConfig config;
+    config.firmwareVersion = GetParam().firmwareVersion;
+    Serve(config);
+    CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port(), "--yes"});
+    EXPECT_EQ(press.Wait(), 0);
+    const std::string& shown = press.Screen();
+
+    // "[####....]  37% program memory write    187/504  0:24 left"
+    const std::regex drawn(R"(\] +(\d+)% (\S.*?) +\d+/\d+ +(--:--|\d+:\d\d) left)");
+    std::vector<std::string> phases;
+    int last = 0;
+    int draws = 0;
+    for (auto it = std::sregex_iterator(shown.begin(), shown.end(), drawn);
+         it != std::sregex_iterator(); ++it) {
+        const int percent = std::stoi((*it)[1]);
+        EXPECT_GE(percent, last) << (*it)[0];
+        last = percent;
+        ++draws;
+        if (phases.empty() || phases.back() != (*it)[2])
+            phases.push_back((*it)[2]);
     }
-    ::close(slave);
-    std::string shown;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(master, buffer, sizeof buffer)) > 0)   // EIO once the child is gone
-        shown.append(buffer, std::size_t(n));
-    ::close(master);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(shown.find("program memory write"), std::string::npos) << shown.substr(0, 400);
-    EXPECT_NE(shown.find("100%"), std::string::npos);
-    EXPECT_NE(shown.find("left"), std::string::npos);
+    EXPECT_GT(draws, 1) << shown.substr(0, 400);
+    EXPECT_EQ(last, 100);
+    EXPECT_EQ(phases, GetParam().phases);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CliProgressBarTest,
+    testing::Values(SBarCase {"BootloaderRoad", 130,
+                              {"program memory write", "program memory verify", "EEPROM write",
+                               "EEPROM verify"}},
+                    SBarCase {"SocketRoad", 120,
+                              {"program memory write", "program memory verify", "EEPROM write",
+                               "EEPROM verify", "configuration"}}),
+    [](const testing::TestParamInfo<SBarCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
 {

@@ -9,6 +9,7 @@
 #include "image/firmware_file.h"
 #include "image/firmware_image.h"
 #include "image/intel_hex.h"
+#include "services/failure_meanings.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/sim_press.h"
 
@@ -17,7 +18,7 @@ namespace {
 struct SSimFaultCase {
     const char* name;
     std::vector<std::string> simArgs;
-    std::string box;      // expected on stderr ("" for none)
+    std::string box;      // expected on stderr before the summary line ("" for none)
     std::string status;   // the last status line
 };
 
@@ -46,10 +47,21 @@ TEST_P(SimFaultTest, ReadsAsItsFailureText)
     EXPECT_EQ(result.exitCode, 1);
     ASSERT_FALSE(result.OutLines().empty());
     EXPECT_EQ(result.OutLines().back(), c.status);
-    if (c.box.empty())
-        EXPECT_EQ(result.err, "");
-    else
-        EXPECT_NE(result.err.find(c.box + "\n"), std::string::npos) << result.err;
+
+    // The box, where there is one, then the summary: what the step's status text means, or
+    // the box's meaning where the status line says nothing of the failure.
+    std::vector<std::string> errLines = result.ErrLines();
+    if (c.box.empty()) {
+        ASSERT_EQ(errLines.size(), 1u) << result.err;
+    } else {
+        ASSERT_GE(errLines.size(), 2u) << result.err;
+        EXPECT_EQ(errLines[errLines.size() - 2], c.box);
+    }
+    const SFailureMeaning* meaning = FindFailureMeaning(c.status);
+    if (!meaning)
+        meaning = FindFailureMeaning(c.box);
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_EQ(errLines.back().find(meaning->meaning), 0u) << errLines.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,21 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
 {
-    CTempDir dir;
-    const std::string link = dir.File("programmer");
+    CTempDir temp;
+    const std::string link = temp.File("programmer");
+    const std::string dumps = temp.File("not/yet/there");   // korvel-sim makes it
+    const auto dumped = [&](const char* name) { return dumps + "/" + name; };
     {
         CBackgroundProgram sim(BuiltProgram("sim/korvel-sim"),
-                               {"--link", link, "--dump", dir.Path(), "-q"});
+                               {"--link", link, "--dump", dumps, "-q"});
         ASSERT_TRUE(sim.WaitFor(link)) << sim.Output();
         ASSERT_EQ(RunCli({"--port", link}).exitCode, 0);
-        ASSERT_TRUE(sim.WaitFor(dir.File("program-memory.hex"))) << sim.Output();
+        ASSERT_TRUE(sim.WaitFor(dumped("program-memory.hex"))) << sim.Output();
         EXPECT_EQ(sim.Stop(), 0);
     }
     const std::uint8_t* image = UsableImage();
 
     std::vector<SHexData> spans;
     SHexError error;
-    ASSERT_TRUE(ReadIntelHex(ReadFile(dir.File("program-memory.hex")), spans, error)) << error.message;
+    ASSERT_TRUE(ReadIntelHex(ReadFile(dumped("program-memory.hex")), spans, error)) << error.message;
     std::vector<std::uint8_t> program(kProgramAreaSize, 0xFF);
     for (const auto& span : spans)
         for (std::size_t i = 0; i < span.bytes.size(); ++i)
@@ -104,11 +118,11 @@ TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
     EXPECT_TRUE(std::all_of(program.begin(), program.begin() + 0x200, [](auto b) { return b == 0xFF; }));
 
     std::vector<std::uint8_t> chip;
-    ASSERT_TRUE(MapIntelHex(ReadFile(dir.File("socket-chip.hex")), chip, error)) << error.message;
+    ASSERT_TRUE(MapIntelHex(ReadFile(dumped("socket-chip.hex")), chip, error)) << error.message;
     EXPECT_TRUE(std::all_of(chip.begin(), chip.begin() + kProgramAreaSize, [](auto b) { return b == 0xFF; }))
         << "the socket road did not run, so the chip is blank";
     std::vector<std::uint8_t> eeprom;
-    ASSERT_TRUE(MapIntelHex(ReadFile(dir.File("eeprom.hex")), eeprom, error)) << error.message;
+    ASSERT_TRUE(MapIntelHex(ReadFile(dumped("eeprom.hex")), eeprom, error)) << error.message;
     EXPECT_TRUE(std::equal(eeprom.begin() + kEepromAreaOffset, eeprom.begin() + kEepromAreaOffset + kEepromAreaSize,
                            image + kEepromAreaOffset));
 }

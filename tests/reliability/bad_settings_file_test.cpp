@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,24 +22,39 @@
 
 namespace {
 
-constexpr auto kReadDeadline = std::chrono::seconds(10);
+constexpr auto kReadDeadline = std::chrono::seconds(30);
 constexpr uid_t kNobody = 65534;
+
+// The address space a child may use when it reads a file many times that size. The address
+// sanitizer maps terabytes of shadow memory up front, so its builds read without the limit.
+constexpr rlim_t kAddressSpaceLimit = rlim_t(256) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
 
 struct SChildRead {
     bool finished = false;   // exited by itself before the deadline
     SSettingsRead read;
 };
 
-// ReadSettingsFile(path) in a child, optionally as the unprivileged user, its answer sent back
-// through a pipe: "1" or "0", then the port name.
-SChildRead ReadInChild(const std::string& path, bool asNobody = false)
+enum class EChild { kAsIs, kAsNobody, kInLimitedAddressSpace };
+
+// ReadSettingsFile(path) in a child, as it is, as the unprivileged user or with its address
+// space limited, its answer sent back through a pipe: "1" or "0", then the port name.
+SChildRead ReadInChild(const std::string& path, EChild how = EChild::kAsIs)
 {
     int channel[2];
     EXPECT_EQ(::pipe2(channel, O_CLOEXEC), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(channel[0]);
-        if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (how == EChild::kAsNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+        const rlimit limit {kAddressSpaceLimit, kAddressSpaceLimit};
+        if (how == EChild::kInLimitedAddressSpace && kAddressSpaceCanBeLimited &&
+            ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(3);
         const SSettingsRead read = ReadSettingsFile(path);
         const std::string answer = (read.found ? "1" : "0") + read.portName;
@@ -87,14 +103,20 @@ void WriteFile(const std::string& path, const std::string& bytes)
     ::close(fd);
 }
 
-// "{huge}" in a case stands for sixteen megabytes of 'X', made only when the case runs.
+// "{huge}" in a case stands for sixteen megabytes of 'X', "{long}" for as many as make a key
+// line one byte shorter than the longest line reading keeps; made only when the case runs.
 constexpr char kHuge[] = "{huge}";
+constexpr char kLong[] = "{long}";
 
 std::string Expand(std::string text)
 {
-    const std::size_t at = text.find(kHuge);
-    if (at != std::string::npos)
-        text.replace(at, sizeof kHuge - 1, std::string(16 << 20, 'X'));
+    const std::size_t huge = text.find(kHuge);
+    if (huge != std::string::npos)
+        text.replace(huge, sizeof kHuge - 1, std::string(16 << 20, 'X'));
+    const std::size_t longer = text.find(kLong);
+    if (longer != std::string::npos)
+        text.replace(longer, sizeof kLong - 1,
+                     std::string(kLongestSettingsLine - 1 - (sizeof kSettingsKey - 1), 'X'));
     return text;
 }
 
@@ -128,10 +150,16 @@ TEST_P(BadSettingsContent, EndsInTimeWithTheNameOrTheDefault)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSettingsContent,
     testing::Values(
-        // Sixteen megabytes on one line, with no key and then with one.
+        // Sixteen megabytes on one line, with no key and then with one: a name that long names
+        // no device, so the file is corrupt unless a later key line wins.
         SContentCase{"HugeLineWithoutKey", kHuge, false, ""},
-        SContentCase{"HugeLineWithKey", std::string("COM_PORT=") + kHuge + "\n", true, kHuge},
+        SContentCase{"HugeLineWithKey", std::string("COM_PORT=") + kHuge + "\n", false, ""},
+        SContentCase{"KeyThenHugeKeyLine", std::string("COM_PORT=COM2\nCOM_PORT=") + kHuge, false, ""},
         SContentCase{"HugeLineThenKey", std::string(kHuge) + "\nCOM_PORT=COM2", true, "COM2"},
+        SContentCase{"HugeKeyLineThenKey", std::string("COM_PORT=") + kHuge + "\nCOM_PORT=COM2",
+                     true, "COM2"},
+        // Below the bound a long name is read as it stands.
+        SContentCase{"KeyLineJustBelowTheBound", std::string("COM_PORT=") + kLong, true, kLong},
         // A zero byte is a byte like any other: it neither ends the line nor the file.
         SContentCase{"NulBeforeKey", std::string("\0COM_PORT=COM3", 14), false, ""},
         SContentCase{"NulInsideName", std::string("COM_PORT=CO\0M3\n", 15), true,
@@ -181,6 +209,51 @@ TEST(BadSettingsPlace, WhatIsNoReadableFileTakesTheDefault)
     ::waitpid(writer, nullptr, 0);
 }
 
+// Files far larger than the memory the reader may use, made sparse so that they cost no disk:
+// the read streams through them in bounded memory. The hole reads as zero bytes, one line.
+struct SSparseCase {
+    const char* name;
+    std::string head;   // written at the start
+    std::string tail;   // written at the very end
+    bool found;
+    std::string portName;
+};
+
+void PrintTo(const SSparseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr off_t kSparseSize = off_t(2) << 30;
+
+class BadSettingsSparse : public testing::TestWithParam<SSparseCase> {};
+
+TEST_P(BadSettingsSparse, IsReadInBoundedMemory)
+{
+    const SSparseCase& c = GetParam();
+    CTempDir folder;
+    const std::string path = folder.File(kSettingsFileName);
+    WriteFile(path, c.head);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSparseSize), 0);
+    ASSERT_EQ(::pwrite(fd, c.tail.data(), c.tail.size(), kSparseSize - off_t(c.tail.size())),
+              static_cast<ssize_t>(c.tail.size()));
+    ::close(fd);
+
+    const SChildRead child = ReadInChild(path, EChild::kInLimitedAddressSpace);
+    ASSERT_TRUE(child.finished) << "the read ran out of memory, hung or crashed";
+    EXPECT_EQ(child.read.found, c.found);
+    EXPECT_EQ(child.read.portName, c.portName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSettingsSparse,
+    testing::Values(SSparseCase{"KeyLineThenHole", "COM_PORT=COM3\n", "", true, "COM3"},
+                    SSparseCase{"HoleInTheKeyLine", "COM_PORT=COM3", "", false, ""},
+                    SSparseCase{"HoleThenKeyLine", "", "\nCOM_PORT=COM2", true, "COM2"}),
+    [](const testing::TestParamInfo<SSparseCase>& info) { return info.param.name; });
+
 // Root reads a mode-000 file all the same, so the read is made as an unprivileged user then.
 TEST(BadSettingsPlace, UnreadableFileTakesTheDefault)
 {
@@ -192,12 +265,13 @@ TEST(BadSettingsPlace, UnreadableFileTakesTheDefault)
     if (root) {
         ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);   // nobody may reach the file
     }
-    const SChildRead child = ReadInChild(path, root);
+    const EChild how = root ? EChild::kAsNobody : EChild::kAsIs;
+    const SChildRead child = ReadInChild(path, how);
     ASSERT_TRUE(child.finished) << "the read hung or crashed";
     EXPECT_FALSE(child.read.found);
 
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-    EXPECT_TRUE(ReadInChild(path, root).read.found) << "readable again, it is read";
+    EXPECT_TRUE(ReadInChild(path, how).read.found) << "readable again, it is read";
 }
 
 } // namespace

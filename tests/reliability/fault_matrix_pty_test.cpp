@@ -7,10 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <set>
 
 #include "serial/com_port.h"
+#include "serial/posix/terminal_refusal.h"
+#include "services/press_record.h"
+#include "tests/support/cli_run.h"
 #include "tests/reliability/fault_matrix.h"
 #include "tests/reliability/pty_press.h"
 #include "tests/support/sim_press.h"
@@ -83,6 +95,83 @@ INSTANTIATE_TEST_SUITE_P(Slice, FaultMatrixPtyTest, testing::ValuesIn(Slice()),
                          [](const testing::TestParamInfo<SMatrixCell>& info) {
                              return CellName(info.param);
                          });
+
+// Two more cells of the slice, refusals: the programmer's pty is the machine's console, or the
+// terminal the updater runs in. The press ends at its first step with the failure's own words,
+// and the programmer receives nothing.
+const std::vector<std::string> kRefusedPress = {"status:Connecting....",
+                                                "status:Communication error 2!"};
+
+struct SRefusedPress {
+    bool asExpected = false;
+    std::string what;   // what differed
+};
+
+SRefusedPress CheckRefusedPress(const std::string& port, EOpenFailureKind kind, const char* words)
+{
+    CPtyPress press(false);
+    const SPressOutcome outcome = press.Press(port);
+    CPressRecord record;
+    for (const std::string& event : press.events)
+        record.NoteStatus(event.substr(event.find(':') + 1));
+    const std::string detail = record.Detail(port, outcome);
+    if (outcome.portOpened || outcome.upgraded)
+        return {false, "the port opened"};
+    if (outcome.openFailure.kind != kind)
+        return {false, "another kind of failure: " + outcome.openFailure.reason};
+    if (press.events != kRefusedPress)
+        return {false, "other events"};
+    if (detail.find(words) == std::string::npos)
+        return {false, "the detail line " + detail};
+    return {true, ""};
+}
+
+std::string DeviceNumber(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return std::to_string(::major(info.st_rdev)) + ":" + std::to_string(::minor(info.st_rdev));
+}
+
+TEST(FaultMatrixPtyRefusal, ThePortThatIsTheConsoleGetsNoByte)
+{
+    std::atomic<int> exchanges = 0;
+    CServedProgrammer programmer(MatrixProgrammer(FaultMatrix().front()), {},
+                                 [&](const std::string&, int) { ++exchanges; });
+    CTempDir system;
+    std::ofstream(system.File("consoles"))
+        << "ttyS0                -W- (EC p a)    " << DeviceNumber(programmer.Port()) << "\n";
+    UseSystemFolders({system.Path(), system.File("sys")});
+    const SRefusedPress refused = CheckRefusedPress(programmer.Port(), EOpenFailureKind::kConsole,
+                                                    "it is this machine's console");
+    UseSystemFolders({});
+    EXPECT_TRUE(refused.asExpected) << refused.what;
+    EXPECT_EQ(exchanges, 0);
+}
+
+TEST(FaultMatrixPtyRefusal, TheTerminalTheUpdaterRunsInGetsNoByte)
+{
+    std::atomic<int> exchanges = 0;
+    CServedProgrammer programmer(MatrixProgrammer(FaultMatrix().front()), {},
+                                 [&](const std::string&, int) { ++exchanges; });
+    const std::string port = programmer.Port();
+    // The press runs in a child whose session has the programmer's pty as its terminal.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int terminal = ::setsid() < 0 ? -1 : ::open(port.c_str(), O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
+            ::_exit(2);
+        const SRefusedPress refused = CheckRefusedPress(
+            port, EOpenFailureKind::kControllingTerminal, "it is the terminal this program runs in");
+        if (!refused.asExpected)
+            std::fprintf(stderr, "%s\n", refused.what.c_str());
+        ::_exit(refused.asExpected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(exchanges, 0);
+}
 
 TEST(FaultMatrixPtySlice, NamesOnlyCellsOfTheMatrix)
 {

@@ -176,6 +176,44 @@ TEST(ComPortOpen, LineIsRaw19200Eight_N_OneWhateverItWasBefore)
     EXPECT_FALSE(port.GetParityCheck());
 }
 
+// A terminal named by mistake, or a port another program uses next, is left as it was found.
+TEST(ComPortOpen, CloseLeavesTheLineAsItWasFound)
+{
+    CPtyPair pty;
+    termios found = pty.SlaveSettings();
+    ::cfsetispeed(&found, B9600);
+    ::cfsetospeed(&found, B9600);
+    found.c_iflag |= ICRNL | IXON;
+    found.c_oflag |= OPOST | ONLCR;
+    found.c_lflag |= ICANON | ECHO | ISIG;
+    found.c_cc[VMIN] = 1;
+    pty.SetSlaveSettings(found);
+
+    for (const bool byDestructor : {false, true}) {
+        SCOPED_TRACE(byDestructor ? "destructor" : "Close");
+        {
+            CComPort port(pty.SlavePath().c_str());
+            ASSERT_TRUE(port.IsOpen());
+            ASSERT_TRUE(port.SetTimeouts(1000, 1000, 0));
+            ASSERT_EQ(pty.SlaveSettings().c_lflag & ICANON, 0u);
+            const std::uint8_t last[] = {0x0A, 0x00, 0x0D};   // raw: no CR-LF added on the way
+            ASSERT_EQ(port.Write(3, last), 3);
+            if (!byDestructor) {
+                EXPECT_TRUE(port.Close());
+            }
+        }
+        const termios after = pty.SlaveSettings();
+        EXPECT_EQ(::cfgetospeed(&after), B9600);
+        EXPECT_EQ(after.c_iflag, found.c_iflag);
+        EXPECT_EQ(after.c_oflag, found.c_oflag);
+        EXPECT_EQ(after.c_lflag, found.c_lflag);
+        EXPECT_EQ(after.c_cflag, found.c_cflag);
+        EXPECT_EQ(after.c_cc[VMIN], 1);
+        EXPECT_EQ(pty.Receive(3, std::chrono::milliseconds(1000)),
+                  (std::vector<std::uint8_t> {0x0A, 0x00, 0x0D}));
+    }
+}
+
 TEST(ComPortOpen, RefusedSettingsLeaveThePortOpen)
 {
     CPtyPair pty;

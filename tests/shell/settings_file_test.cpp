@@ -150,12 +150,13 @@ TEST(SettingsSave, ClearsAwayWhatAKilledSaveLeftBehind)
     EXPECT_EQ(entries, (std::vector<std::string>{kSettingsFileName, running}));
 }
 
-TEST(SettingsSave, KeepsTheOldFilesModeAndALinkToIt)
+TEST(SettingsSave, WritesThroughALinkToTheSettingsFileItReadKeepingItsMode)
 {
     CScratchFolder folder;
     folder.Write("real.ini", "COM_PORT=COM1");
     ASSERT_EQ(::chmod(folder.Path("real.ini").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("real.ini", folder.Path(kSettingsFileName).c_str()), 0);
+    ASSERT_TRUE(ReadSettingsFile(kSettingsFileName).found);
 
     std::string error;
     ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM4", &error)) << error;
@@ -166,7 +167,78 @@ TEST(SettingsSave, KeepsTheOldFilesModeAndALinkToIt)
     ASSERT_EQ(::stat("real.ini", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(folder.Read("real.ini"), "COM_PORT=COM4");
+
+    // What the save wrote is the shared settings file now: a second save goes through as well.
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM5", &error)) << error;
+    ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(folder.Read("real.ini"), "COM_PORT=COM5");
 }
+
+// A link planted where the settings file belongs, to make a save overwrite something else.
+struct SPlantedLink {
+    const char* name;
+    const char* target;      // what the link points at, in the scratch folder
+    const char* contents;    // the target's bytes when it is a regular file; nullptr: none
+    bool readFirst;          // the window read the settings before the save
+    bool swapAfterRead;      // the link is pointed at "other.ini" between the read and the save
+};
+
+void PrintTo(const SPlantedLink& c, std::ostream* os) { *os << c.name; }
+
+class SettingsPlantedLink : public testing::TestWithParam<SPlantedLink> {};
+
+TEST_P(SettingsPlantedLink, IsReplacedAndWhatItPointsAtLeftAlone)
+{
+    const SPlantedLink& c = GetParam();
+    CScratchFolder folder;
+    const std::string target = folder.Path(c.target);
+    if (c.contents != nullptr) {
+        folder.Write(c.target, c.contents);
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    } else if (std::string(c.target) == "folder") {
+        ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    } else if (std::string(c.target) == "fifo") {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    }
+    folder.Write("other.ini", "COM_PORT=COM2");
+    ASSERT_EQ(::symlink(target.c_str(), folder.Path(kSettingsFileName).c_str()), 0);
+    if (c.readFirst) {
+        ReadSettingsFile(kSettingsFileName);
+    }
+    if (c.swapAfterRead) {
+        ASSERT_EQ(::unlink(kSettingsFileName), 0);
+        ASSERT_EQ(::symlink(folder.Path("other.ini").c_str(), kSettingsFileName), 0);
+    }
+
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM1", &error)) << error;
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_NE(info.st_mode & 0044, 0u) << "no mode taken over from what the link pointed at";
+    EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=COM1");
+    EXPECT_EQ(folder.Read("other.ini"), "COM_PORT=COM2");
+    if (c.contents != nullptr) {
+        EXPECT_EQ(folder.Read(c.target), c.contents);
+    }
+    const bool dangling = std::string(c.target) == "nowhere";
+    EXPECT_EQ(::lstat(target.c_str(), &info) == 0, !dangling) << "what the link pointed at is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsPlantedLink,
+    testing::Values(
+        // A stand-in for a system file: a regular file, but no settings file.
+        SPlantedLink{"ToAFileWithoutASettingsLine", "passwd", "root:x:0:0:root:/root:/bin/sh\n",
+                     true, false},
+        SPlantedLink{"ToASettingsFileThatWasNotRead", "shared.ini", "COM_PORT=COM3", false, false},
+        SPlantedLink{"SwappedAfterTheRead", "shared.ini", "COM_PORT=COM3", true, true},
+        SPlantedLink{"ToAFolder", "folder", nullptr, true, false},
+        SPlantedLink{"ToAFifo", "fifo", nullptr, true, false},
+        SPlantedLink{"Dangling", "nowhere", nullptr, true, false}),
+    [](const testing::TestParamInfo<SPlantedLink>& info) { return info.param.name; });
 
 // The file-size limit makes the write of the new text fail half-way, even for root.
 TEST(SettingsSave, FailedWriteLeavesTheOldFileWholeAndNamesIt)

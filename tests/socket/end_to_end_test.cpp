@@ -68,7 +68,8 @@ TEST(SocketEndToEndTest, NoEndsAfterConnecting)
     RunUpdater(run, "--no");
     EXPECT_EQ(run.result.exitCode, 1) << run.result.err;
     EXPECT_EQ(run.result.OutLines(), std::vector<std::string>{"Connecting...."});
-    EXPECT_EQ(run.result.ErrLines(), std::vector<std::string>{kQuestion});
+    ASSERT_EQ(run.result.ErrLines().size(), 2u) << "the question, then the summary line";
+    EXPECT_EQ(run.result.ErrLines().front(), kQuestion);
     EXPECT_EQ(run.model.exchangeCounts.count("setup-88"), 0u);
     EXPECT_EQ(run.model.exchangeCounts.count("dv"), 0u);
 }

@@ -155,9 +155,20 @@ bool CBackgroundProgram::WaitFor(const std::string& path, int timeoutMs) const
 
 int CBackgroundProgram::Stop()
 {
+    Signal(SIGTERM);
+    return Wait();
+}
+
+void CBackgroundProgram::Signal(int signal) const
+{
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
+}
+
+int CBackgroundProgram::Wait()
+{
     if (m_pid <= 0)
         return -1;
-    ::kill(m_pid, SIGTERM);
     int status = 0;
     ::waitpid(m_pid, &status, 0);
     m_pid = -1;

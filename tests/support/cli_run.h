@@ -26,8 +26,9 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
 SCliResult RunCli(const std::vector<std::string>& args, const std::string& workingDirectory = "",
                   int timeoutSeconds = 120);
 
-// A program running beside the test (korvel-sim), its output collected into a file; stopped with
-// SIGTERM when the object goes, or by Stop(), which returns its exit code.
+// A program running beside the test (korvel-sim, a korvel-update to interrupt), its output
+// collected into a file; stopped with SIGTERM when the object goes, or by Stop(), which returns
+// its exit code.
 class CBackgroundProgram {
 public:
     CBackgroundProgram(const std::string& program, const std::vector<std::string>& args);
@@ -38,6 +39,10 @@ public:
     // Waits until `path` exists (a link the program makes once it is ready).
     bool WaitFor(const std::string& path, int timeoutMs = 10000) const;
     int Stop();
+    // Sends `signal` and returns at once; Wait then waits for the exit and returns its code
+    // (-1 when a signal ended it).
+    void Signal(int signal) const;
+    int Wait();
     std::string Output() const;   // what it printed so far, stdout and stderr together
 
 private:

@@ -127,6 +127,23 @@ TEST(ComPortNotAPort, FileUnderThePortNameIsRefusedAndLeftAlone) {
     DeleteFileA(path.c_str());
 }
 
+// A pipe or a console is no serial port either: it has no line settings.
+TEST(ComPortNotAPort, PipeAndConsoleAreRefused) {
+    const char pipeName[] = "\\\\.\\pipe\\korvel-not-a-port";
+    const HANDLE pipe = CreateNamedPipeA(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64, 64,
+                                         0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    CComPort port(pipeName);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastOpenFailure().code, ERROR_BAD_DEVICE);
+    EXPECT_EQ(port.LastOpenFailure().kind, EOpenFailureKind::kNotSerial);
+    CloseHandle(pipe);
+    // A process without a console (as under the test runner) cannot even open one.
+    CComPort console("CONOUT$");
+    EXPECT_FALSE(console.IsOpen());
+    EXPECT_NE(console.LastOpenFailure().code, 0);
+}
+
 TEST_F(CComPortTest, OpensClosesAndReopens) {
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
@@ -271,6 +288,61 @@ TEST_F(CComPortTest, OpeningForcesTheLineStateWhateverTheDriverHad) {
     EXPECT_EQ(after.fOutxDsrFlow, 0u);
     EXPECT_EQ(after.fOutX, 0u);
     EXPECT_EQ(after.fInX, 0u);
+}
+
+// Another program left the driver with every flag that changes, drops or holds back bytes:
+// abort on error, null stripping, error-character replacement, DSR sensitivity and flow
+// control. The next open through CComPort carries 0x00 (and the flow-control and error
+// characters) both ways, goes on after a transfer that failed to complete, and leaves the
+// driver with those flags off.
+TEST_F(CComPortTest, FlagsAnotherProgramLeftInTheDriverAreForcedOff) {
+    const HANDLE raw = CreateFileA(ResolvePortName(m_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(raw, INVALID_HANDLE_VALUE);
+    DCB left{};
+    left.DCBlength = sizeof left;
+    ASSERT_TRUE(GetCommState(raw, &left));
+    left.fAbortOnError = 1;
+    left.fNull = 1;
+    left.fErrorChar = 1;
+    left.ErrorChar = '?';
+    left.fDsrSensitivity = 1;
+    left.fOutxDsrFlow = 1;
+    left.fTXContinueOnXoff = 0;
+    left.fOutX = 1;
+    left.fInX = 1;
+    SetCommState(raw, &left);   // whatever of it the driver keeps
+    CloseHandle(raw);
+
+    {
+        CComPort port(m_name.c_str());
+        ASSERT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+        SetUpdateTimeouts(port);
+        const std::array<std::uint8_t, 8> bytes = {0x00, 0x11, 0x00, 0x13, 0x3F, 0xFF, 0x00, 0x00};
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "first transfer" : "after a cut-short read");
+            ASSERT_EQ(port.Write(8, bytes.data()), 8);
+            std::array<std::uint8_t, 8> echo{};
+            ASSERT_EQ(port.Read(8, echo.data()), 8);
+            EXPECT_EQ(echo, bytes);
+            // A read the timeouts end with nothing: the line must carry on after it.
+            ASSERT_TRUE(port.SetTimeouts(100, 100, 0));
+            std::uint8_t nothing = 0;
+            EXPECT_EQ(port.Read(1, &nothing), 0);
+            SetUpdateTimeouts(port);
+        }
+    }
+    DCB after{};
+    ASSERT_TRUE(ReadDriverSettings(m_name, &after));
+    EXPECT_EQ(after.fAbortOnError, 0u);
+    EXPECT_EQ(after.fNull, 0u);
+    EXPECT_EQ(after.fErrorChar, 0u);
+    EXPECT_EQ(after.fDsrSensitivity, 0u);
+    EXPECT_EQ(after.fOutxDsrFlow, 0u);
+    // fTXContinueOnXoff is forced on as well, but Wine's driver never reports it back.
+    EXPECT_EQ(after.fOutX, 0u);
+    EXPECT_EQ(after.fInX, 0u);
+    EXPECT_EQ(after.fBinary, 1u);
 }
 
 // A read of six bytes under the update procedure's timeouts, with the echo sending back what

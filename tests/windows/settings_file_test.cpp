@@ -29,6 +29,12 @@ protected:
         std::ofstream(name, std::ios::binary) << text;
     }
 
+    static std::string FullPath(const char* name) {
+        char path[MAX_PATH] = {};
+        const DWORD length = GetFullPathNameA(name, sizeof path, path, nullptr);
+        return std::string(path, length);
+    }
+
     // Holds `name` open without sharing, as another program may.
     static HANDLE HoldExclusively(const char* name) {
         return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -96,6 +102,34 @@ TEST_F(CSettingsFolderTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
     CloseHandle(holder);
     EXPECT_NE(error.find("\"firmware_updater.ini\""), std::string::npos) << error;
     EXPECT_EQ(Contents(kSettingsFileName), "COM_PORT=COM4");
+}
+
+// A symbolic link (a reparse point) where the settings file belongs: written through only to
+// the settings file this process read, otherwise replaced by a file of its own.
+TEST_F(CSettingsFolderTest, PlantedLinkIsReplacedAndWhatItLeadsToLeftAlone) {
+    const std::string stand_in = "root:x:0:0:root:/root:/bin/sh\n";
+    Put("passwd", stand_in);
+    Put("shared.ini", "COM_PORT=COM3");
+    // Wine 8 answers CreateSymbolicLinkA with success and makes nothing.
+    if (!CreateSymbolicLinkA(kSettingsFileName, FullPath("passwd").c_str(), 0) ||
+        (GetFileAttributesA(kSettingsFileName) & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+        GetFileAttributesA(kSettingsFileName) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
+    ReadSettingsFile(kSettingsFileName);   // holds no settings line
+    std::string error;
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM1", &error)) << error;
+    EXPECT_EQ(Contents("passwd"), stand_in);
+    EXPECT_EQ(Contents(kSettingsFileName), "COM_PORT=COM1");
+    EXPECT_EQ(GetFileAttributesA(kSettingsFileName) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+    // The user's own shared file, read through the link: the save keeps the link.
+    ASSERT_TRUE(DeleteFileA(kSettingsFileName));
+    ASSERT_TRUE(CreateSymbolicLinkA(kSettingsFileName, FullPath("shared.ini").c_str(), 0));
+    ASSERT_TRUE(ReadSettingsFile(kSettingsFileName).found);
+    ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM4", &error)) << error;
+    EXPECT_EQ(Contents("shared.ini"), "COM_PORT=COM4");
+    EXPECT_NE(GetFileAttributesA(kSettingsFileName) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/env node
+// The page's side of korvel-bench: what the page costs to fetch, how soon it takes a press,
+// and one paced bootloader road through it (the serial stand-in relaying to korvel-sim --pace
+// over the loopback bridge), timed from the click until the press has ended.
+//
+// Beside it, on a simulator and bridge of their own, the road's requests are replayed through
+// the same stand-in by a bare script in the browser (write, read the reply's length, nothing
+// else): what that takes is the bridge's and the simulator's, and what the page takes beyond it
+// is its own.
+//
+//   page_road.js --site DIR --simulator PATH --replay FILE [--firmware-version N]
+// FILE holds the road's exchanges as JSON: [[request as hex, reply bytes], ...].
+// Prints "name value" lines: transfer-bytes, transfer-gzip-bytes (html + js + wasm + css),
+// ready-ms (navigation start to the page taking presses), press-seconds, line-bytes (what
+// crossed the bridge both ways), upgraded 0|1, replay-seconds.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const harness = require('../../tests/web/web_harness');
+
+const options = {};
+const args = process.argv.slice(2);
+for (let i = 0; i < args.length; i += 2)
+  options[args[i].replace(/^--/, '')] = args[i + 1];
+
+async function Main() {
+  const site = path.resolve(options.site);
+  let bytes = 0;
+  let gzipped = 0;
+  for (const name of ['index.html', 'korvel.js', 'korvel.wasm', 'page.js', 'page.css']) {
+    const body = fs.readFileSync(path.join(site, name));
+    bytes += body.length;
+    gzipped += zlib.gzipSync(body, { level: 9 }).length;
+  }
+  console.log(`transfer-bytes ${bytes}`);
+  console.log(`transfer-gzip-bytes ${gzipped}`);
+
+  const served = await harness.ServeSite(site);
+  const simulatorArgs = ['-q', '--pace', '--firmware-version', options['firmware-version'] || '130'];
+  const simulator = await harness.StartSimulator(options.simulator, simulatorArgs);
+  const bridge = await harness.StartBridge(simulator.link);
+  const replaySimulator = await harness.StartSimulator(options.simulator, simulatorArgs);
+  const replayBridge = await harness.StartBridge(replaySimulator.link);
+  const browser = await harness.LaunchBrowser();
+  try {
+    const { page } = await harness.OpenPage(browser, served.url, { bridgeUrl: bridge.url });
+    const readyMs = await page.evaluate(() => new Promise((resolve) => {
+      // The page may be ready already: then the time it became so is in the performance log.
+      const mark = performance.getEntriesByName('korvel-ready')[0];
+      if (mark)
+        resolve(mark.startTime);
+      else
+        document.addEventListener('korvel:ready', () => resolve(performance.now()));
+    }));
+    console.log(`ready-ms ${readyMs.toFixed(1)}`);
+    const replay = ReplaySeconds(browser, served.url, replayBridge.url,
+                                 JSON.parse(fs.readFileSync(options.replay, 'utf8')));
+    await page.click('#com-settings');
+    await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB'));
+    const started = await page.evaluate(() => {
+      window.korvelPressStart = performance.now();
+      document.addEventListener('korvel:press-end', () => {
+        window.korvelPressSeconds = (performance.now() - window.korvelPressStart) / 1000;
+      }, { once: true });
+      document.getElementById('update').click();
+      return true;
+    });
+    if (!started)
+      throw new Error('the press did not start');
+    await page.waitForFunction(() => window.korvelPressSeconds !== undefined, null,
+                               { timeout: 180000, polling: 50 });
+    const seconds = await page.evaluate(() => window.korvelPressSeconds);
+    const events = await harness.Events(page);
+    console.log(`press-seconds ${seconds.toFixed(6)}`);
+    console.log(`line-bytes ${bridge.relayed.toSimulator + bridge.relayed.toPage}`);
+    console.log(`upgraded ${events.includes('end:upgraded') ? 1 : 0}`);
+    console.log(`replay-seconds ${(await replay).toFixed(6)}`);
+  } finally {
+    await browser.close();
+    await bridge.Close();
+    await replayBridge.Close();
+    await simulator.Stop();
+    await replaySimulator.Stop();
+    served.Close();
+  }
+}
+
+// The bare replay, in a page of its own: the stand-in's port opened, then each request written
+// and its reply read in full, with no pauses.
+async function ReplaySeconds(browser, url, bridgeUrl, exchanges) {
+  const { page } = await harness.OpenPage(browser, url, { bridgeUrl });
+  return page.evaluate(async (script) => {
+    const port = await navigator.serial.requestPort();
+    await port.open({ baudRate: 19200 });
+    const writer = port.writable.getWriter();
+    const reader = port.readable.getReader();
+    let pending = 0;
+    const started = performance.now();
+    for (const [hex, replyBytes] of script) {
+      if (hex)
+        await writer.write(Uint8Array.from(hex.match(/../g), (pair) => parseInt(pair, 16)));
+      for (pending += replyBytes; pending > 0;) {
+        const { value, done } = await reader.read();
+        if (done)
+          throw new Error('the replay\'s line ended');
+        pending -= value.length;
+      }
+    }
+    const seconds = (performance.now() - started) / 1000;
+    reader.releaseLock();
+    writer.releaseLock();
+    await port.close();
+    return seconds;
+  }, exchanges);
+}
+
+Main().catch((error) => {
+  console.error(`page_road.js: ${error.stack || error}`);
+  process.exit(1);
+});

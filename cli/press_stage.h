@@ -1,0 +1,30 @@
+#pragma once
+// Where a press stands, followed from what it shows (status texts, the socket road's question,
+// progress), so that a press the user stops ends on one line saying what was interrupted, what
+// the programmer is left with and what to do.
+
+#include <string>
+
+#include "update/front_end.h"
+
+class CPressStage {
+public:
+    void NoteStatus(const std::string& text);
+    void NoteQuestion(int answer);
+    void NoteProgress(const SProgress& progress);
+
+    // "Stopped by Ctrl-C during the program memory write: the programmer waits in its
+    // bootloader; run korvel-update again to finish." `how` names the stop request.
+    std::string InterruptedLine(const std::string& how) const;
+
+private:
+    std::string Where() const;
+    std::string LeftWith() const;
+
+    bool m_connecting = false;   // "Connecting...." was shown
+    bool m_asked = false;        // the socket road's question came
+    bool m_socketRoad = false;   // ... and was answered Yes
+    bool m_upgrading = false;    // "Upgrading.... please wait!": a road's transfer has begun
+    bool m_inPhase = false;      // a progress report came
+    SProgress m_progress {};
+};

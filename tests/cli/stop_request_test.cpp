@@ -1,0 +1,161 @@
+// korvel-update stopped by the user in the middle of a road, against the programmer model on a
+// pseudo-terminal: it ends at the exchange boundary with one line that says where it stood and
+// what to do, exits 130, leaves every frame whole, and the next press completes.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+
+#include "image/firmware_image.h"
+#include "serial/traced_port.h"
+#include "sim/programmer_model.h"
+#include "sim/pty_host.h"
+#include "tests/cli/cli_end_to_end_fixture.h"
+#include "tests/cli/terminal_program.h"
+#include "tests/support/cli_run.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SStopCase {
+    const char* name;
+    int signal;
+    unsigned firmwareVersion;     // 120 and lower: the socket road
+    const char* exchange;         // the signal goes out as the programmer answers this one
+    int index;
+    Lines output;                 // stdout and stderr together, in order
+};
+
+class StopRequestTest : public CliEndToEndTest, public testing::WithParamInterface<SStopCase> {};
+
+Lines LinesOf(const std::string& text)
+{
+    SCliResult split;
+    split.out = text;
+    return split.OutLines();
+}
+
+constexpr char kBootloaderLeft[] =
+    "the programmer waits in its bootloader; run korvel-update again to finish.";
+constexpr char kSocketLeft[] = "the chip in the ZIP socket is not finished and the programmer "
+                               "itself is unchanged; run korvel-update again to program the chip "
+                               "from the start.";
+
+} // namespace
+
+TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
+{
+    const SStopCase& c = GetParam();
+    SSimConfig config;
+    config.firmwareVersion = c.firmwareVersion;
+    Serve(config);
+    const std::string tracePath = m_dir.File("wire.trace");
+    std::unique_ptr<CBackgroundProgram> press;
+    bool signalled = false;
+    m_model->onExchange = [&](const std::string& exchange, int index) {
+        if (!signalled && exchange == c.exchange && index == c.index) {
+            signalled = true;
+            press->Signal(c.signal);
+        }
+    };
+    press = std::make_unique<CBackgroundProgram>(
+        BuiltProgram("cli/korvel-update"),
+        Lines{"--port", Port(), "--yes", "--trace", tracePath});
+    EXPECT_EQ(press->Wait(), 130);
+    EXPECT_EQ(LinesOf(press->Output()), c.output) << "no error box or status text blames the line";
+
+    // Every transfer in the trace crossed the line whole; the trace ends on the same line.
+    std::ifstream trace(tracePath);
+    std::string line;
+    std::string last;
+    while (std::getline(trace, line)) {
+        last = line;
+        SWireTraceLine entry;
+        if (ParseWireTraceLine(line, &entry)) {
+            EXPECT_EQ(entry.result, entry.requested) << line;
+        }
+    }
+    EXPECT_NE(last.find("# " + c.output.back()), std::string::npos) << last;
+
+    // The line and the programmer are free, and a press finishes the job.
+    m_model->onExchange = nullptr;
+    const SCliResult again = RunCli({"--port", Port(), "--yes"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopRequestTest,
+    testing::Values(
+        SStopCase{"CtrlCInTheProgramMemoryWrite", SIGINT, 130, "flash-write", 100,
+                  {"Connecting....", "Upgrading.... please wait!",
+                   std::string("Stopped by Ctrl-C during the program memory write: ") +
+                       kBootloaderLeft}},
+        SStopCase{"TermInTheEepromVerify", SIGTERM, 130, "eeprom-verify", 1,
+                  {"Connecting....", "Upgrading.... please wait!",
+                   std::string("Stopped by SIGTERM during the EEPROM verify: ") + kBootloaderLeft}},
+        SStopCase{"HangUpWhileConnecting", SIGHUP, 130, "probe", 0,
+                  {"Connecting....",
+                   "Stopped by SIGHUP (the terminal closed) while connecting: nothing was written "
+                   "to the programmer; run korvel-update again."}},
+        SStopCase{"CtrlCOnTheSocketRoad", SIGINT, 120, "Q-block", 40,
+                  {"Connecting....", "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
+                   "Upgrading.... please wait!",
+                   std::string("Stopped by Ctrl-C during the program memory write: ") +
+                       kSocketLeft}}),
+    [](const testing::TestParamInfo<SStopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliEndToEndTest, SecondStopRequestEndsAtOnce)
+{
+    // A silent programmer keeps the first request waiting out the probe's reply timeout.
+    SSimConfig config;
+    config.state = ESimState::kSilent;
+    Serve(config);
+    CBackgroundProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port()});
+    for (int waited = 0; press.Output().empty() && waited < 10000; waited += 10)
+        ::usleep(10000);
+    press.Signal(SIGINT);
+    ::usleep(200000);
+    press.Signal(SIGINT);
+    EXPECT_EQ(press.Wait(), 130);
+    EXPECT_EQ(LinesOf(press.Output()), Lines{"Connecting...."}) << "it did not wait for the probe";
+}
+
+TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
+{
+    SSimConfig config;
+    config.firmwareVersion = 120;
+    Serve(config);
+    CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port()});
+    ASSERT_TRUE(press.WaitForText("Continue? [y/n] ")) << press.Screen();
+    press.Signal(SIGINT);
+    EXPECT_EQ(press.Wait(5000), 130) << press.Screen();
+    EXPECT_NE(press.Screen().find("Continue? [y/n] \r\nStopped by Ctrl-C at the question about "
+                                  "the ZIP socket: nothing was started"),
+              std::string::npos)
+        << press.Screen();
+    EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u) << "no chip is programmed unasked";
+}
+
+TEST_F(CliEndToEndTest, StopOnATerminalEndsTheProgressLineFirst)
+{
+    Serve({});
+    std::unique_ptr<CTerminalProgram> press;
+    std::atomic<bool> signalled {false};
+    m_model->onExchange = [&](const std::string& exchange, int index) {
+        if (exchange == "flash-write" && index == 100 && !signalled.exchange(true))
+            press->Signal(SIGINT);
+    };
+    press = std::make_unique<CTerminalProgram>(BuiltProgram("cli/korvel-update"),
+                                               Lines{"--port", Port(), "--yes"});
+    EXPECT_EQ(press->Wait(), 130);
+    m_model->onExchange = nullptr;
+    const std::string& screen = press->Screen();
+    const std::size_t stopped = screen.find("Stopped by Ctrl-C");
+    ASSERT_NE(stopped, std::string::npos) << screen;
+    EXPECT_NE(screen.rfind('%', stopped), std::string::npos) << "a progress line was drawn";
+    EXPECT_EQ(screen.substr(stopped - 4, 4), "\r\x1B[K") << "the bar's line is cleared first";
+    EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << "the prompt starts on a line of its own";
+}

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Keeps a man page and its program from drifting apart.
+
+  man_page_check.py PROGRAM MANPAGE [--messages README] [--simulator]
+
+Every option `PROGRAM --help` shows must be described under OPTIONS, and every long option
+described there must be one --help shows (a short alias may be in the man page alone); the
+exit codes of --help's "Exit status:" are the ones under EXIT STATUS.
+--messages: the man page's MESSAGES entries are the README's message table, row by row (the
+message, what it means, what to do); when they differ the entries are printed, ready to paste.
+--simulator: the fault kinds and exchange names --help lists are the ones the man page lists.
+Prints what differs and exits 1, or exits 0 when both agree.
+"""
+import argparse
+import re
+import subprocess
+import sys
+
+OPTION = re.compile(r"(?<![\w-])--?[A-Za-z][\w-]*")
+
+
+def plain(roff_line):
+    """The text a roff line shows: no font escapes, \\- as a hyphen, no quotes around macro
+    arguments."""
+    text = re.sub(r"\\f[BIRP]", "", roff_line).replace("\\-", "-").replace("\\(em", "-")
+    if text.startswith("."):
+        text = re.sub(r"^\.\w+\s*", "", text)
+        text = re.sub(r'"([^"]*)"', r"\1", text) if not text.startswith('"') else text
+    return text
+
+
+def sections(page):
+    found, name = {}, None
+    for line in page.splitlines():
+        if line.startswith(".SH "):
+            name = line[4:].strip().strip('"')
+            found[name] = []
+        elif name is not None:
+            found[name].append(line)
+    return found
+
+
+def tags(lines):
+    """The tag lines of .TP entries, as shown."""
+    return [lines[i + 1] for i, line in enumerate(lines[:-1]) if line.startswith(".TP")]
+
+
+def man_tag_text(tag):
+    """A .TP tag as shown, joined from a macro such as .BR "a" ", " b."""
+    if tag.startswith(".") and not tag.startswith('."'):
+        parts = re.findall(r'"([^"]*)"|(\S+)', re.sub(r"^\.\w+\s*", "", tag))
+        return "".join(a or b for a, b in parts).replace("\\-", "-")
+    return plain(tag)
+
+
+TABLE_HEAD = "| message | meaning | what to do |"
+
+
+def readme_rows(readme):
+    """The README's message table: (message, meaning, what to do) for each row."""
+    lines = readme.splitlines()
+    start = lines.index(TABLE_HEAD) if TABLE_HEAD in lines else len(lines)
+    rows = []
+    for line in lines[start + 2:]:
+        if not line.startswith("|"):
+            break
+        rows.append(tuple(cell.strip().replace("`", "") for cell in line.split("|")[1:4]))
+    return rows
+
+
+def roff_text(text):
+    """A line of running text as roff shows it as written."""
+    text = text.replace("\\", "\\e")
+    return "\\&" + text if text.startswith((".", "'")) else text
+
+
+def messages_entries(rows):
+    """The MESSAGES section's entries made from the README's table: the message as the tag,
+    then what it means and, on a line of its own, what to do."""
+    lines = []
+    for message, meaning, advice in rows:
+        lines += [".TP", roff_text(message), roff_text(meaning), ".br", roff_text(advice)]
+    return lines
+
+
+def entries_from_first_tag(lines):
+    """A section's lines from its first .TP on: its entries, without the words before them."""
+    return lines[lines.index(".TP"):] if ".TP" in lines else []
+
+
+def report(what, missing):
+    for item in sorted(missing):
+        print(f"{what}: {item}")
+    return bool(missing)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("manpage")
+    parser.add_argument("--messages")
+    parser.add_argument("--simulator", action="store_true")
+    args = parser.parse_args()
+
+    help_text = subprocess.run([args.program, "--help"], check=True, capture_output=True,
+                               text=True).stdout
+    with open(args.manpage, encoding="utf-8") as f:
+        page = sections(f.read())
+
+    help_options = set(OPTION.findall(help_text))
+    man_options = set()
+    for tag in tags(page["OPTIONS"]):
+        man_options |= set(OPTION.findall(man_tag_text(tag)))
+    failed = report("in --help, not in the man page's OPTIONS", help_options - man_options)
+    failed |= report("in the man page's OPTIONS, not in --help",
+                     {o for o in man_options - help_options if o.startswith("--")})
+
+    exit_status = help_text[help_text.index("Exit status:"):]
+    help_codes = set(re.findall(r"(?:[:,]\s+|\n)(\d+) ", exit_status))
+    man_codes = {man_tag_text(tag).strip() for tag in tags(page["EXIT STATUS"])}
+    failed |= report("an exit code --help gives, not under EXIT STATUS", help_codes - man_codes)
+    failed |= report("an exit code under EXIT STATUS, not in --help", man_codes - help_codes)
+
+    if args.messages:
+        with open(args.messages, encoding="utf-8") as f:
+            rows = readme_rows(f.read())
+        expected = messages_entries(rows)
+        if not rows:
+            failed |= report("the README has no message table", [TABLE_HEAD])
+        elif entries_from_first_tag(page["MESSAGES"]) != expected:
+            # Printed whole, so that it can replace the section's entries as it stands.
+            print(f"the MESSAGES entries of {args.manpage} are not the README's message table; "
+                  "from its first .TP on, the section should read:")
+            print("\n".join(expected))
+            failed = True
+
+    if args.simulator:
+        kinds = set(re.search(r"Kinds: ([^.]*)\.", help_text).group(1).replace(",", " ").split())
+        exchanges = set(help_text.split("Exchanges:")[1].split("\n\n")[0].split())
+        shown = set()
+        for line in page["OPTIONS"]:
+            if line.startswith((".B ", ".BR ")):
+                shown.add(man_tag_text(line).rstrip(",.;"))
+        failed |= report("a fault kind --help lists, not in the man page", kinds - shown)
+        failed |= report("an exchange --help lists, not in the man page", exchanges - shown)
+        failed |= report("in the man page's exchange list, not in --help",
+                         {w for w in shown if re.fullmatch(r"[a-zA-Z0-9]+(-[a-zA-Z0-9]+)*", w)}
+                         - exchanges - kinds - {"firmware", "bootloader", "exhausted", "silent"})
+
+    if failed:
+        return 1
+    print(f"{args.manpage}: {len(help_options)} options and {len(help_codes)} exit codes agree "
+          "with --help")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,208 @@
+// The console and the user's own terminal are refused before a byte is written or a setting
+// changed: against fake console lists (a /proc and /sys of the test's own) and with a real
+// pseudo-terminal as the controlling terminal of a child in a session of its own.
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "serial/com_port.h"
+#include "serial/posix/terminal_refusal.h"
+#include "tests/serial/pty_pair.h"
+#include "tests/support/cli_run.h"
+
+namespace {
+
+std::string DeviceNumber(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return std::to_string(::major(info.st_rdev)) + ":" + std::to_string(::minor(info.st_rdev));
+}
+
+// A cooked line, as a terminal or another program's port is found: a refusal must leave it so.
+void Cook(CPtyPair& pty)
+{
+    termios settings = pty.SlaveSettings();
+    settings.c_lflag |= ICANON | ECHO;
+    settings.c_oflag |= OPOST | ONLCR;
+    pty.SetSlaveSettings(settings);
+}
+
+bool LeftAlone(CPtyPair& pty)
+{
+    const termios settings = pty.SlaveSettings();
+    return (settings.c_lflag & (ICANON | ECHO)) == tcflag_t(ICANON | ECHO) && !pty.Exclusive() &&
+           pty.Receive(1, std::chrono::milliseconds(50)).empty();
+}
+
+// A /proc and /sys with nothing but what a case writes into them.
+class CFakeSystem {
+public:
+    CFakeSystem() { UseSystemFolders({m_root.File("proc"), m_root.File("sys")}); }
+    ~CFakeSystem() { UseSystemFolders({}); }
+    CFakeSystem(const CFakeSystem&) = delete;
+    CFakeSystem& operator=(const CFakeSystem&) = delete;
+
+    void Write(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path path = m_root.File(name);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    // A tty of the fake sys with its device number and, when given, the tty it stands for.
+    void Tty(const std::string& name, const std::string& number, const std::string& active = {}) const
+    {
+        Write("sys/class/tty/" + name + "/dev", number + "\n");
+        if (!active.empty())
+            Write("sys/class/tty/" + name + "/active", active + "\n");
+    }
+
+private:
+    CTempDir m_root;
+};
+
+struct SConsoleCase {
+    const char* name;
+    bool refused;
+    // Writes the fake's console lists; "{pty}" stands for the pty's major:minor.
+    void (*plant)(const CFakeSystem& system, const std::string& pty);
+};
+
+void PrintTo(const SConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleRefusal : public testing::TestWithParam<SConsoleCase> {};
+
+TEST_P(ConsoleRefusal, ThePortIsRefusedAsTheConsoleAndLeftAlone)
+{
+    CPtyPair pty;
+    Cook(pty);
+    CFakeSystem system;
+    GetParam().plant(system, DeviceNumber(pty.SlavePath()));
+
+    CComPort port(pty.SlavePath().c_str());
+    if (!GetParam().refused) {
+        EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+        return;
+    }
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastOpenFailure().kind, EOpenFailureKind::kConsole);
+    EXPECT_EQ(port.LastOpenFailure().device, pty.SlavePath());
+    EXPECT_EQ(port.Write(1, reinterpret_cast<const std::uint8_t*>("\xEE")), -1);
+    EXPECT_TRUE(LeftAlone(pty));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ConsoleRefusal,
+    testing::Values(
+        SConsoleCase{"InProcConsoles", true,
+                     [](const CFakeSystem& s, const std::string& pty) {
+                         s.Write("proc/consoles", "tty0                 -WU (E  p  )    4:0\n"
+                                                  "ttyS0                -W- (EC p a)    " + pty + "\n");
+                     }},
+        SConsoleCase{"NamedActiveInSys", true,
+                     [](const CFakeSystem& s, const std::string& pty) {
+                         s.Write("sys/class/tty/console/active", "tty0 ttyS0\n");
+                         s.Tty("tty0", "4:0", "tty1");
+                         s.Tty("ttyS0", pty);
+                     }},
+        // tty0 is the foreground virtual terminal: the one it resolves to is the console.
+        SConsoleCase{"TheTtyTheActiveConsoleResolvesTo", true,
+                     [](const CFakeSystem& s, const std::string& pty) {
+                         s.Write("sys/class/tty/console/active", "tty0\n");
+                         s.Tty("tty0", "4:0", "tty3");
+                         s.Tty("tty3", pty);
+                     }},
+        SConsoleCase{"FollowedFromProcConsoles", true,
+                     [](const CFakeSystem& s, const std::string& pty) {
+                         s.Write("proc/consoles", "tty0                 -WU (EC p  )    4:0\n");
+                         s.Tty("tty0", "4:0", "tty3");
+                         s.Tty("tty3", pty);
+                     }},
+        SConsoleCase{"OtherConsolesOnly", false,
+                     [](const CFakeSystem& s, const std::string&) {
+                         s.Write("proc/consoles", "ttyS0                -W- (EC p a)    4:64\n");
+                         s.Write("sys/class/tty/console/active", "ttyS0\n");
+                         s.Tty("ttyS0", "4:64");
+                     }},
+        SConsoleCase{"NoListsAtAll", false, [](const CFakeSystem&, const std::string&) {}},
+        SConsoleCase{"ListsOfNonsense", false,
+                     [](const CFakeSystem& s, const std::string&) {
+                         s.Write("proc/consoles", "\n:\n(x) 9999999999:1 1:\n");
+                         s.Write("sys/class/tty/console/active", "../../etc . / loop\n");
+                         s.Tty("loop", "x:y", "loop");
+                     }}),
+    [](const testing::TestParamInfo<SConsoleCase>& info) { return info.param.name; });
+
+TEST(ConsoleRefusal, DevConsoleItselfIsRefusedWithoutBeingOpened)
+{
+    EXPECT_EQ(TerminalRefusal(::makedev(5, 1), -1), EOpenFailureKind::kConsole);
+}
+
+// Each check in a child, whose exit code names the first that failed.
+enum EChildCheck { kAllHeld, kSessionRefused, kStillOpened, kWrongKind, kTouched };
+
+int ReportFrom(const std::function<int()>& child)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(child());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+int OpenIsRefusedAsOwnTerminal(CPtyPair& pty, const std::string& name)
+{
+    CComPort port(name.c_str());
+    if (port.IsOpen())
+        return kStillOpened;
+    if (port.LastOpenFailure().kind != EOpenFailureKind::kControllingTerminal)
+        return kWrongKind;
+    return LeftAlone(pty) ? kAllHeld : kTouched;
+}
+
+TEST(ControllingTerminalRefusal, ThePtyThisProcessRunsInIsRefused)
+{
+    CPtyPair pty;
+    Cook(pty);
+    const int result = ReportFrom([&] {
+        if (::setsid() < 0)
+            return int(kSessionRefused);
+        const int terminal = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
+            return int(kSessionRefused);
+        // By its own name, and by the name that always means one's own terminal.
+        const int byName = OpenIsRefusedAsOwnTerminal(pty, pty.SlavePath());
+        return byName != kAllHeld ? byName : OpenIsRefusedAsOwnTerminal(pty, "/dev/tty");
+    });
+    EXPECT_EQ(result, kAllHeld);
+    // Outside that session the same pty is just a pty.
+    CComPort port(pty.SlavePath().c_str());
+    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+}
+
+TEST(ControllingTerminalRefusal, ATerminalOnAStandardStreamIsRefused)
+{
+    CPtyPair pty;
+    Cook(pty);
+    const int result = ReportFrom([&] {
+        // A session of its own with no terminal: only the stream ties the pty to this process.
+        if (::setsid() < 0)
+            return int(kSessionRefused);
+        const int stream = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        if (stream < 0 || ::dup2(stream, STDERR_FILENO) < 0)
+            return int(kSessionRefused);
+        return OpenIsRefusedAsOwnTerminal(pty, pty.SlavePath());
+    });
+    EXPECT_EQ(result, kAllHeld);
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#!/usr/bin/env node
+// The page in headless Chromium, as a user meets it: both roads against korvel-sim through a
+// stand-in for navigator.serial bridged to the simulator's pseudo-terminal, a failing
+// programmer, an adapter pulled out mid-road, the simulated programmer inside the page, and a
+// browser without Web Serial. Each case leaves screenshots of the states it passed through.
+//
+//   page_test.js CASE --site DIR --simulator PATH --firmware FILE --compare SCRIPT --shots DIR
+// Exit status 0 when the case holds, 1 when it does not.
+'use strict';
+
+const assert = require('assert/strict');
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const harness = require('./web_harness');
+
+const options = {};
+const [caseName, ...rest] = process.argv.slice(2);
+for (let i = 0; i < rest.length; i += 2)
+  options[rest[i].replace(/^--/, '')] = rest[i + 1];
+
+const kBootloaderTexts = ['status:Connecting....', 'status:Upgrading.... please wait!',
+                          'status:Upgrade completed!'];
+const kQuestion = 'box4:Put PIC 18F252 in ZIP socket and remove ICSP jumper.';
+const kSocketTexts = ['status:Connecting....', kQuestion, 'status:Upgrading.... please wait!',
+                      'status:Current operation',
+                      'box0:Upgrade completed! Remove power and put PIC18F252 in DIL socket.'];
+
+// What a press showed, without the detail line's own events.
+function Shown(events) {
+  return events.filter((event) => !event.startsWith('detail:'));
+}
+
+function Detail(events) {
+  const details = events.filter((event) => event.startsWith('detail:'));
+  return details.length ? details[details.length - 1].slice('detail:'.length) : '';
+}
+
+async function Shot(page, name) {
+  fs.mkdirSync(options.shots, { recursive: true });
+  await page.screenshot({ path: path.join(options.shots, `${caseName}-${name}.png`), fullPage: true });
+}
+
+// The simulator's dump, compared with the firmware the build carries, by the same script the
+// Windows tests use.
+function AssertDumpEqualsImage(simulator, road) {
+  const result = childProcess.spawnSync('python3', [options.compare, options.firmware,
+                                                     simulator.dump, road], { encoding: 'utf8' });
+  assert.equal(result.status, 0, result.stdout + result.stderr);
+}
+
+// A simulator, the bridge, the served page and a browser, for one case.
+async function WithBridge(simulatorArgs, body, pageOptions = {}) {
+  const site = await harness.ServeSite(path.resolve(options.site));
+  const simulator = await harness.StartSimulator(options.simulator, ['-q', ...simulatorArgs]);
+  const bridge = await harness.StartBridge(simulator.link);
+  const browser = await harness.LaunchBrowser();
+  try {
+    const opened = await harness.OpenPage(browser, site.url, { bridgeUrl: bridge.url, ...pageOptions });
+    await body(opened.page, simulator, bridge);
+    assert.deepEqual(opened.problems, [], 'the page raised errors');
+  } finally {
+    await browser.close();
+    await bridge.Close();
+    await simulator.Stop();
+    site.Close();
+  }
+}
+
+async function WithoutBridge(body, pageOptions = {}) {
+  const site = await harness.ServeSite(path.resolve(options.site));
+  const browser = await harness.LaunchBrowser(pageOptions.browserArgs || []);
+  try {
+    const url = pageOptions.url ? pageOptions.url(site) : site.url;
+    const opened = await harness.OpenPage(browser, url, pageOptions);
+    await body(opened.page);
+    assert.deepEqual(opened.problems, [], 'the page raised errors');
+  } finally {
+    await browser.close();
+    site.Close();
+  }
+}
+
+async function ChoosePort(page) {
+  await page.click('#com-settings');
+  await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB serial'));
+}
+
+const cases = {
+  // The bootloader road through the browser's serial port: the programmer ends up holding the
+  // image, the page shows the road's texts in order, and the port was opened as the line needs.
+  async 'bootloader-road'() {
+    await WithBridge([], async (page, simulator) => {
+      await Shot(page, 'idle');
+      await ChoosePort(page);
+      await page.click('#update');
+      await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
+      await page.waitForFunction(() => document.getElementById('progress-bar').value > 100);
+      await Shot(page, 'progress');
+      await harness.WaitForPressEnd(page);
+      await Shot(page, 'completed');
+      const events = await harness.Events(page);
+      assert.deepEqual(Shown(events), [...kBootloaderTexts, 'end:upgraded']);
+      assert.equal(Detail(events), '');
+      // One bar for the whole road: it never falls back, runs to its end, and says the time left.
+      const progress = await page.evaluate(() => window.korvelProgress);
+      const permilles = progress.map(([permille]) => permille);
+      assert.deepEqual(permilles, [...permilles].sort((a, b) => a - b), 'the bar never falls back');
+      assert.ok(permilles[0] < 20 && permilles[permilles.length - 1] === 1000, `${permilles[0]}..${permilles.at(-1)}`);
+      // Each text names the phase; the time left joins it once the road has run a second.
+      const texts = progress.map(([, text]) => text);
+      assert.ok(texts.every((text) => /^(program memory|EEPROM) (write|verify) \d+%(, \d+:\d\d left)?$/.test(text)),
+                texts.filter((_, i) => i % 100 === 0).join(' | '));
+      assert.ok(texts.some((text) => text.endsWith(' left')), texts.filter((_, i) => i % 100 === 0).join(' | '));
+      const port = await page.evaluate(() => {
+        const last = window.korvelStandIn.lastPort;
+        return { opened: last.opened, signals: last.signals, open: last.readable !== null };
+      });
+      assert.deepEqual(port.opened, { baudRate: 19200, dataBits: 8, stopBits: 1, parity: 'none',
+                                      flowControl: 'none' });
+      // Asserted at open, then the pulse: DTR off, DTR on again; RTS never moves.
+      assert.deepEqual(port.signals, [{ dataTerminalReady: true, requestToSend: true },
+                                      { dataTerminalReady: false }, { dataTerminalReady: true }]);
+      assert.equal(port.open, false, 'the port is closed after the press');
+      await simulator.Stop();
+      AssertDumpEqualsImage(simulator, 'bootloader');
+    });
+  },
+
+  // The socket road, answered from the keyboard: Yes is the box's first button and has the
+  // focus, Enter takes it; the closing box's OK likewise.
+  async 'socket-road-yes'() {
+    await WithBridge(['--firmware-version', '120'], async (page, simulator) => {
+      await ChoosePort(page);
+      await page.focus('#update');
+      await page.keyboard.press('Enter');
+      await harness.WaitForEvent(page, (event) => event === kQuestion);
+      await Shot(page, 'question');
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Yes');
+      await page.keyboard.press('Enter');
+      await harness.WaitForEvent(page, (event) => event.startsWith('box0:'));
+      await Shot(page, 'closing-box');
+      await page.keyboard.press('Enter');
+      await harness.WaitForPressEnd(page);
+      const events = await harness.Events(page);
+      assert.deepEqual(Shown(events), [...kSocketTexts, 'end:upgraded']);
+      await simulator.Stop();
+      AssertDumpEqualsImage(simulator, 'socket');
+    });
+  },
+
+  // No to the question: nothing more is sent, "Connecting...." stays, the detail line says
+  // nothing was started.
+  async 'socket-road-no'() {
+    await WithBridge(['--firmware-version', '120'], async (page, simulator, bridge) => {
+      await ChoosePort(page);
+      await page.click('#update');
+      await harness.WaitForEvent(page, (event) => event === kQuestion);
+      const sentBeforeAnswer = bridge.relayed.toSimulator;
+      await harness.Answer(page, 'No');
+      await harness.WaitForPressEnd(page);
+      await Shot(page, 'after-no');
+      const events = await harness.Events(page);
+      assert.deepEqual(Shown(events), ['status:Connecting....', kQuestion, 'end:failed']);
+      assert.equal(await page.textContent('#status-line'), 'Connecting....');
+      assert.equal(bridge.relayed.toSimulator, sentBeforeAnswer, 'nothing is sent after No');
+      assert.match(Detail(events), /nothing/i, 'the detail line says what No did');
+    });
+  },
+
+  // A read-back that differs: the lettered box with the stop icon, then the numbered status
+  // text, then the detail line with what it means.
+  async 'fault-rule'() {
+    await WithBridge(['--fault', 'corrupt@flash-verify:3'], async (page) => {
+      await ChoosePort(page);
+      await page.click('#update');
+      await harness.WaitForEvent(page, (event) => event === 'box16:Communication error 15b');
+      assert.equal(await page.isVisible('#box-icon'), true, 'the stop icon');
+      await Shot(page, 'error-box');
+      await harness.Answer(page, 'OK');
+      await harness.WaitForPressEnd(page);
+      await Shot(page, 'failed');
+      const events = await harness.Events(page);
+      assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Upgrading.... please wait!',
+                                       'box16:Communication error 15b',
+                                       'status:Communication error 15!', 'end:failed']);
+      assert.match(Detail(events), /read back differs/);
+      assert.equal(await page.isVisible('#detail-line'), true);
+    });
+  },
+
+  // The adapter is pulled out during the program-memory write: the press fails at once with the
+  // write's texts (no five-second wait for a reply that cannot come), and after the user
+  // chooses the port again the next press finishes the road.
+  async 'unplug-mid-road'() {
+    await WithBridge([], async (page, simulator) => {
+      await ChoosePort(page);
+      await page.evaluate(() => { window.korvelStandIn.lastPort.unplugAfter = 20000; });
+      await page.click('#update');
+      await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
+      await page.waitForFunction(() => window.korvelStandIn.lastPort.unplugged, null, { timeout: 60000 });
+      const unpluggedAt = Date.now();
+      await harness.WaitForEvent(page, (event) => event.startsWith('box16:'), 3000);
+      const boxShownMs = Date.now() - unpluggedAt;
+      await Shot(page, 'unplugged-box');
+      await harness.Answer(page, 'OK');
+      await harness.WaitForPressEnd(page);
+      await Shot(page, 'unplugged');
+      const first = await harness.Events(page);
+      assert.deepEqual(Shown(first).slice(-3), ['box16:Communication error 14a',
+                                                'status:Communication error 14!', 'end:failed']);
+      assert.ok(boxShownMs < 2000, `the failure showed ${boxShownMs} ms after the unplug`);
+      assert.match(Detail(first), /line dropped/);
+
+      // Pressed again on the port that is gone: it cannot open, and the page says why.
+      await page.click('#update');
+      await harness.WaitForPressEnd(page, 20000, first.length);
+      const again = (await harness.Events(page)).slice(first.length);
+      assert.deepEqual(Shown(again), ['status:Connecting....', 'status:Communication error 2!', 'end:failed']);
+      assert.match(Detail(again), /^Cannot open USB serial 0403:6001: its adapter has been unplugged\. Press COM Settings/);
+      await Shot(page, 'pressed-again-unplugged');
+
+      await ChoosePort(page);
+      assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001 (2)');
+      const from = first.length + again.length;
+      await page.click('#update');
+      await harness.WaitForPressEnd(page, 120000, from);
+      await Shot(page, 'second-press');
+      const second = (await harness.Events(page)).slice(from);
+      // The programmer was left in its bootloader: the probe finds it there and the transfer
+      // runs again from the start.
+      assert.deepEqual(Shown(second), [...kBootloaderTexts, 'end:upgraded']);
+      await simulator.Stop();
+      AssertDumpEqualsImage(simulator, 'bootloader');
+    });
+  },
+
+  // A port that will not open: "Communication error 2!" and no box, as on every platform, and
+  // the detail line with the reason and the fix.
+  async 'open-failures'() {
+    const table = [
+      ['no-port', async () => {},
+       /^Cannot open the port: no port has been chosen yet\. Press COM Settings/],
+      ['in-use', async (page) => {
+        await ChoosePort(page);
+        await page.evaluate(() => { window.korvelStandIn.lastPort.refuseOpen = 'NetworkError'; });
+      }, /^Cannot open USB serial 0403:6001: the port is in use by another program\. Close any other program/],
+      ['refused', async (page) => {
+        await ChoosePort(page);
+        await page.evaluate(() => { window.korvelStandIn.lastPort.refuseOpen = 'SecurityError'; });
+      }, /^Cannot open USB serial 0403:6001: .*\. Allow this site to use serial ports/],
+    ];
+    for (const [name, arrange, detail] of table) {
+      await WithBridge([], async (page) => {
+        await arrange(page);
+        await page.click('#update');
+        await harness.WaitForPressEnd(page, 20000);
+        await Shot(page, name);
+        const events = await harness.Events(page);
+        assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Communication error 2!',
+                                         'end:failed'], name);
+        assert.match(Detail(events), detail, name);
+        assert.doesNotMatch(Detail(events), /\.\./, `${name}: one full stop after the browser's reason`);
+      });
+    }
+  },
+
+  // A port granted on an earlier visit is the one the page starts with.
+  async 'remembered-port'() {
+    await WithBridge([], async (page) => {
+      assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001');
+      await page.click('#update');
+      await harness.WaitForPressEnd(page);
+      assert.deepEqual(Shown(await harness.Events(page)), [...kBootloaderTexts, 'end:upgraded']);
+    }, { grantedBefore: true });
+  },
+
+  // The simulated programmer inside the page, both roads at once; no bridge, no port.
+  async 'simulated-programmer'() {
+    await WithoutBridge(async (page) => {
+      await page.check('#use-simulated');
+      await page.check('input[value=at-once]');
+      await Shot(page, 'chosen');
+      await page.click('#update');
+      await harness.WaitForPressEnd(page);
+      let events = await harness.Events(page);
+      assert.deepEqual(Shown(events), [...kBootloaderTexts, 'end:upgraded']);
+      assert.equal(await page.textContent('#detail-line'),
+                   'The simulated programmer now holds the carried firmware.');
+
+      await page.check('input[value=socket]');
+      const from = events.length;
+      await page.click('#update');
+      await harness.WaitForEvent(page, (event) => event === kQuestion, 10000, from);
+      await harness.Answer(page, 'Yes');
+      await harness.WaitForEvent(page, (event) => event.startsWith('box0:'), 60000, from);
+      await harness.Answer(page, 'OK');
+      await harness.WaitForPressEnd(page, 60000, from);
+      await Shot(page, 'socket-done');
+      events = (await harness.Events(page)).slice(from);
+      assert.deepEqual(Shown(events), [...kSocketTexts, 'end:upgraded']);
+      assert.equal(await page.textContent('#detail-line'), 
+                   "The chip in the simulated programmer's ZIP socket now holds the carried firmware.");
+    });
+  },
+
+  // At line speed the press takes the line's time, and leaving the page meanwhile is refused.
+  async 'paced-press-refuses-leaving'() {
+    await WithoutBridge(async (page) => {
+      await page.check('#use-simulated');
+      await page.click('#update');
+      await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      const progress = await page.evaluate(() => document.getElementById('progress-bar').value);
+      // 1.5 s of a 38 s road: a few per cent, not all of it, and most of the road still to come.
+      assert.ok(progress > 0 && progress < 150, `progress ${progress} of 1000 after 1.5 s`);
+      assert.match(await page.textContent('#progress-text'), /^program memory write \d+%, 0:(2\d|3\d|4\d) left$/);
+      await Shot(page, 'paced');
+      let asked = null;
+      page.on('dialog', async (dialog) => {
+        asked = dialog.type();
+        await dialog.dismiss();
+      });
+      await page.close({ runBeforeUnload: true });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(asked, 'beforeunload', 'leaving during a press asks first');
+    });
+  },
+
+  // A browser without Web Serial says which browsers work, and the simulated programmer still
+  // runs; so does a page that is not in a secure context.
+  async 'no-web-serial'() {
+    await WithoutBridge(async (page) => {
+      assert.equal(await page.isVisible('#no-serial'), true);
+      assert.match(await page.textContent('#no-serial'), /Chrome, Edge/);
+      assert.match(await page.textContent('#no-serial-why'), /no Web Serial/);
+      assert.equal(await page.isDisabled('#com-settings'), true);
+      assert.equal(await page.isChecked('#use-simulated'), true);
+      await Shot(page, 'message');
+      await page.check('input[value=at-once]');
+      await page.click('#update');
+      await harness.WaitForPressEnd(page);
+      assert.deepEqual(Shown(await harness.Events(page)), [...kBootloaderTexts, 'end:upgraded']);
+    }, { noSerial: true });
+    await WithoutBridge(async (page) => {
+      assert.equal(await page.evaluate(() => window.isSecureContext), false);
+      assert.match(await page.textContent('#no-serial-why'), /secure connection/);
+      await Shot(page, 'not-secure');
+    }, { browserArgs: ['--host-resolver-rules=MAP korvel.test 127.0.0.1'],
+         url: (site) => `http://korvel.test:${site.port}/` });
+  },
+
+  // Readable at 200 % zoom on a narrow window: nothing runs off the side, every control shows.
+  async 'zoom-and-narrow'() {
+    for (const [name, viewport, scale] of [['zoom-200', { width: 360, height: 700 }, 2],
+                                           ['narrow', { width: 320, height: 640 }, 1]]) {
+      await WithoutBridge(async (page) => {
+        const overflow = await page.evaluate(() =>
+          document.documentElement.scrollWidth - document.documentElement.clientWidth);
+        assert.equal(overflow, 0, `${name}: the page is wider than the window`);
+        for (const id of ['com-settings', 'about', 'update', 'status-line'])
+          assert.equal(await page.isVisible('#' + id), true, `${name}: #${id} shows`);
+        await Shot(page, name);
+        await page.click('#about');
+        await Shot(page, name + '-about');
+        await page.keyboard.press('Enter');
+        assert.equal(await page.isVisible('#about-box'), false, 'Enter closes the About box');
+      }, { viewport, scale });
+    }
+  },
+};
+
+async function Main() {
+  const run = cases[caseName];
+  if (!run) {
+    console.error(`page_test.js: no case "${caseName}"; cases: ${Object.keys(cases).join(', ')}`);
+    process.exit(2);
+  }
+  await run();
+  console.log(`${caseName}: passed`);
+}
+
+Main().catch((error) => {
+  console.error(`${caseName}: FAILED\n${error.stack || error}`);
+  process.exit(1);
+});

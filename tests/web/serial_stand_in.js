@@ -1,0 +1,127 @@
+// A stand-in for navigator.serial, put into the page before its own scripts run. Its ports
+// behave as Web Serial's do (open with options, a readable and a writable stream, setSignals,
+// close, a disconnect event), and carry their bytes over a WebSocket to the test's bridge,
+// which relays them to korvel-sim's pseudo-terminal. The test reaches it as window.korvelStandIn.
+//
+// Set before this script runs: window.korvelBridgeUrl (ws://127.0.0.1:N/), and optionally
+// window.korvelGrantedBefore (getPorts() then answers one port, as after an earlier visit).
+(() => {
+  const kInfo = { usbVendorId: 0x0403, usbProductId: 0x6001 };
+
+  class CStandInPort extends EventTarget {
+    constructor(serial) {
+      super();
+      this.serial = serial;
+      this.readable = null;
+      this.writable = null;
+      this.socket = null;
+      this.opened = null;         // the options of the last open
+      this.signals = [];          // every setSignals, in order
+      this.writtenBytes = 0;
+      this.unplugAfter = Infinity;
+      this.refuseOpen = '';       // a DOMException name: open fails as the browser's would
+    }
+
+    getInfo() { return kInfo; }
+
+    async open(options) {
+      if (this.readable)
+        throw new DOMException('The port is already open.', 'InvalidStateError');
+      if (this.unplugged)
+        throw new DOMException('Failed to open serial port.', 'NetworkError');
+      if (this.refuseOpen)
+        throw new DOMException('Failed to open serial port.', this.refuseOpen);
+      const socket = new WebSocket(window.korvelBridgeUrl);
+      socket.binaryType = 'arraybuffer';
+      await new Promise((resolve, reject) => {
+        socket.onopen = resolve;
+        socket.onerror = () => reject(new DOMException('Failed to open serial port.', 'NetworkError'));
+      });
+      this.socket = socket;
+      this.opened = options;
+      let receiver = null;
+      this.readable = new ReadableStream({
+        start(controller) { receiver = controller; },
+        cancel() { receiver = null; },
+      });
+      this.receiver = receiver;
+      socket.onmessage = (event) => {
+        if (this.receiver)
+          this.receiver.enqueue(new Uint8Array(event.data));
+      };
+      socket.onclose = () => this.Unplug();
+      this.writable = new WritableStream({
+        write: (chunk) => {
+          if (!this.socket)
+            throw new DOMException('The device has been lost.', 'NetworkError');
+          this.socket.send(chunk);
+          this.writtenBytes += chunk.length;
+          if (this.writtenBytes >= this.unplugAfter)
+            setTimeout(() => this.Unplug(), 0);
+        },
+      });
+    }
+
+    async setSignals(signals) {
+      if (!this.readable)
+        throw new DOMException('The port is not open.', 'InvalidStateError');
+      this.signals.push(signals);
+    }
+
+    async close() {
+      const socket = this.socket;
+      this.socket = null;
+      this.readable = null;
+      this.writable = null;
+      this.receiver = null;
+      if (socket) {
+        socket.onclose = null;
+        socket.close();
+      }
+    }
+
+    // The adapter is pulled out: the stream ends, the port has no streams any more, and the
+    // browser says so with a disconnect event.
+    Unplug() {
+      if (this.unplugged)
+        return;
+      this.unplugged = true;
+      const receiver = this.receiver;
+      this.receiver = null;
+      if (receiver) {
+        try { receiver.close(); } catch (error) { /* cancelled already */ }
+      }
+      if (this.socket) {
+        this.socket.onclose = null;
+        this.socket.close();
+      }
+      this.socket = null;
+      this.readable = null;
+      this.writable = null;
+      const lost = new Event('disconnect');
+      this.dispatchEvent(lost);
+      this.serial.dispatchEvent(new Event('disconnect'));
+    }
+  }
+
+  class CStandInSerial extends EventTarget {
+    constructor() {
+      super();
+      this.ports = [];
+      if (window.korvelGrantedBefore)
+        this.ports.push(new CStandInPort(this));
+    }
+    // The chooser: the user picks the (new) programmer at once.
+    async requestPort() {
+      const port = new CStandInPort(this);
+      this.ports.push(port);
+      return port;
+    }
+    async getPorts() { return [...this.ports]; }
+    get lastPort() { return this.ports[this.ports.length - 1]; }
+  }
+
+  const serial = new CStandInSerial();
+  Object.defineProperty(Navigator.prototype, 'serial', { get: () => serial, configurable: true });
+  window.korvelStandIn = serial;
+})();

@@ -1,0 +1,202 @@
+// What the page's tests and its benchmark share: the page served on the loopback interface,
+// korvel-sim on a pseudo-terminal, the WebSocket bridge between the page's serial stand-in and
+// that pseudo-terminal, and headless Chromium with the page loaded and its events recorded.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const tty = require('tty');
+
+const kModules = process.env.KORVEL_WEB_NODE_MODULES || path.join(__dirname, '../../web/node_modules');
+const { chromium } = require(path.join(kModules, 'playwright-core'));
+const { WebSocketServer } = require(path.join(kModules, 'ws'));
+
+const kLoopback = '127.0.0.1';
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png',
+};
+
+function Listening(server) {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, kLoopback, () => resolve(server.address().port));
+  });
+}
+
+// The folder of static files, as any web server would serve it, on a port the OS picks.
+async function ServeSite(site) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    response.end(body);
+  });
+  const port = await Listening(server);
+  return { url: `http://${kLoopback}:${port}/`, port, Close: () => server.close() };
+}
+
+// korvel-sim on a pseudo-terminal, reached through a link that survives its reconnects, and
+// dumping what it holds after each road.
+async function StartSimulator(simulator, args = []) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-web-'));
+  const link = path.join(folder, 'line');
+  const dump = path.join(folder, 'dump');
+  fs.mkdirSync(dump);
+  const child = childProcess.spawn(simulator, ['--link', link, '--dump', dump, ...args],
+                                   { stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('korvel-sim did not start: ' + output)), 10000);
+    const look = (chunk) => {
+      output += chunk;
+      if (output.includes('listening on')) {
+        clearTimeout(timer);
+        resolve();
+      }
+    };
+    child.stdout.on('data', look);
+    child.stderr.on('data', look);
+    child.once('exit', (code) => reject(new Error(`korvel-sim ended (${code}): ${output}`)));
+  });
+  child.stdout.on('data', (chunk) => { output += chunk; });
+  return {
+    link, dump, folder,
+    Output: () => output,
+    async Stop() {
+      if (child.exitCode === null) {
+        const ended = new Promise((resolve) => child.once('exit', resolve));
+        child.kill('SIGTERM');
+        await ended;
+      }
+    },
+  };
+}
+
+// The page's stand-in ports connect here; each connection is one open of the port, relayed to
+// the simulator's pseudo-terminal. A pseudo-terminal has no DTR line: the simulator takes an
+// open followed by a flush of the line as the reset a real programmer gets from the pulse, so
+// each open here is made the way a serial program makes it (python3's termios does the flush).
+async function StartBridge(line) {
+  const server = new WebSocketServer({ host: kLoopback, port: 0 });
+  await new Promise((resolve) => server.once('listening', resolve));
+  const relayed = { toSimulator: 0, toPage: 0, opens: 0 };
+  server.on('connection', (socket) => {
+    childProcess.execFileSync('python3', ['-c',
+      'import os, sys, termios\n' +
+      'fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)\n' +
+      'termios.tcflush(fd, termios.TCIOFLUSH)\n', line]);
+    const fd = fs.openSync(fs.realpathSync(line),
+                           fs.constants.O_RDWR | fs.constants.O_NOCTTY | fs.constants.O_NONBLOCK);
+    const stream = new tty.ReadStream(fd);
+    relayed.opens += 1;
+    stream.on('data', (bytes) => {
+      relayed.toPage += bytes.length;
+      if (socket.readyState === socket.OPEN)
+        socket.send(bytes);
+    });
+    stream.on('error', () => socket.close());
+    socket.on('message', (bytes) => {
+      relayed.toSimulator += bytes.length;
+      stream.write(bytes);
+    });
+    socket.on('close', () => stream.destroy());
+  });
+  return {
+    url: `ws://${kLoopback}:${server.address().port}/`,
+    relayed,
+    Close: () => new Promise((resolve) => {
+      for (const client of server.clients)
+        client.terminate();
+      server.close(resolve);
+    }),
+  };
+}
+
+async function LaunchBrowser(extraArgs = []) {
+  const args = ['--headless=new', ...extraArgs];
+  // Chromium's sandbox refuses to start as root; as anyone else it stays on.
+  if (process.getuid && process.getuid() === 0)
+    args.push('--no-sandbox');
+  return chromium.launch({ executablePath: process.env.KORVEL_CHROMIUM || '/usr/bin/chromium', args });
+}
+
+const kStandIn = fs.readFileSync(path.join(__dirname, 'serial_stand_in.js'), 'utf8');
+
+// A page on `url`, with its events recorded in window.korvelEvents as "status:TEXT",
+// "box<STYLE>:TEXT", "detail:TEXT" and "end:upgraded|failed", and the progress bar's reports in
+// window.korvelProgress as [permille, text]. `standIn`: the bridge's URL, or
+// null for the browser's own navigator.serial; `noSerial`: the browser has no Web Serial.
+async function OpenPage(browser, url, { bridgeUrl = null, grantedBefore = false, noSerial = false,
+                                        viewport = { width: 720, height: 760 }, scale = 1 } = {}) {
+  const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.addInitScript(() => {
+    window.korvelEvents = [];
+    window.korvelProgress = [];
+    document.addEventListener('korvel:progress', (event) =>
+      window.korvelProgress.push([event.detail.permille, event.detail.text]));
+    const record = (name, text) => document.addEventListener('korvel:' + name, (event) =>
+      window.korvelEvents.push(text(event.detail)));
+    record('status', (d) => 'status:' + d.text);
+    record('box', (d) => `box${d.style}:` + d.text);
+    record('detail', (d) => 'detail:' + d.text);
+    record('press-end', (d) => 'end:' + (d.upgraded ? 'upgraded' : 'failed'));
+  });
+  if (noSerial)
+    await page.addInitScript(() => { delete Navigator.prototype.serial; });
+  if (bridgeUrl) {
+    await page.addInitScript(({ bridge, granted }) => {
+      window.korvelBridgeUrl = bridge;
+      window.korvelGrantedBefore = granted;
+    }, { bridge: bridgeUrl, granted: grantedBefore });
+    await page.addInitScript(kStandIn);
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('update').disabled, null,
+                             { timeout: 20000 });
+  return { page, context, problems };
+}
+
+async function Events(page) {
+  return page.evaluate(() => window.korvelEvents.slice());
+}
+
+// Waits until the recorded events include one for which `match` holds; returns its index.
+async function WaitForEvent(page, match, timeoutMs = 60000, from = 0) {
+  const started = Date.now();
+  for (;;) {
+    const events = await Events(page);
+    const index = events.findIndex((event, i) => i >= from && match(event));
+    if (index >= 0)
+      return index;
+    if (Date.now() - started > timeoutMs)
+      throw new Error('timed out waiting; the page showed:\n  ' + events.join('\n  '));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+async function WaitForPressEnd(page, timeoutMs = 120000, from = 0) {
+  return WaitForEvent(page, (event) => event.startsWith('end:'), timeoutMs, from);
+}
+
+// Answers the box on screen with the button named `label`.
+async function Answer(page, label) {
+  await page.getByRole('button', { name: label, exact: true }).click();
+}
+
+module.exports = {
+  ServeSite, StartSimulator, StartBridge, LaunchBrowser, OpenPage, Events, WaitForEvent,
+  WaitForPressEnd, Answer,
+};

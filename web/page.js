@@ -1,0 +1,289 @@
+// The page is the window: it shows what the update procedure says and asks, and nothing more.
+// The procedure itself, both roads, the simulated programmer and the serial port's timeouts
+// are the C++ of every other front end, compiled into korvel.wasm; this script only draws,
+// chooses the port in the browser's chooser and runs one press at a time.
+//
+// For whoever embeds or tests the page, it announces on `document`:
+//   korvel:ready                                   the module is loaded, the page takes presses
+//   korvel:status  {text}                          a status line text
+//   korvel:box     {text, style}                   a box is shown
+//   korvel:detail  {text}                          the detail line after a press ('' hides it)
+//   korvel:progress {permille, text}               the whole road's progress bar moved
+//   korvel:press-end {upgraded}                    a press ended
+'use strict';
+
+(() => {
+  const kBoxOk = 0;
+  const kBoxYesNo = 4;
+  const kBoxIconHand = 16;
+  const kAnswerOk = 1;
+  const kAnswerYes = 6;
+  const kAnswerNo = 7;
+  // The page's counterpart of the settings file: which granted port the last press used.
+  const kPortKey = 'korvel.port';
+
+  const $ = (id) => document.getElementById(id);
+  const serial = window.isSecureContext && 'serial' in navigator ? navigator.serial : null;
+
+  let korvel = null;          // the module
+  let pressing = false;
+  let portName = '';
+  const ports = new Map();    // name shown -> SerialPort the user granted
+
+  function Announce(name, detail) {
+    document.dispatchEvent(new CustomEvent('korvel:' + name, { detail }));
+  }
+
+  // ---- The status group
+
+  function SetStatus(text) {
+    $('status-line').textContent = text;
+    Announce('status', { text });
+  }
+
+  function SetDetail(text) {
+    const line = $('detail-line');
+    line.textContent = text;
+    line.title = text;
+    line.hidden = text === '';
+    Announce('detail', { text });
+  }
+
+  function ShowProgress(fraction, text) {
+    $('progress').hidden = false;
+    $('status-picture').hidden = true;
+    $('progress-bar').value = Math.round(fraction * 1000);
+    $('progress-text').textContent = text;
+  }
+
+  function HideProgress() {
+    $('progress').hidden = true;
+    $('status-picture').hidden = false;
+  }
+
+  // The whole road's share and its text ("program memory write 37%, 0:42 left"), as the
+  // module's progress service words it for every front end.
+  function ReportProgress(permille, text) {
+    ShowProgress(permille / 1000, text);
+    Announce('progress', { permille, text });
+  }
+
+  // ---- Boxes: modal dialogs with the procedure's text and buttons; the press waits for the
+  // answer.
+
+  function MessageBox(text, style) {
+    const box = $('box');
+    $('box-text').textContent = text;
+    $('box-icon').hidden = (style & 0xF0) !== kBoxIconHand;
+    box.setAttribute('role', (style & 0xF0) === kBoxIconHand ? 'alertdialog' : 'dialog');
+    const buttons = $('box-buttons');
+    buttons.replaceChildren();
+    const choices = (style & 0x0F) === kBoxYesNo
+      ? [['Yes', kAnswerYes], ['No', kAnswerNo]]
+      : [['OK', kAnswerOk]];
+    Announce('box', { text, style });
+    return new Promise((resolve) => {
+      const answer = (value) => {
+        box.removeEventListener('cancel', onCancel);
+        box.close();
+        resolve(value);
+      };
+      // Escape is OK on a box with one button; a question has no way out but its answers.
+      const onCancel = (event) => {
+        event.preventDefault();
+        if (choices.length === 1)
+          answer(kAnswerOk);
+      };
+      box.addEventListener('cancel', onCancel);
+      for (const [label, value] of choices) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = label;
+        button.addEventListener('click', () => answer(value));
+        buttons.append(button);
+      }
+      box.showModal();
+      buttons.firstElementChild.focus();
+    });
+  }
+
+  function ShowAbout() {
+    const about = $('about-box');
+    about.showModal();
+    $('about-ok').focus();
+  }
+
+  // ---- The port: the browser's own chooser, and the ports granted on earlier visits.
+
+  function PortLabel(port) {
+    const info = port.getInfo ? port.getInfo() : {};
+    const hex = (n) => n.toString(16).padStart(4, '0');
+    const base = info.usbVendorId !== undefined
+      ? `USB serial ${hex(info.usbVendorId)}:${hex(info.usbProductId || 0)}`
+      : 'Serial port';
+    for (const [name, known] of ports)
+      if (known === port)
+        return name;
+    let name = base;
+    for (let n = 2; ports.has(name); ++n)
+      name = `${base} (${n})`;
+    return name;
+  }
+
+  function Grant(port) {
+    const name = PortLabel(port);
+    ports.set(name, port);
+    if (korvel)
+      korvel.webSerial.Grant(name, port);
+    return name;
+  }
+
+  function ChoosePort(name) {
+    portName = name;
+    $('port-name').textContent = name || 'none chosen yet';
+    try {
+      if (name)
+        localStorage.setItem(kPortKey, name);
+    } catch (error) {
+      // Storage refused (a private window): the choice lasts for this visit.
+    }
+  }
+
+  async function OnComSettings() {
+    if (pressing || !serial)
+      return;
+    try {
+      ChoosePort(Grant(await serial.requestPort()));
+      $('use-simulated').checked = false;
+      ShowSimulatedOptions();
+    } catch (error) {
+      // The chooser was dismissed: the port stays as it was.
+    }
+  }
+
+  async function RememberGrantedPorts() {
+    if (!serial)
+      return;
+    for (const port of await serial.getPorts())
+      Grant(port);
+    let stored = '';
+    try {
+      stored = localStorage.getItem(kPortKey) || '';
+    } catch (error) {
+      stored = '';
+    }
+    if (ports.has(stored))
+      ChoosePort(stored);
+    else if (ports.size)
+      ChoosePort(ports.keys().next().value);
+    serial.addEventListener('connect', (event) => {
+      if (event.target && event.target !== serial)
+        Grant(event.target);
+    });
+  }
+
+  // ---- The press
+
+  function RefuseLeaving(event) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+
+  function SetPressing(on) {
+    pressing = on;
+    // The window takes no input during a press; its boxes take theirs. The update button
+    // keeps its look: it is never greyed.
+    $('controls').inert = on;
+    $('update').setAttribute('aria-disabled', on ? 'true' : 'false');
+    $('window').setAttribute('aria-busy', on ? 'true' : 'false');
+    if (on)
+      window.addEventListener('beforeunload', RefuseLeaving);
+    else
+      window.removeEventListener('beforeunload', RefuseLeaving);
+  }
+
+  async function OnUpdate() {
+    if (pressing || !korvel)
+      return;
+    SetPressing(true);
+    SetDetail('');
+    HideProgress();
+    let upgraded = false;
+    try {
+      if ($('use-simulated').checked) {
+        const socket = document.querySelector('input[name=road]:checked').value === 'socket';
+        const paced = document.querySelector('input[name=speed]:checked').value === 'paced';
+        upgraded = await korvel.ccall('KorvelPressSimulated', 'number', ['number', 'number'],
+                                      [socket ? 1 : 0, paced ? 1 : 0], { async: true });
+        // Trying it out, a user wants to see that the firmware did arrive.
+        if (upgraded)
+          SetDetail(korvel.ccall('KorvelSimulatedMemories', 'string', [], []));
+      } else {
+        upgraded = await korvel.ccall('KorvelPressPort', 'number', ['string'], [portName],
+                                      { async: true });
+      }
+    } finally {
+      HideProgress();
+      SetPressing(false);
+      Announce('press-end', { upgraded: !!upgraded });
+    }
+  }
+
+  function ShowSimulatedOptions() {
+    $('simulated-options').hidden = !$('use-simulated').checked;
+  }
+
+  // ---- Start-up
+
+  function ShowTexts(texts) {
+    for (const element of document.querySelectorAll('[data-text]')) {
+      const text = texts[element.dataset.text];
+      if (text)
+        element.textContent = text;
+    }
+    const lines = $('about-lines');
+    for (const text of [...(texts.aboutLines || []), texts.firmware]) {
+      const line = document.createElement('p');
+      line.textContent = text;
+      lines.append(line);
+    }
+  }
+
+  function ExplainMissingSerial() {
+    if (serial)
+      return;
+    $('no-serial-why').textContent = window.isSecureContext
+      ? 'This browser has no Web Serial: it cannot reach the programmer\'s serial port.'
+      : 'This page was not served over a secure connection (https, or this computer\'s own ' +
+        'address), so the browser does not let it reach serial ports.';
+    $('no-serial').hidden = false;
+    $('com-settings').disabled = true;
+    $('use-simulated').checked = true;
+  }
+
+  async function Start() {
+    ExplainMissingSerial();
+    ShowSimulatedOptions();
+    $('use-simulated').addEventListener('change', ShowSimulatedOptions);
+    $('com-settings').addEventListener('click', OnComSettings);
+    $('about').addEventListener('click', ShowAbout);
+    $('about-ok').addEventListener('click', () => $('about-box').close());
+    $('update').addEventListener('click', OnUpdate);
+
+    korvel = await createKorvelModule({
+      page: { MessageBox, SetStatus, SetDetail, ReportProgress },
+    });
+    for (const [name, port] of ports)
+      korvel.webSerial.Grant(name, port);
+    ShowTexts(JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], [])));
+    await RememberGrantedPorts();
+    $('update').disabled = false;
+    $('window').setAttribute('aria-busy', 'false');
+    performance.mark('korvel-ready');
+    Announce('ready', {});
+  }
+
+  Start().catch((error) => {
+    $('status-line').textContent = 'The page could not start: ' + error;
+  });
+})();

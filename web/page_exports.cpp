@@ -1,0 +1,193 @@
+// What the page calls: its fixed texts (from the same template table the windows are built
+// from), one press on the port the user chose, and one press on the simulated programmer.
+// The press is the very procedure of every other front end; the page only shows it.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "image/firmware_image.h"
+#include "resources/dialog_templates.h"
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+#include "serial/traced_port.h"
+#include "sim/memory_port.h"
+#include "sim/programmer_model.h"
+#include "sim/virtual_clock.h"
+#include "update/update_procedure.h"
+#include "web/line_pacer.h"
+#include "web/page_front_end.h"
+
+namespace {
+
+// The simulated programmer's offers: a firmware that takes the bootloader road, and one old
+// enough for the socket road.
+constexpr unsigned kBootloaderRoadVersion = 130;
+constexpr unsigned kSocketRoadVersion = 120;
+// The bootloader keeps its own first 512 bytes; the road writes program memory after them.
+constexpr std::size_t kBootloaderAreaSize = 0x200;
+
+std::string JsonText(const std::string& text)
+{
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            json += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+            continue;
+        }
+        json += c;
+    }
+    return json + "\"";
+}
+
+const SControlTemplate* FindControl(const SDialogTemplate& dialog, int id)
+{
+    const auto found = std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                                    [id](const SControlTemplate& control) { return control.id == id; });
+    return found == dialog.controls.end() ? nullptr : &*found;
+}
+
+std::string ControlText(const SDialogTemplate& dialog, int id)
+{
+    const SControlTemplate* control = FindControl(dialog, id);
+    return control ? control->text : "";
+}
+
+std::string GroupText(const SDialogTemplate& dialog)
+{
+    for (const auto& control : dialog.controls)
+        if (control.kind == EControlKind::kGroupBox)
+            return control.text;
+    return "";
+}
+
+// The About box's lines: its texts in template order.
+std::string AboutLines(const SDialogTemplate& about)
+{
+    std::string json = "[";
+    for (const auto& control : about.controls) {
+        if (control.kind != EControlKind::kStaticText)
+            continue;
+        json += (json.size() > 1 ? "," : "") + JsonText(control.text);
+    }
+    return json + "]";
+}
+
+// "&About Downloader..." as a button says it: the mnemonic marker goes.
+std::string WithoutMnemonic(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    return text;
+}
+
+std::string FirmwareText()
+{
+    const SFirmwareBuildInfo& info = FirmwareBuildInfo();
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", info.imageCrc32);
+    return std::string("Carries ") + info.sourceFile +
+           (info.isDemonstration ? " (the demonstration image, not a firmware release)" : "") +
+           ", CRC-32 " + crc + ".";
+}
+
+struct SSimulatedPress {
+    explicit SSimulatedPress(SSimConfig config) : model(std::move(config)), port(model, clock) {}
+    CProgrammerModel model;
+    CVirtualClock clock;
+    CMemoryPort port;
+};
+std::unique_ptr<SSimulatedPress> g_lastSimulated;
+std::string g_text;   // what the last call that returns text returned
+
+const char* Keep(std::string text)
+{
+    g_text = std::move(text);
+    return g_text.c_str();
+}
+
+bool Equal(const std::uint8_t* actual, const std::uint8_t* expected, std::size_t size)
+{
+    return std::equal(actual, actual + size, expected);
+}
+
+} // namespace
+
+extern "C" {
+
+// The page's fixed texts as JSON. Also makes the carried image usable, once, before any press.
+EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
+{
+    (void)UsableImage();
+    const SDialogTemplate* main = FindDialogTemplate(kDialogUpdater);
+    const SDialogTemplate* about = FindDialogTemplate(kDialogAbout);
+    if (!main || !about)
+        return Keep("{}");
+    return Keep("{\"update\":" + JsonText(ControlText(*main, kControlUpdate)) +
+                ",\"comSettings\":" + JsonText(ControlText(*main, kControlComSettings)) +
+                ",\"statusGroup\":" + JsonText(GroupText(*main)) +
+                ",\"statusLine\":" + JsonText(ControlText(*main, kControlStatusLine)) +
+                ",\"ok\":" + JsonText(ControlText(*main, kControlOk)) +
+                ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
+                ",\"aboutTitle\":" + JsonText(about->title) +
+                ",\"aboutLines\":" + AboutLines(*about) +
+                ",\"firmware\":" + JsonText(FirmwareText()) + "}");
+}
+
+// One press on the port the page registered under `portName`. True when a road completed.
+EMSCRIPTEN_KEEPALIVE int KorvelPressPort(const char* portName)
+{
+    CPageFrontEnd frontEnd;
+    const SPressOutcome outcome = RunUpdate(portName, &frontEnd);
+    frontEnd.ShowDetail(*portName ? portName : "the port", outcome);
+    return outcome.upgraded ? 1 : 0;
+}
+
+// One press on a simulated programmer made for it: the socket road or the bootloader road, at
+// the line's speed or at once. True when a road completed.
+EMSCRIPTEN_KEEPALIVE int KorvelPressSimulated(int socketRoad, int paced)
+{
+    SSimConfig config;
+    config.firmwareVersion = socketRoad ? kSocketRoadVersion : kBootloaderRoadVersion;
+    g_lastSimulated = std::make_unique<SSimulatedPress>(config);
+    SSimulatedPress& sim = *g_lastSimulated;
+
+    CPageFrontEnd frontEnd;
+    CLinePacer pacer(sim.clock, paced != 0);
+    CTracedPort line(sim.port, pacer);
+    SPressOutcome outcome;
+    outcome.portOpened = true;
+    outcome.upgraded = RunUpdateOn(line, [&sim](bool drop) { return sim.port.DropDtr(drop); },
+                                   &frontEnd);
+    frontEnd.ShowDetail("the simulated programmer", outcome);
+    return outcome.upgraded ? 1 : 0;
+}
+
+// Whether the last simulated programmer holds the carried image where its road wrote it, for
+// the detail line after a simulated press that completed.
+EMSCRIPTEN_KEEPALIVE const char* KorvelSimulatedMemories()
+{
+    if (!g_lastSimulated)
+        return Keep("");
+    const CProgrammerModel& model = g_lastSimulated->model;
+    const std::uint8_t* image = UsableImage();
+    if (model.Config().firmwareVersion == kSocketRoadVersion) {
+        const bool equal = Equal(model.chip.programMemory.data(), image, kProgramAreaSize) &&
+                           Equal(model.chip.eeprom.data(), image + kEepromAreaOffset, kEepromAreaSize);
+        return Keep(equal ? "The chip in the simulated programmer's ZIP socket now holds the carried firmware."
+                          : "The chip in the simulated programmer's ZIP socket does not hold the carried firmware.");
+    }
+    const bool equal = Equal(model.programMemory.data() + kBootloaderAreaSize,
+                             image + kBootloaderAreaSize, kProgramAreaSize - kBootloaderAreaSize) &&
+                       Equal(model.eeprom.data(), image + kEepromAreaOffset, kEepromAreaSize);
+    return Keep(equal ? "The simulated programmer now holds the carried firmware."
+                      : "The simulated programmer does not hold the carried firmware.");
+}
+
+} // extern "C"

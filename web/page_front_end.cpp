@@ -1,0 +1,68 @@
+#include "web/page_front_end.h"
+
+#include <emscripten.h>
+
+#include "web/browser_wait.h"
+
+namespace {
+
+// The page hands the module an object `page` with these operations when it creates it.
+// clang-format off
+EM_ASYNC_JS(int, PageMessageBox, (const char* text, unsigned style), {
+    return await Module.page.MessageBox(UTF8ToString(text), style);
+});
+
+EM_JS(void, PageSetStatus, (const char* text), {
+    Module.page.SetStatus(UTF8ToString(text));
+});
+
+EM_JS(void, PageSetDetail, (const char* text), {
+    Module.page.SetDetail(UTF8ToString(text));
+});
+
+EM_JS(void, PageReportProgress, (int permille, const char* text), {
+    Module.page.ReportProgress(permille, UTF8ToString(text));
+});
+// clang-format on
+
+} // namespace
+
+CPageFrontEnd::CPageFrontEnd() : m_previous(InstallFrontEnd(this))
+{
+    m_record.Start();
+    m_progress.Start();
+}
+
+CPageFrontEnd::~CPageFrontEnd()
+{
+    InstallFrontEnd(m_previous);
+}
+
+int CPageFrontEnd::MessageBox(const std::string& text, unsigned style)
+{
+    const int answer = PageMessageBox(text.c_str(), style);
+    m_record.NoteBox(text, style, answer);
+    return answer;
+}
+
+void CPageFrontEnd::Sleep(unsigned milliseconds)
+{
+    WaitMs(milliseconds);
+}
+
+void CPageFrontEnd::ReportProgress(const SProgress& progress)
+{
+    const SRoadBar bar = m_progress.Report(progress, CRoadProgress::CClock::now());
+    PageReportProgress(bar.permille, bar.Text().c_str());
+}
+
+void CPageFrontEnd::SetWindowText(const std::string& text)
+{
+    m_record.NoteStatus(text);
+    PageSetStatus(text.c_str());
+}
+
+void CPageFrontEnd::ShowDetail(const std::string& portName, const SPressOutcome& outcome)
+{
+    PageSetDetail(m_record.Detail(portName, outcome).c_str());
+}
