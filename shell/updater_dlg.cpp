@@ -13,6 +13,7 @@
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "services/window_texts.h"
 #include "shell/about_dlg.h"
 #include "shell/app_message_box.h"
 #include "shell/port_settings_dlg.h"
@@ -32,10 +33,6 @@ constexpr int kProgressX = 13, kProgressY = 57, kProgressWidth = 170, kProgressH
 // Room between the detail line and what is above it, and below it to the group's frame; from
 // the group to the button and from the button to the window's edge, as the template has them.
 constexpr int kDetailGap = 3, kDetailBottomMargin = 5, kButtonGap = 5, kWindowMargin = 7;
-
-constexpr char kCloseRefusedText[] =
-    "An update is running: closing now could leave the programmer without working firmware. "
-    "It ends by itself; the window closes once it has.";
 
 constexpr char kHelpText[] =
     "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
@@ -146,11 +143,13 @@ bool CUpdaterDlg::SaveSettings()
     std::string errorText;
     if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
         // The window closes all the same: say what is lost and where it would have been.
-        const QString text =
-            QStringLiteral("%1\n\nThe port %2 was not kept: it would have been saved in %3.")
-                .arg(QString::fromLocal8Bit(errorText), QString::fromLocal8Bit(m_portName),
-                     QDir::current().absoluteFilePath(QString::fromLocal8Bit(fileName)));
-        ShowMessageBox(this, text, kBoxOk | kBoxIconExclamation);
+        const std::string path = QDir::current()
+                                     .absoluteFilePath(QString::fromLocal8Bit(fileName))
+                                     .toLocal8Bit()
+                                     .toStdString();
+        ShowMessageBox(this,
+                       QString::fromLocal8Bit(SettingsNotKeptText(errorText, m_portName, path)),
+                       kBoxOk | kBoxIconExclamation);
         return false;
     }
     return true;

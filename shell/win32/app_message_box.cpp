@@ -1,5 +1,7 @@
 #include "shell/win32/app_message_box.h"
 
+#include "shell/win32/window_placement.h"
+
 std::string AppTitle() {
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -17,5 +19,6 @@ std::string AppTitle() {
 
 int ShowMessageBox(HWND owner, const std::string& text, unsigned style, const std::string& title) {
     const std::string boxTitle = title.empty() ? AppTitle() : title;
+    const CPlacedBoxes placed;
     return MessageBoxA(owner, text.c_str(), boxTitle.c_str(), style);
 }

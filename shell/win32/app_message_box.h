@@ -9,6 +9,7 @@
 // The program's file name without folder and extension ("firmware_updater").
 std::string AppTitle();
 
-// A modal box over `owner` with `title` (AppTitle() when empty); the platform's answer.
+// A modal box centred on `owner` with `title` (AppTitle() when empty), wide enough for its whole
+// title; the platform's answer.
 int ShowMessageBox(HWND owner, const std::string& text, unsigned style,
                    const std::string& title = "");

@@ -43,7 +43,9 @@ DWORD ControlStyle(const SControlTemplate& control) {
     case EControlKind::kGroupBox: result |= BS_GROUPBOX; break;
     case EControlKind::kIcon: result |= SS_ICON; break;
     case EControlKind::kDropDownList:
-        result |= CBS_DROPDOWNLIST;
+        // Drawn by the dialog (DrawListEntry), so that the closed box can show a long name
+        // elided in the middle.
+        result |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
         result |= (style & kStyleSorted) != 0 ? CBS_SORT : 0;
         result |= (style & kStyleVerticalScroll) != 0 ? WS_VSCROLL : 0;
         break;

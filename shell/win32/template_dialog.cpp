@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "shell/win32/elided_text.h"
+#include "shell/win32/window_placement.h"
+
 const SDialogTemplate& TemplateById(int id) {
     const SDialogTemplate* found = FindDialogTemplate(id);
     if (found == nullptr) {
@@ -52,7 +55,16 @@ INT_PTR CALLBACK CTemplateDialog::DialogProc(HWND window, UINT message, WPARAM w
         auto* dialog = reinterpret_cast<CTemplateDialog*>(lParam);
         SetWindowLongPtrA(window, DWLP_USER, lParam);
         dialog->m_window = window;
-        return dialog->OnInitDialog();
+        const BOOL result = dialog->OnInitDialog();
+        CentreOnOwner(window);
+        return result;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_COMBOBOX) {
+            DrawListEntry(*item);
+            return TRUE;
+        }
     }
     auto* dialog = reinterpret_cast<CTemplateDialog*>(GetWindowLongPtrA(window, DWLP_USER));
     if (dialog == nullptr) {

@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <vector>
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "services/window_texts.h"
 #include "shell/settings_file.h"
 #include "shell/win32/about_dlg.h"
 #include "shell/win32/app_message_box.h"
@@ -21,6 +23,16 @@ constexpr char kTitle[] = "KORVEL Upgrade 1.30";
 constexpr RECT kProgressArea = {13, 51, 13 + 170, 51 + 9};
 constexpr RECT kProgressTextArea = {13, 61, 13 + 170, 61 + 8};
 constexpr int kProgressTextId = 1100;
+constexpr int kStatusDetailId = 1101;
+constexpr int kRoadPermille = 1000;   // the bar counts thousandths of the whole road
+// The detail line runs under the status line, or under the bar's line while it shows, with
+// this gap above it and this margin to the group's frame below it (dialog units).
+constexpr int kDetailGap = 3, kDetailBottomMargin = 5;
+
+// What the system shows beside this program when a log-off or shutdown waits for a press.
+constexpr wchar_t kShutdownBlockReason[] =
+    L"A firmware update is running; stopping now could leave the programmer without working "
+    L"firmware.";
 
 constexpr char kHelpText[] =
     "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
@@ -36,15 +48,42 @@ RECT DialogRect(HWND dialog, RECT units) {
     return units;
 }
 
-std::string TimeLeftText(std::chrono::steady_clock::duration elapsed, int done, int total) {
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    if (done <= 0 || seconds < 1.0 || total <= done) {
-        return "";
+// `units` dialog units down, in pixels.
+int DialogHeight(HWND dialog, int units) { return DialogRect(dialog, RECT{0, 0, 0, units}).bottom; }
+
+// Where `control` stands in `dialog`'s client area.
+RECT PlaceOf(HWND dialog, HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The height `text` needs in `control`'s font, wrapped at `width` pixels as a centred static
+// control wraps it.
+int WrappedTextHeight(HWND control, const std::string& text, int width) {
+    const HDC context = GetDC(control);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT room{0, 0, width, 0};
+    DrawTextA(context, text.c_str(), static_cast<int>(text.size()), &room,
+              DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+    return room.bottom - room.top;
+}
+
+// Whether `control` is meant to show, whether or not its window shows yet.
+bool IsShown(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+std::string FullPathOf(const char* fileName) {
+    const DWORD length = GetFullPathNameA(fileName, 0, nullptr, nullptr);
+    if (length == 0) {
+        return fileName;
     }
-    const int left = static_cast<int>(seconds * (total - done) / done + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, ", %d:%02d left", left / 60, left % 60);
-    return text;
+    std::vector<char> path(length, '\0');
+    GetFullPathNameA(fileName, length, path.data(), nullptr);
+    return path.data();
 }
 
 }  // namespace
@@ -72,9 +111,14 @@ BOOL CUpdaterDlg::OnInitDialog() {
     m_statusLine = GetDlgItem(kControlStatusLine);
     for (HWND child = GetWindow(Window(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-            GetDlgCtrlID(child) == static_cast<WORD>(kControlNone)) {
+        if (GetDlgCtrlID(child) != static_cast<WORD>(kControlNone)) {
+            continue;
+        }
+        const LONG style = GetWindowLongA(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON) {
             m_statusPicture = child;
+        } else if ((style & BS_TYPEMASK) == BS_GROUPBOX) {
+            m_statusGroup = child;
         }
     }
     AppendAboutEntry();
@@ -84,7 +128,7 @@ BOOL CUpdaterDlg::OnInitDialog() {
 
     m_frontEnd = std::make_unique<CWindowFrontEnd>(Window());
     m_previousFrontEnd = InstallFrontEnd(m_frontEnd.get());
-    m_statusWindow = std::make_unique<CWindowStatusLine>(m_statusLine);
+    m_statusWindow = std::make_unique<CWindowStatusLine>(Window(), m_statusLine);
 
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
@@ -114,12 +158,74 @@ void CUpdaterDlg::CreateProgress() {
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressTextId)),
                                      GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_progressText, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
+    SendMessageA(m_progress, PBM_SETRANGE32, 0, kRoadPermille);
 
-    // The reason a port would not open, shown when the pointer rests on the status line.
-    m_tooltip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                Window(), nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+    // What went wrong and what to do, under the status line; placed by LayOutStatusGroup.
+    m_statusDetail = CreateWindowExA(
+        0, "STATIC", "", WS_CHILD | SS_CENTER | SS_NOPREFIX | SS_NOTIFY, 0, 0, 0, 0, Window(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusDetailId)), GetModuleHandleA(nullptr),
+        nullptr);
+    SendMessageA(m_statusDetail, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
+    m_statusGroupArea = PlaceOf(Window(), m_statusGroup);
+    m_updateArea = PlaceOf(Window(), GetDlgItem(kControlUpdate));
+    RECT client{};
+    GetClientRect(Window(), &client);
+    m_bottomMargin = client.bottom - m_updateArea.bottom;
+
+    // The detail's whole text also shows when the pointer rests on the status line or on the
+    // detail line: a static control takes the mouse only with SS_NOTIFY.
+    SetWindowLongA(m_statusLine, GWL_STYLE, GetWindowLongA(m_statusLine, GWL_STYLE) | SS_NOTIFY);
+    m_tip = std::make_unique<CToolTip>(Window());
+}
+
+void CUpdaterDlg::ShowStatusDetail(const std::string& text) {
+    m_detailText = text;
+    SetWindowTextA(m_statusDetail, text.c_str());
+    m_tip->SetTip(m_statusLine, text);
+    m_tip->SetTip(m_statusDetail, text);
+    ShowWindow(m_statusDetail, text.empty() ? SW_HIDE : SW_SHOWNA);
+    LayOutStatusGroup();
+}
+
+// The picture gives way to the bar and to the detail line. The detail line takes what room it
+// needs: the group grows, and the button and the window's edge move down with it.
+void CUpdaterDlg::LayOutStatusGroup() {
+    const bool detailed = IsShown(m_statusDetail);
+    const bool progressing = IsShown(m_progress);
+    if (m_statusPicture != nullptr) {
+        ShowWindow(m_statusPicture, detailed || progressing ? SW_HIDE : SW_SHOWNA);
+    }
+    RECT group = m_statusGroupArea;
+    if (detailed) {
+        const RECT line = PlaceOf(Window(), m_statusLine);
+        const RECT above = progressing ? PlaceOf(Window(), m_progressText) : line;
+        const int width = line.right - line.left;
+        const int top = above.bottom + DialogHeight(Window(), kDetailGap);
+        const int height = WrappedTextHeight(m_statusDetail, m_detailText, width);
+        SetWindowPos(m_statusDetail, nullptr, line.left, top, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        const int detailBottom = top + height + DialogHeight(Window(), kDetailBottomMargin);
+        group.bottom = std::max<LONG>(group.bottom, detailBottom);
+    }
+    SetWindowPos(m_statusGroup, nullptr, group.left, group.top, group.right - group.left,
+                 group.bottom - group.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND update = GetDlgItem(kControlUpdate);
+    const int updateTop = group.bottom + (m_updateArea.top - m_statusGroupArea.bottom);
+    SetWindowPos(update, nullptr, m_updateArea.left, updateTop, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // The client area ends the template's margin below the button.
+    RECT client{};
+    GetClientRect(Window(), &client);
+    const int wanted = updateTop + (m_updateArea.bottom - m_updateArea.top) + m_bottomMargin;
+    RECT frame{};
+    GetWindowRect(Window(), &frame);
+    if (wanted != client.bottom) {
+        SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left,
+                     frame.bottom - frame.top + wanted - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(Window(), nullptr, TRUE);
 }
 
 bool CUpdaterDlg::LoadSettings() {
@@ -134,9 +240,12 @@ bool CUpdaterDlg::LoadSettings() {
 }
 
 bool CUpdaterDlg::SaveSettings() {
+    const char* fileName = LoadResourceString(kStringSettingsFile);
     std::string errorText;
-    if (!WriteSettingsFile(LoadResourceString(kStringSettingsFile), m_portName, &errorText)) {
-        ShowMessageBox(Window(), errorText, MB_OK | MB_ICONEXCLAMATION);
+    if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
+        // The window closes all the same: say what is lost and where it would have been.
+        ShowMessageBox(Window(), SettingsNotKeptText(errorText, m_portName, FullPathOf(fileName)),
+                       MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -160,8 +269,12 @@ void CUpdaterDlg::OnComSettings() {
 }
 
 void CUpdaterDlg::OnCommand(int id, int notification) {
-    // During a press the window takes no input; the close box and Escape come here too.
+    // During a press the window takes no input; the close box and Escape come here too, and
+    // what would close the window says why it does not.
     if (IsPressRunning()) {
+        if (id == IDOK || id == IDCANCEL) {
+            RefuseClose();
+        }
         return;
     }
     if (id == kControlUpdate && notification == BN_CLICKED) {
@@ -178,15 +291,17 @@ void CUpdaterDlg::OnOK() {
     EndDialog(IDOK);
 }
 
+void CUpdaterDlg::RefuseClose() { ShowStatusDetail(kCloseRefusedText); }
+
 void CUpdaterDlg::OnUpdate() {
     if (IsPressRunning()) {
         return;
     }
-    TOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Window();
-    tool.uId = reinterpret_cast<UINT_PTR>(m_statusLine);
-    SendMessageA(m_tooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    m_record.Start();
+    m_road.Start();
+    ShowStatusDetail("");
+    // Logging off or shutting down now could leave the programmer without working firmware.
+    ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 
     const std::string portName = m_portName;
     m_press = std::thread([this, portName] {
@@ -197,68 +312,22 @@ void CUpdaterDlg::OnUpdate() {
 
 void CUpdaterDlg::EndPress() {
     m_press.join();
+    ShutdownBlockReasonDestroy(Window());
     ShowWindow(m_progress, SW_HIDE);
     ShowWindow(m_progressText, SW_HIDE);
-    if (m_statusPicture != nullptr) {
-        ShowWindow(m_statusPicture, SW_SHOW);
-    }
-    DescribeOpenFailure(m_outcome);
-}
-
-void CUpdaterDlg::DescribeOpenFailure(const SPressOutcome& outcome) {
-    if (outcome.portOpened) {
-        return;
-    }
-    const SOpenFailure& failure = outcome.openFailure;
-    std::string text = m_portName + " could not be opened";
-    if (!failure.device.empty() && failure.device != m_portName) {
-        text += " (" + failure.device + ")";
-    }
-    if (!failure.reason.empty()) {
-        text += ": " + failure.reason;
-    }
-    text += ".";
-    switch (failure.code) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        text += "\nAnother program holds the port; close it and press again.";
-        break;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        text += "\nCheck that the programmer is plugged in, or choose its port with COM Settings.";
-        break;
-    default:
-        break;
-    }
-    m_tipText = text;   // the tooltip keeps a pointer to its text
-    TOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Window();
-    tool.uId = reinterpret_cast<UINT_PTR>(m_statusLine);
-    tool.lpszText = m_tipText.data();
-    SendMessageA(m_tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    m_road.Start();
+    ShowStatusDetail(m_record.Detail(m_portName, m_outcome));
 }
 
 void CUpdaterDlg::ShowProgress(const SProgress& progress) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!IsWindowVisible(m_progress) || progress.phase != m_phase) {
-        m_phase = progress.phase;
-        m_phaseStart = now;
+    const SRoadBar bar = m_road.Report(progress, CRoadProgress::CClock::now());
+    SendMessageA(m_progress, PBM_SETPOS, static_cast<WPARAM>(bar.permille), 0);
+    SetWindowTextA(m_progressText, bar.Text().c_str());
+    if (!IsShown(m_progress)) {
+        ShowWindow(m_progress, SW_SHOWNA);
+        ShowWindow(m_progressText, SW_SHOWNA);
+        LayOutStatusGroup();
     }
-    if (m_statusPicture != nullptr) {
-        ShowWindow(m_statusPicture, SW_HIDE);
-    }
-    SendMessageA(m_progress, PBM_SETRANGE32, 0, progress.total);
-    SendMessageA(m_progress, PBM_SETPOS, static_cast<WPARAM>(progress.done), 0);
-    ShowWindow(m_progress, SW_SHOW);
-
-    const int percent = progress.total > 0 ? progress.done * 100 / progress.total : 0;
-    std::string text = std::string(PhaseName(progress.phase)) + ": " + std::to_string(percent) +
-                       "%" + TimeLeftText(now - m_phaseStart, progress.done, progress.total);
-    text[0] = static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
-    SetWindowTextA(m_progressText, text.c_str());
-    ShowWindow(m_progressText, SW_SHOW);
 }
 
 void CUpdaterDlg::PaintMinimised() {
@@ -276,8 +345,11 @@ void CUpdaterDlg::PaintMinimised() {
 bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
     switch (message) {
     case WM_SYSCOMMAND:
-        if (IsPressRunning() && ((wParam & kCommandMask) == kCommandAbout ||
-                                 (wParam & kCommandMask) == SC_CLOSE)) {
+        if (IsPressRunning() && (wParam & kCommandMask) == SC_CLOSE) {
+            RefuseClose();   // the close box and Alt+F4
+            return true;
+        }
+        if (IsPressRunning() && (wParam & kCommandMask) == kCommandAbout) {
             return true;
         }
         return OnSysCommand(static_cast<unsigned>(wParam));
@@ -286,6 +358,12 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
             return false;
         }
         PaintMinimised();
+        return true;
+    case WM_QUERYENDSESSION:
+        if (!IsPressRunning()) {
+            return false;
+        }
+        *result = FALSE;
         return true;
     case WM_QUERYDRAGICON:
         *result = reinterpret_cast<INT_PTR>(m_icon);
@@ -302,10 +380,19 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
             ShowMessageBox(Window(), kHelpText, MB_OK | MB_ICONASTERISK);
         }
         return true;
-    case kMessageShowBox:
-        *result = ShowMessageBox(Window(), *reinterpret_cast<const std::string*>(lParam),
-                                 static_cast<unsigned>(wParam));
+    case kMessageShowBox: {
+        const std::string& text = *reinterpret_cast<const std::string*>(lParam);
+        const auto style = static_cast<unsigned>(wParam);
+        *result = ShowMessageBox(Window(), text, style);
+        m_record.NoteBox(text, style, static_cast<int>(*result));
         return true;
+    }
+    case kMessageShowStatus: {
+        const std::string& text = *reinterpret_cast<const std::string*>(lParam);
+        SetWindowTextA(m_statusLine, text.c_str());
+        m_record.NoteStatus(text);
+        return true;
+    }
     case kMessageShowProgress:
         ShowProgress(*reinterpret_cast<const SProgress*>(lParam));
         return true;

@@ -3,13 +3,15 @@
 // (keep the port and leave), Quit, "COM Settings" and "U P D A T E". A press runs on a worker
 // thread while the window keeps painting; it takes no input until the press ends.
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "services/press_record.h"
+#include "services/road_progress.h"
 #include "shell/port_lines.h"
 #include "shell/win32/template_dialog.h"
+#include "shell/win32/tool_tip.h"
 #include "shell/win32/window_front_end.h"
 #include "update/update_procedure.h"
 
@@ -31,6 +33,10 @@ public:
 
     bool IsPressRunning() const { return m_press.joinable(); }
     HWND ProgressBar() const { return m_progress; }
+    HWND ProgressText() const { return m_progressText; }
+    HWND ToolTip() const { return m_tip->Window(); }
+    // The line under the status line that says what went wrong and what to do.
+    HWND StatusDetail() const { return m_statusDetail; }
     HICON Icon() const { return m_icon; }
 
     std::string m_portName;
@@ -46,8 +52,12 @@ private:
     void CreateProgress();
     void ShowProgress(const SProgress& progress);
     void EndPress();
+    // Shows `text` under the status line and as the tip of both lines; empty hides it.
+    void ShowStatusDetail(const std::string& text);
+    void LayOutStatusGroup();
+    // During a press nothing closes the window; the detail line says why.
+    void RefuseClose();
     void PaintMinimised();
-    void DescribeOpenFailure(const SPressOutcome& outcome);
 
     std::shared_ptr<const CPortLines> m_lines;
     HICON m_icon;
@@ -55,13 +65,18 @@ private:
     HWND m_statusPicture = nullptr;
     HWND m_progress = nullptr;
     HWND m_progressText = nullptr;
-    HWND m_tooltip = nullptr;
-    std::string m_tipText;
+    HWND m_statusDetail = nullptr;
+    std::string m_detailText;
+    HWND m_statusGroup = nullptr;
+    RECT m_statusGroupArea{};   // as the template places it; it grows below for the detail
+    RECT m_updateArea{};
+    int m_bottomMargin = 0;     // below the button, as the template has it
+    std::unique_ptr<CToolTip> m_tip;
     std::unique_ptr<CWindowFrontEnd> m_frontEnd;
     CFrontEnd* m_previousFrontEnd = nullptr;
     std::unique_ptr<CWindowStatusLine> m_statusWindow;
     std::thread m_press;
     SPressOutcome m_outcome;
-    EPhase m_phase = EPhase::kFlashWrite;
-    std::chrono::steady_clock::time_point m_phaseStart;
+    CPressRecord m_record;   // what the press showed, for the detail line; window thread only
+    CRoadProgress m_road;    // window thread only
 };

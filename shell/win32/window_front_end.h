@@ -13,6 +13,7 @@
 inline constexpr UINT kMessageShowBox = WM_APP + 1;        // wParam style, lParam const std::string*
 inline constexpr UINT kMessageShowProgress = WM_APP + 2;   // lParam const SProgress*
 inline constexpr UINT kMessagePressEnded = WM_APP + 3;     // posted once the press has returned
+inline constexpr UINT kMessageShowStatus = WM_APP + 4;     // lParam const std::string*
 
 class CWindowFrontEnd final : public CFrontEnd {
 public:
@@ -30,13 +31,17 @@ private:
     DWORD m_windowThread;
 };
 
-// The status line control 1009; any thread may write on it.
+// The status line control 1009; any thread may write on it. Texts go through the main window
+// `window`, which keeps what the press showed, on its own thread and in the order they came.
 class CWindowStatusLine final : public CStatusWindow {
 public:
-    explicit CWindowStatusLine(HWND control) : m_control(control) {}
+    CWindowStatusLine(HWND window, HWND control) : m_window(window), m_control(control) {}
     bool IsWindow() const override { return ::IsWindow(m_control) != FALSE; }
-    void SetWindowText(const std::string& text) override { ::SetWindowTextA(m_control, text.c_str()); }
+    void SetWindowText(const std::string& text) override {
+        SendMessageA(m_window, kMessageShowStatus, 0, reinterpret_cast<LPARAM>(&text));
+    }
 
 private:
+    HWND m_window;
     HWND m_control;
 };

@@ -1,17 +1,22 @@
 // The native window under Wine: the three dialogs as the template table renders them, the
 // resources, the window menu, the minimised icon, saving on OK only, the port selection dialog,
 // and whole presses against korvel-sim with the window alive and its boxes answered.
-// The simulators' COM ports come from KORVEL_SIM_BOOTLOADER_PORT and KORVEL_SIM_SOCKET_PORT;
-// run-wine-tests compares their memories with the image once this program has ended.
+// The simulators' COM ports come from KORVEL_SIM_BOOTLOADER_PORT and KORVEL_SIM_SOCKET_PORT
+// (run-wine-tests compares their memories with the image once this program has ended),
+// KORVEL_SIM_SILENT_PORT (a programmer that answers nothing) and KORVEL_SIM_SILENCED_PORT (one
+// that goes silent during the program-memory read-back).
 
 #include <gtest/gtest.h>
 
 #include "shell/win32/windows_api.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -20,8 +25,12 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "serial/com_port.h"
+#include "services/failure_meanings.h"
+#include "services/open_failure_words.h"
+#include "services/window_texts.h"
 #include "shell/settings_file.h"
 #include "shell/win32/app_message_box.h"
+#include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "shell/win32/updater_dlg.h"
 #include "tests/windows/current_folder.h"
@@ -68,6 +77,69 @@ void Pump() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+// With KORVEL_WINDOW_SHOTS naming a folder, the tests keep there what the screen shows at the
+// moments worth a look (BMP files named after the moment), for a person to check the windows'
+// looks; without it, nothing is kept.
+void KeepShot(const std::string& name, RECT area) {
+    const char* folder = std::getenv("KORVEL_WINDOW_SHOTS");
+    if (folder == nullptr || folder[0] == '\0') {
+        return;
+    }
+    // The display catches up with what was just drawn while this thread's windows take their
+    // messages.
+    GdiFlush();
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ previous = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, previous);
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;   // bottom-up, as BMP files store their rows
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<char> pixels(rowBytes * static_cast<std::size_t>(height));
+    GetDIBits(memory, picture, 0, static_cast<UINT>(height), pixels.data(),
+              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;   // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    std::ofstream out(std::string(folder) + "\\" + name + ".bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+}
+
+void KeepScreenShot(const std::string& name) {
+    KeepShot(name, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+// `window` as it stands, painted afresh.
+void KeepWindowShot(const std::string& name, HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT area{};
+    GetWindowRect(window, &area);
+    KeepShot(name, area);
 }
 
 // What each window must hold, written out here rather than read from the table, so that the
@@ -170,6 +242,49 @@ TEST(Win32ResourcesTest, StringsAndIconsAreTheProgramsOwn) {
     }
 }
 
+// This program carries the manifest of firmware_updater.exe, so it runs with the same common
+// controls; the program itself also carries its version record.
+TEST(Win32ResourcesTest, ManifestAndVersionRecordDescribeTheProgram) {
+    // The process's activation context sends comctl32.dll to the version 6 assembly.
+    ACTCTX_SECTION_KEYED_DATA redirection{};
+    redirection.cbSize = sizeof redirection;
+    EXPECT_TRUE(FindActCtxSectionStringA(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                         "comctl32.dll", &redirection));
+
+    const char* program = std::getenv("KORVEL_WINDOW_EXE");
+    ASSERT_NE(program, nullptr) << "run through run-wine-tests";
+    std::vector<char> record(GetFileVersionInfoSizeA(program, nullptr));
+    ASSERT_FALSE(record.empty());
+    ASSERT_TRUE(GetFileVersionInfoA(program, 0, static_cast<DWORD>(record.size()), record.data()));
+    VS_FIXEDFILEINFO* numbers = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueA(record.data(), "\\", reinterpret_cast<void**>(&numbers), &size));
+    EXPECT_EQ(numbers->dwFileVersionMS, static_cast<DWORD>(MAKELONG(30, 1)));
+    EXPECT_EQ(numbers->dwProductVersionMS, static_cast<DWORD>(MAKELONG(30, 1)));
+    const auto text = [&](const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+        return VerQueryValueA(record.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)
+                   ? std::string(value)
+                   : std::string();
+    };
+    EXPECT_EQ(text("FileVersion"), "1.30");
+    EXPECT_EQ(text("ProductVersion"), "1.30");
+    EXPECT_NE(text("ProductName").find("KORVEL"), std::string::npos);
+    EXPECT_FALSE(text("FileDescription").empty());
+
+    const HMODULE image = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    const HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(image, found))),
+                               SizeofResource(image, found));
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+    EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+    FreeLibrary(image);
+}
+
 TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
     struct SCase {
         int clientWidth, clientHeight, iconSize, x, y;
@@ -207,43 +322,95 @@ protected:
     CCurrentFolder m_folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
+// A box as it was shown: its longest text, where it stood, and which window owned it.
+struct SShownBox {
+    std::string text;
+    RECT rect;
+    HWND owner;
+    RECT okButton;   // on the screen; empty when the box has none
+};
+
+POINT CentreOf(const RECT& rect) {
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+RECT WorkArea() {
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+// Within two pixels: halving an odd difference may round either way.
+void ExpectCentredOn(const RECT& inner, const RECT& outer) {
+    SCOPED_TRACE("placed at " + std::to_string(inner.left) + "," + std::to_string(inner.top) + " " +
+                 std::to_string(inner.right - inner.left) + "x" +
+                 std::to_string(inner.bottom - inner.top) + " over " +
+                 std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
+                 std::to_string(outer.right - outer.left) + "x" +
+                 std::to_string(outer.bottom - outer.top));
+    EXPECT_NEAR(CentreOf(inner).x, CentreOf(outer).x, 2);
+    EXPECT_NEAR(CentreOf(inner).y, CentreOf(outer).y, 2);
+}
+
 // Answers every window titled `title` of this process that appears, by sending it `command`,
-// and keeps what the boxes said.
+// and keeps what the boxes said and where they stood.
 class CBoxAnswerer {
 public:
-    CBoxAnswerer(std::string title, int command)
-        : m_title(std::move(title)), m_command(command), m_thread([this] { Watch(); }) {}
-    ~CBoxAnswerer() {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
+    // The socket road's question is answered `question` (IDYES or IDNO). With a `shot` name,
+    // the screen is kept as each box shows (see KeepShot).
+    CBoxAnswerer(std::string title, int command, int question = IDYES, std::string shot = "")
+        : m_title(std::move(title)), m_command(command), m_question(question),
+          m_shot(std::move(shot)), m_thread([this] { Watch(); }) {}
+    ~CBoxAnswerer() { Stop(); }
     int Answered() const { return m_answered; }
+    std::vector<SShownBox> Boxes() {
+        Stop();
+        return m_boxes;
+    }
     std::vector<std::string> Texts() {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
+        std::vector<std::string> texts;
+        for (const SShownBox& box : Boxes()) {
+            texts.push_back(box.text);
         }
-        return m_texts;
+        return texts;
     }
 
 private:
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
     void Watch() {
         while (!m_stop) {
             const HWND box = FindWindowA(nullptr, m_title.c_str());
             if (box != nullptr && IsWindowVisible(box)) {
-                std::string longest;
+                std::this_thread::sleep_for(100ms);   // placed just after it initialises
+                const HWND ok = GetDlgItem(box, IDOK);
+                SShownBox shown{"", WindowRect(box), GetWindow(box, GW_OWNER),
+                                ok != nullptr && IsWindowVisible(ok) ? WindowRect(ok) : RECT{}};
                 for (HWND child : Children(box)) {
                     const std::string text = TextOf(child);
-                    if (ClassOf(child) == "static" && text.size() > longest.size()) {
-                        longest = text;
+                    if (ClassOf(child) == "static" && text.size() > shown.text.size()) {
+                        shown.text = text;
                     }
                 }
-                m_texts.push_back(longest);
-                // The question is answered Yes; every other box has only OK.
+                m_boxes.push_back(shown);
+                if (!m_shot.empty()) {
+                    const std::size_t count = m_boxes.size();
+                    KeepScreenShot(m_shot + (count > 1 ? std::to_string(count) : ""));
+                }
+                // Every box but the question has only OK.
                 const bool hasYes = GetDlgItem(box, IDYES) != nullptr;
-                PostMessageA(box, WM_COMMAND, hasYes ? IDYES : m_command, 0);
+                PostMessageA(box, WM_COMMAND, hasYes ? m_question : m_command, 0);
                 ++m_answered;
                 while (!m_stop && IsWindow(box)) {
                     std::this_thread::sleep_for(10ms);
@@ -255,9 +422,11 @@ private:
 
     std::string m_title;
     int m_command;
+    int m_question;
+    std::string m_shot;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
-    std::vector<std::string> m_texts;
+    std::vector<SShownBox> m_boxes;
     std::thread m_thread;
 };
 
@@ -287,11 +456,58 @@ TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry) {
 
 TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
     DeleteFileA(kSettingsFileName);
-    CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK);
+    CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK, IDYES, "first-run-box");
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     EXPECT_EQ(dialog.m_portName, "COM1");
-    EXPECT_EQ(answerer.Texts(), std::vector<std::string>{kSettingsDefaultText});
+    const std::vector<SShownBox> boxes = answerer.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kSettingsDefaultText);
+
+    // The window is not shown yet: the box stands in the middle of the screen, wide enough for
+    // its title beside the close button.
+    ExpectCentredOn(boxes[0].rect, WorkArea());
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const HDC context = CreateCompatibleDC(nullptr);
+    const HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    SelectObject(context, font);
+    const int titleWidth = TextWidth(context, kSettingsDefaultTitle);
+    DeleteDC(context);
+    DeleteObject(font);
+    EXPECT_GT(boxes[0].rect.right - boxes[0].rect.left, titleWidth + metrics.iCaptionWidth);
+    // Widened for its title, the box keeps its button in the middle, give or take the pixels
+    // the box's own layout rounds.
+    EXPECT_NEAR(CentreOf(boxes[0].okButton).x, CentreOf(boxes[0].rect).x, 4);
+    DestroyWindow(window);
+}
+
+TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    ExpectCentredOn(WindowRect(window), WorkArea());
+    KeepScreenShot("main-window-centred");
+
+    SetWindowPos(window, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    {
+        SCOPED_TRACE("the Settings dialog");
+        CBoxAnswerer settings("Settings", IDCANCEL, IDYES, "settings-dialog-centred");
+        dialog.OnComSettings();
+        const std::vector<SShownBox> shown = settings.Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].owner, window);
+        ExpectCentredOn(shown[0].rect, WindowRect(window));
+    }
+    {
+        SCOPED_TRACE("the help box");
+        CBoxAnswerer help(AppTitle(), IDOK, IDYES, "help-box-centred");
+        SendMessageA(window, WM_HELP, 0, 0);
+        const std::vector<SShownBox> shown = help.Boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].owner, window);
+        ExpectCentredOn(shown[0].rect, WindowRect(window));
+    }
     DestroyWindow(window);
 }
 
@@ -323,10 +539,35 @@ TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone) {
     EXPECT_EQ(Settings(), "COM_PORT=COM7");
 }
 
+// A save that fails still closes the window; its box says that the port was not kept and where
+// it would have been.
+TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    dialog.m_portName = "COM7";
+    // Held without sharing, as another program may hold it: no save can replace it.
+    const HANDLE holder = CreateFileA(kSettingsFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CBoxAnswerer answerer(AppTitle(), IDOK, IDYES, "failed-save-box");
+    SendMessageA(window, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(window));
+    const std::vector<std::string> texts = answerer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("The port COM7 was not kept: it would have been saved in " +
+                            std::string(folder) + "\\" + kSettingsFileName + "."),
+              std::string::npos)
+        << texts[0];
+    CloseHandle(holder);
+    EXPECT_EQ(Settings(), "COM_PORT=COM3");
+}
+
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
-    std::vector<std::string> PresentDevices() const override { return {"COM12"}; }
+    std::vector<std::string> PresentDevices() const override { return {"COM10", "COM12"}; }
     std::string DevicePath(const std::string& portName) const override {
         applied.push_back(portName);
         return "\\\\.\\KORVEL_NO_SUCH_PORT";
@@ -340,26 +581,109 @@ TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt) {
         int selected;           // -1: nothing
         const char* afterOk;
     };
+    // COM1 to COM9, then the adapters COM10 and COM12; a stored name that is no entry comes
+    // last, as entry 11.
     const SCase cases[] = {
         {"COM3", 2, "COM3"},
         {"com3", 2, "COM3"},    // found without regard to case, handed back as the entry says
-        {"COM", 1, "COM2"},     // the search starts at the second entry
-        {"COM12", 9, "COM12"},  // an adapter beyond the nine, after them in the list
-        {"COM13", -1, "COM13"}, // nothing selected: the stored name stays
+        {"COM1", 0, "COM1"},    // the equal entry, not COM10 that the prefix search meets first
+        {"com12", 10, "COM12"}, // an adapter beyond the nine, after them in the list
+        {"COM", 1, "COM2"},     // no equal entry: the prefix search starts at the second entry
+        {"COM13", 11, "COM13"}, // no entry at all: the stored name as an entry of its own
+        {"\\\\.\\CNCB0", 11, "\\\\.\\CNCB0"},
         {"", -1, ""},
     };
     for (const SCase& c : cases) {
+        SCOPED_TRACE(c.stored);
         auto lines = std::make_shared<CRecordedLines>();
         CPortSettingsDlg dialog(lines);
         dialog.m_portName = c.stored;
         const HWND window = dialog.Create();
         const HWND list = dialog.GetDlgItem(kControlPortList);
-        EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 10) << c.stored;
-        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.selected) << c.stored;
+        EXPECT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), c.selected == 11 ? 12 : 11);
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.selected);
         SendMessageA(window, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(dialog.GetPortName(), c.afterOk) << c.stored;
+        EXPECT_EQ(dialog.GetPortName(), c.afterOk);
         EXPECT_TRUE(lines->applied.empty());
     }
+}
+
+// The tip text of `control` in `tooltip`; empty when it has none. Asked in wide characters: the
+// narrow question answers at most 80 bytes.
+std::string TipOf(HWND tooltip, HWND owner, HWND control) {
+    wchar_t text[1024] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    char narrow[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
+HWND ToolTipOf(HWND dialog) {
+    for (HWND candidate = GetTopWindow(nullptr); candidate != nullptr;
+         candidate = GetWindow(candidate, GW_HWNDNEXT)) {
+        if (GetWindow(candidate, GW_OWNER) == dialog && ClassOf(candidate) == "tooltips_class32") {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// A long name is shown whole in the opened list and elided in the middle in the closed box,
+// with the whole name as the box's tip; a short one needs no tip.
+TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox) {
+    const std::string longName =
+        "\\\\.\\USB-SERIAL-ADAPTER-FT232R-A50285BI-INTERFACE-0-PORT-1";
+    for (const std::string& stored : {longName, std::string("COM3")}) {
+        SCOPED_TRACE(stored);
+        CPortSettingsDlg dialog(std::make_shared<CRecordedLines>());
+        dialog.m_portName = stored;
+        const HWND window = dialog.Create();
+        const HWND list = dialog.GetDlgItem(kControlPortList);
+
+        const HDC context = GetDC(list);
+        const HGDIOBJ previous =
+            SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+        const int nameWidth = TextWidth(context, stored);
+        SelectObject(context, previous);
+        ReleaseDC(list, context);
+        EXPECT_GT(SendMessageA(list, CB_GETDROPPEDWIDTH, 0, 0), nameWidth);
+
+        const std::string tip = TipOf(ToolTipOf(window), window, list);
+        EXPECT_EQ(tip, stored == longName ? longName : "");
+        if (stored == longName) {
+            ShowWindow(window, SW_SHOW);
+            KeepWindowShot("port-dialog-long-name", window);
+            SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+            Pump();
+            KeepScreenShot("port-dialog-opened-list");
+            SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+        }
+        DestroyWindow(window);
+    }
+}
+
+TEST(Win32PortSettingsTest, ElidingKeepsBothEndsOfTheName) {
+    const HDC context = CreateCompatibleDC(nullptr);
+    SelectObject(context, GetStockObject(DEFAULT_GUI_FONT));
+    const std::string name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    EXPECT_EQ(ElideMiddle(context, name, TextWidth(context, name)), name);
+    for (const int width : {200, 120, 60}) {
+        SCOPED_TRACE(width);
+        const std::string shown = ElideMiddle(context, name, width);
+        const std::size_t dots = shown.find("...");
+        ASSERT_NE(dots, std::string::npos) << shown;
+        EXPECT_LE(TextWidth(context, shown), width);
+        EXPECT_EQ(name.compare(0, dots, shown, 0, dots), 0) << shown;
+        const std::string tail = shown.substr(dots + 3);
+        EXPECT_EQ(name.compare(name.size() - tail.size(), tail.size(), tail), 0) << shown;
+        EXPECT_GE(tail.size() + 1, dots) << "half the kept letters from each end: " << shown;
+    }
+    DeleteDC(context);
 }
 
 TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
@@ -376,18 +700,23 @@ TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
     EXPECT_EQ(dialog.GetPortName(), "COM3");
 }
 
-// "Status ..." holds the port while the platform's configuration dialog for it is open; the
-// dialog accepts the record it is given (it shows), and the port is free once it closes.
-TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
+// "Status ..." writes the fixed state, then shows the platform's configuration dialog with it
+// while the port is held: owned by the Settings dialog, modal (the Settings dialog takes no
+// input meanwhile) and centred on it. The port is free once it closes.
+TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
     const char* port = std::getenv("KORVEL_ECHO_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
     CPortSettingsDlg dialog;
     dialog.m_portName = port;
     const HWND window = dialog.Create();
+    SetWindowPos(window, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 
     std::atomic<bool> stop{false};
     std::atomic<bool> portHeld{false};
-    std::string shownTitle;
+    HWND shownOwner = nullptr;
+    bool settingsEnabled = true;
+    RECT shownRect{};
+    std::vector<std::string> shownTexts;
     std::thread closer([&] {
         while (!stop) {
             HWND shown = nullptr;
@@ -401,7 +730,14 @@ TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
                 }
             }
             if (shown != nullptr) {
-                shownTitle = TextOf(shown);
+                std::this_thread::sleep_for(100ms);
+                shownOwner = GetWindow(shown, GW_OWNER);
+                settingsEnabled = IsWindowEnabled(window) != FALSE;
+                shownRect = WindowRect(shown);
+                KeepScreenShot("status-configuration-dialog");
+                for (HWND child : Children(shown)) {
+                    shownTexts.push_back(TextOf(child));
+                }
                 portHeld = !CComPort(port).IsOpen();
                 PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
                 return;
@@ -413,7 +749,14 @@ TEST(Win32PortSettingsTest, StatusShowsThePlatformDialogWhileThePortIsHeld) {
                  reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlPortStatus)));
     stop = true;
     closer.join();
-    EXPECT_FALSE(shownTitle.empty()) << "no configuration dialog was shown";
+    ASSERT_EQ(shownOwner, window) << "no configuration dialog owned by the Settings dialog";
+    EXPECT_FALSE(settingsEnabled);
+    ExpectCentredOn(shownRect, WindowRect(window));
+    std::string texts;
+    for (const std::string& text : shownTexts) {
+        texts += "[" + text + "]";
+    }
+    EXPECT_NE(texts.find("[19200]"), std::string::npos) << texts;
     EXPECT_TRUE(portHeld);
     EXPECT_TRUE(CComPort(port).IsOpen());
     DestroyWindow(window);
@@ -435,17 +778,31 @@ TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
 // One press of "U P D A T E" on the window, its boxes answered, until the window is idle.
 struct SPress {
     std::string finalStatus;
+    std::string statusTip;      // the status line's tooltip once the press has ended
+    std::string detail;         // the detail line once the press has ended; "" when hidden
+    std::string detailTip;
     std::vector<std::string> boxes;
     bool progressShown = false;
+    std::vector<int> barPositions;      // the bar as the window showed it, in thousandths
+    std::vector<std::string> barTexts;
     long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
 };
 
-SPress PressUpdate(const std::string& portName) {
+struct SPressSetup {
+    int question = IDYES;   // the answer to the socket road's question
+    // Runs on the window's thread just after the click, while the press runs.
+    std::function<void(CUpdaterDlg&)> whileRunning;
+    const char* midwayShot = nullptr;   // kept once the bar has passed the middle (KeepShot)
+};
+
+std::string ShownText(HWND control) { return IsWindowVisible(control) ? TextOf(control) : ""; }
+
+SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName,
+                   const SPressSetup& setup = {}) {
     SPress press;
-    CUpdaterDlg dialog;
-    const HWND window = dialog.Create();
+    const HWND window = dialog.Window();
     dialog.m_portName = portName;
-    CBoxAnswerer boxes(AppTitle(), IDOK);
+    CBoxAnswerer boxes(AppTitle(), IDOK, setup.question);
 
     std::atomic<bool> running{true};
     std::atomic<long> slowest{0};
@@ -464,6 +821,14 @@ SPress PressUpdate(const std::string& portName) {
 
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlUpdate, BN_CLICKED),
                  reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlUpdate)));
+    if (setup.whileRunning) {
+        setup.whileRunning(dialog);
+    }
+    bool midwayKept = false;
+    const auto sampleBar = [&] {
+        press.barPositions.push_back(
+            static_cast<int>(SendMessageA(dialog.ProgressBar(), PBM_GETPOS, 0, 0)));
+    };
     const auto deadline = std::chrono::steady_clock::now() + 180s;
     while (dialog.IsPressRunning() && std::chrono::steady_clock::now() < deadline) {
         MSG message;
@@ -475,37 +840,246 @@ SPress PressUpdate(const std::string& portName) {
                 }
             }
         }
-        press.progressShown |= IsWindowVisible(dialog.ProgressBar()) != FALSE;
+        if (IsWindowVisible(dialog.ProgressBar())) {
+            press.progressShown = true;
+            sampleBar();
+            press.barTexts.push_back(TextOf(dialog.ProgressText()));
+            if (setup.midwayShot != nullptr && !midwayKept && press.barPositions.back() >= 500) {
+                KeepWindowShot(setup.midwayShot, window);
+                midwayKept = true;
+            }
+        }
     }
     Pump();
+    if (press.progressShown) {
+        sampleBar();   // where the bar stood as the road ended
+    }
     running = false;
     prober.join();
     press.finalStatus = TextOf(dialog.GetDlgItem(kControlStatusLine));
+    press.statusTip = TipOf(dialog.ToolTip(), window, dialog.GetDlgItem(kControlStatusLine));
+    press.detail = ShownText(dialog.StatusDetail());
+    press.detailTip = TipOf(dialog.ToolTip(), window, dialog.StatusDetail());
     press.boxes = boxes.Texts();
     press.slowestAnswerMs = slowest;
+    return press;
+}
+
+SPress PressUpdate(const std::string& portName, const SPressSetup& setup = {}) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    SPress press = PressUpdate(dialog, portName, setup);
     DestroyWindow(window);
     return press;
+}
+
+const char* PortFromRun(const char* variable) {
+    const char* port = std::getenv(variable);
+    EXPECT_NE(port, nullptr) << variable << ": run through run-wine-tests";
+    return port != nullptr ? port : "COM13";
+}
+
+// After every failure the Status group shows, under the status line, what went wrong and what
+// to do, with the whole text also as the tip of both lines; the status line keeps its text.
+TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
+    std::ofstream("plain.txt") << "not a port";
+    CComPort holder(PortFromRun("KORVEL_ECHO_PORT"));
+    ASSERT_TRUE(holder.IsOpen());
+    struct SCase {
+        const char* shot;
+        std::string port;
+        int question;
+        const char* status;
+        std::vector<std::string> detailParts;   // in this order
+    };
+    const SCase cases[] = {
+        {"detail-port-not-found", "COM13", IDYES, "Communication error 2!",
+         {"Cannot open COM13", OpenFailureAdvice(EOpenFailureKind::kNotFound)}},
+        {"detail-port-busy", PortFromRun("KORVEL_ECHO_PORT"), IDYES, "Communication error 2!",
+         {"in use by another program", OpenFailureAdvice(EOpenFailureKind::kBusy)}},
+        {"detail-not-a-port", "plain.txt", IDYES, "Communication error 2!",
+         {"not a serial port", OpenFailureAdvice(EOpenFailureKind::kNotSerial)}},
+        {"detail-read-back-differs", PortFromRun("KORVEL_SIM_SILENCED_PORT"), IDYES,
+         "Communication error 15!",
+         {FindFailureMeaning("Communication error 15!")->meaning,
+          FindFailureMeaning("Communication error 15!")->advice}},
+        {"detail-socket-road-declined", PortFromRun("KORVEL_SIM_SOCKET_PORT"), IDNO,
+         "Connecting....",
+         {kDeclinedSocketRoad.meaning, kDeclinedSocketRoad.advice}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.port);
+        CUpdaterDlg dialog;
+        const HWND window = dialog.Create();
+        EXPECT_FALSE(IsWindowVisible(dialog.StatusDetail())) << "idle: no detail";
+        const SPress press = PressUpdate(dialog, c.port, SPressSetup{c.question, {}});
+        EXPECT_EQ(press.finalStatus, c.status);
+        std::size_t from = 0;
+        for (const std::string& part : c.detailParts) {
+            const std::size_t at = press.detail.find(part, from);
+            EXPECT_NE(at, std::string::npos) << "\"" << part << "\" in \"" << press.detail << "\"";
+            from = at == std::string::npos ? from : at + part.size();
+        }
+        // Both lines take the mouse (a static control does only with SS_NOTIFY), so the tip shows.
+        EXPECT_EQ(press.detailTip, press.detail);
+        EXPECT_EQ(press.statusTip, press.detail);
+        for (const HWND line : {dialog.GetDlgItem(kControlStatusLine), dialog.StatusDetail()}) {
+            EXPECT_NE(GetWindowLongA(line, GWL_STYLE) & SS_NOTIFY, 0);
+        }
+
+        // Inside the group, below the status line and wholly readable; the button below it.
+        const RECT line = InDialog(window, dialog.GetDlgItem(kControlStatusLine));
+        const RECT detail = InDialog(window, dialog.StatusDetail());
+        HWND statusGroup = nullptr;
+        for (HWND child : Children(window)) {
+            statusGroup = TextOf(child) == "Status" ? child : statusGroup;
+        }
+        const RECT group = InDialog(window, statusGroup);
+        const RECT update = InDialog(window, dialog.GetDlgItem(kControlUpdate));
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_GE(detail.top, line.bottom);
+        EXPECT_LT(detail.bottom, group.bottom);
+        EXPECT_GE(detail.bottom - detail.top, 2 * (line.bottom - line.top)) << "two lines or more";
+        EXPECT_GE(update.top, group.bottom);
+        EXPECT_LE(update.bottom, client.bottom);
+        KeepWindowShot(c.shot, window);
+        DestroyWindow(window);
+    }
+}
+
+// The reason shows where the pointer rests: on the status line as on the detail line (a
+// static control passes the mouse on to its tip only with SS_NOTIFY).
+TEST_F(CWindowTest, TipShowsWhenThePointerRestsOnTheStatusLine) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    PressUpdate(dialog, "COM13");
+    for (const HWND line : {dialog.GetDlgItem(kControlStatusLine), dialog.StatusDetail()}) {
+        SCOPED_TRACE(TextOf(line));
+        const auto waitForTip = [&](bool shown) {
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while ((IsWindowVisible(dialog.ToolTip()) != FALSE) != shown &&
+                   std::chrono::steady_clock::now() < deadline) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                Pump();
+            }
+            return (IsWindowVisible(dialog.ToolTip()) != FALSE) == shown;
+        };
+        SetCursorPos(0, 0);
+        EXPECT_TRUE(waitForTip(false));
+        const POINT middle = CentreOf(WindowRect(line));
+        SetCursorPos(middle.x, middle.y);
+        if (!waitForTip(true)) {
+            ADD_FAILURE() << "no tip while the pointer rests on the line";
+            continue;
+        }
+        TOOLINFOW shown{};
+        shown.cbSize = sizeof shown;
+        SendMessageW(dialog.ToolTip(), TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&shown));
+        EXPECT_EQ(shown.uId, reinterpret_cast<UINT_PTR>(line));
+        if (line == dialog.GetDlgItem(kControlStatusLine)) {
+            KeepScreenShot("status-line-tip");
+        }
+    }
+    SetCursorPos(0, 0);   // away from where the next tests' windows open
+    DestroyWindow(window);
+}
+
+// During a press, whatever would close the window leaves it open and says why; the press
+// clears what the last one left on the detail line, and ends with a detail of its own.
+TEST_F(CWindowTest, RefusedCloseSaysWhy) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    PressUpdate(dialog, "COM13");
+    ASSERT_TRUE(IsWindowVisible(dialog.StatusDetail()));
+
+    struct SClose {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const SClose closes[] = {
+        {"close box, Alt+F4", WM_SYSCOMMAND, SC_CLOSE},
+        {"Escape, Quit", WM_COMMAND, IDCANCEL},
+        {"Enter, OK", WM_COMMAND, IDOK},
+    };
+    SPressSetup setup;
+    setup.whileRunning = [&](CUpdaterDlg&) {
+        EXPECT_FALSE(IsWindowVisible(dialog.StatusDetail())) << "the new press clears the detail";
+        for (const SClose& close : closes) {
+            SCOPED_TRACE(close.name);
+            SetWindowTextA(dialog.StatusDetail(), "");
+            SendMessageA(window, close.message, close.wParam, 0);
+            EXPECT_TRUE(IsWindow(window));
+            EXPECT_TRUE(dialog.IsPressRunning());
+            EXPECT_EQ(ShownText(dialog.StatusDetail()), kCloseRefusedText);
+        }
+        KeepWindowShot("refused-close", window);
+    };
+    const SPress press = PressUpdate(dialog, PortFromRun("KORVEL_SIM_SILENT_PORT"), setup);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
+    EXPECT_NE(press.detail.find("answered the state probe"), std::string::npos) << press.detail;
+    DestroyWindow(window);
+}
+
+// A log-off or shutdown waits while a press runs (the silent programmer holds it for the
+// reply timeout), and goes ahead once the window is idle.
+TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress) {
+    CUpdaterDlg idle;
+    const HWND window = idle.Create();
+    EXPECT_NE(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+    DestroyWindow(window);
+
+    LRESULT duringPress = TRUE;
+    SPressSetup setup;
+    setup.whileRunning = [&](CUpdaterDlg& dialog) {
+        ASSERT_TRUE(dialog.IsPressRunning());
+        duringPress = SendMessageA(dialog.Window(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    };
+    const SPress press = PressUpdate(PortFromRun("KORVEL_SIM_SILENT_PORT"), setup);
+    EXPECT_EQ(duringPress, FALSE);
+    EXPECT_EQ(press.finalStatus, "Unknown device state! Please check your hardware!");
+}
+
+// One bar for the whole road: it never falls back as one phase gives way to the next, names the
+// phase it is in, and ends full.
+void ExpectOneBarForTheWholeRoad(const SPress& press) {
+    ASSERT_TRUE(press.progressShown);
+    for (std::size_t i = 1; i < press.barPositions.size(); ++i) {
+        EXPECT_GE(press.barPositions[i], press.barPositions[i - 1]) << "sample " << i;
+    }
+    EXPECT_EQ(press.barPositions.back(), 1000);
+    std::vector<std::string> phases;
+    for (const std::string& text : press.barTexts) {
+        const std::string phase = text.substr(0, text.find_first_of("0123456789") - 1);
+        if (phases.empty() || phases.back() != phase) {
+            phases.push_back(phase);
+        }
+    }
+    EXPECT_GE(phases.size(), 2u) << "the bar's text names each phase";
 }
 
 TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
     const char* port = std::getenv("KORVEL_SIM_BOOTLOADER_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(port);
+    const SPress press = PressUpdate(port, SPressSetup{IDYES, {}, "bootloader-road-midway"});
     EXPECT_EQ(press.finalStatus, "Upgrade completed!");
     EXPECT_TRUE(press.boxes.empty()) << press.boxes.front();
-    EXPECT_TRUE(press.progressShown);
+    EXPECT_EQ(press.detail, "");
+    ExpectOneBarForTheWholeRoad(press);
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
 TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
     const char* port = std::getenv("KORVEL_SIM_SOCKET_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(port);
+    const SPress press = PressUpdate(port, SPressSetup{IDYES, {}, "socket-road-midway"});
     EXPECT_EQ(press.boxes,
               (std::vector<std::string>{
                   "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
                   "Upgrade completed! Remove power and put PIC18F252 in DIL socket."}));
-    EXPECT_TRUE(press.progressShown);
+    ExpectOneBarForTheWholeRoad(press);
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
