@@ -20,7 +20,7 @@ std::string ReasonFor(const SOpenFailure& failure)
         return reason;
     }
     case EOpenFailureKind::kNotSerial:
-        return "that is not a serial port (not a terminal device)";
+        return "that is not a serial port";
     case EOpenFailureKind::kConsole:
         return "it is this machine's console";
     case EOpenFailureKind::kControllingTerminal:

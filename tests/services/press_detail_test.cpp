@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         SOpenCase {"NotSerial", "/tmp/notes.txt",
                    Failure(EOpenFailureKind::kNotSerial, ENOTTY, "/tmp/notes.txt",
                            "Inappropriate ioctl for device"),
-                   "Cannot open /tmp/notes.txt: that is not a serial port (not a terminal "
-                   "device). Choose the programmer's port."},
+                   "Cannot open /tmp/notes.txt: that is not a serial port. Choose the "
+                   "programmer's port."},
         SOpenCase {"Console", "COM1",
                    Failure(EOpenFailureKind::kConsole, EBUSY, "/dev/ttyS0", "Device or resource busy"),
                    "Cannot open COM1 (/dev/ttyS0): it is this machine's console. Choose the "
