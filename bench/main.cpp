@@ -23,7 +23,7 @@
 #include "bench/statistics.h"
 #include "bench/window_start.h"
 #include "image/firmware_image.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 

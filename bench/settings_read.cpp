@@ -10,7 +10,7 @@
 #include <vector>
 #include <system_error>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
 #include "services/printable_text.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "update/update_procedure.h"
 
 namespace {
@@ -90,14 +90,12 @@ int main(int argc, char** argv)
     if (portName.empty()) {
         // As the window does at start-up: the settings file of the current directory.
         const SSettingsRead settings = ReadSettingsFile(kSettingsFileName);
-        if (settings.found) {
-            portName = settings.portName;
-        } else {
+        if (!settings.found) {
             if (!settings.problem.empty())
                 say(settings.problem);
             AppMessageBox(kSettingsDefaultText, kBoxOk);
-            portName = kDefaultPortName;
         }
+        portName = StartingPortName(settings);
     }
 
     UsableImage();

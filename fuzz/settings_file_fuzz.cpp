@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 

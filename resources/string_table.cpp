@@ -1,7 +1,7 @@
 #include "resources/string_table.h"
 
 #include "resources/resource_ids.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 const char* LoadResourceString(int id)
 {

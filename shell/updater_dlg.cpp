@@ -20,7 +20,7 @@
 #include "shell/press_progress.h"
 #include "shell/qt_front_end.h"
 #include "shell/qt_status_line.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -130,11 +130,9 @@ bool CUpdaterDlg::LoadSettings()
     if (!read.found) {
         ShowMessageBox(this, QString::fromLatin1(kSettingsDefaultText), kBoxOk,
                        QString::fromLatin1(kSettingsDefaultTitle));
-        m_portName = kDefaultPortName;
-        return false;
     }
-    m_portName = read.portName;
-    return true;
+    m_portName = StartingPortName(read);
+    return read.found;
 }
 
 bool CUpdaterDlg::SaveSettings()

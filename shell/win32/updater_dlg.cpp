@@ -9,7 +9,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "services/window_texts.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "shell/win32/about_dlg.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/port_settings_dlg.h"
@@ -232,11 +232,9 @@ bool CUpdaterDlg::LoadSettings() {
     const SSettingsRead read = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
     if (!read.found) {
         ShowMessageBox(Window(), kSettingsDefaultText, MB_OK, kSettingsDefaultTitle);
-        m_portName = kDefaultPortName;
-        return false;
     }
-    m_portName = read.portName;
-    return true;
+    m_portName = StartingPortName(read);
+    return read.found;
 }
 
 bool CUpdaterDlg::SaveSettings() {

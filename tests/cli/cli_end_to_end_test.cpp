@@ -14,7 +14,7 @@
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
 #include "services/failure_meanings.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/cli/cli_end_to_end_fixture.h"

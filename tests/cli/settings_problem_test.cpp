@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
 
 namespace {

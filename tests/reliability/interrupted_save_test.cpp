@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
 
 namespace {

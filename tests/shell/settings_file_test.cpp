@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "shell_test_support.h"
 
 namespace {

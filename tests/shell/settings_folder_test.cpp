@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "shell/settings_folder.h"
 #include "shell_test_support.h"
 

@@ -18,7 +18,7 @@
 #include "shell/about_dlg.h"
 #include "shell/port_settings_dlg.h"
 #include "shell/press_progress.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "shell/updater_dlg.h"
 #include "shell_test_support.h"
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "tests/windows/current_folder.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "services/failure_meanings.h"
 #include "services/open_failure_words.h"
 #include "services/window_texts.h"
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"

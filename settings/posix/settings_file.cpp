@@ -1,6 +1,6 @@
 // Reading and writing the settings file with POSIX calls.
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,4 +107,9 @@ SSettingsRead CSettingsLines::Finish()
         result.portName = m_portName;
     }
     return result;
+}
+
+std::string StartingPortName(const SSettingsRead& read)
+{
+    return read.found ? read.portName : std::string(kDefaultPortName);
 }

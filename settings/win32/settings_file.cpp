@@ -2,9 +2,10 @@
 // so while one of them has it no other program can, and a file that another program holds
 // open counts as one that cannot be opened.
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
-#include "shell/win32/windows_api.h"
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 #include <mutex>
 #include <set>

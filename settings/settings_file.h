@@ -1,7 +1,7 @@
 #pragma once
 // The one setting kept from run to run: the programmer's port name, in a one-line text file in
-// the current working directory. Plain C++ and the platform's file calls (shell/posix or
-// shell/win32, chosen by the build), so the window and korvel-update share it.
+// the current working directory. Plain C++ and the platform's file calls (settings/posix or
+// settings/win32, chosen by the build), so both windows and korvel-update share it.
 
 #include <cstddef>
 #include <string>
@@ -29,10 +29,14 @@ struct SSettingsRead {
 
 // Reads the port name from `fileName`. The file must be a regular file that no other program
 // holds locked; anything else, a read error included, answers found = false. Shows nothing:
-// the caller shows the default box (after `problem`, where it has one) and takes
-// kDefaultPortName. A file found holding a key line is remembered for the rest of the run, for
+// the caller shows the default box (after `problem`, where it has one) and starts with
+// StartingPortName. A file found holding a key line is remembered for the rest of the run, for
 // the save's rule on links.
 SSettingsRead ReadSettingsFile(const std::string& fileName);
+
+// The port a run starts with: the file's, or kDefaultPortName when the read found none (the
+// caller has shown the default box then).
+std::string StartingPortName(const SSettingsRead& read);
 
 // Writes exactly kSettingsKey + portName, without a line end. The new text goes to a temporary
 // file beside the old one and is renamed over it, so a failed or interrupted save leaves the
@@ -44,7 +48,7 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText);
 
 // What the file holds, fed in pieces as they are read, through loading's line rules. The
-// platform's reader (shell/posix, shell/win32) opens and reads; this splits and judges.
+// platform's reader (settings/posix, settings/win32) opens and reads; this splits and judges.
 class CSettingsLines {
 public:
     void Feed(const char* data, std::size_t count);
