@@ -13,6 +13,7 @@
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
 #include "services/printable_text.h"
+#include "services/program_version.h"
 #include "settings/settings_file.h"
 #include "update/update_procedure.h"
 
@@ -21,7 +22,7 @@ namespace {
 void PrintVersion()
 {
     const SFirmwareBuildInfo& info = FirmwareBuildInfo();
-    std::printf("korvel-update 1.30\n");
+    std::printf("korvel-update %s\n", kProgramVersion);
     std::printf("firmware: %s%s\n", info.sourceFile,
                 info.isDemonstration ? " (demonstration image, not a release)" : "");
     std::printf("image: %zu bytes, CRC-32 of the usable image %08X\n", kImageSize,

@@ -20,11 +20,11 @@
 #include "shell/press_progress.h"
 #include "shell/qt_front_end.h"
 #include "shell/qt_status_line.h"
+#include "services/program_version.h"
 #include "settings/settings_file.h"
 
 namespace {
 
-constexpr char kTitle[] = "KORVEL Upgrade 1.30";
 // Two lines fit above the progress bar; the longest status texts need no more.
 constexpr int kStatusLineMostLines = 2;
 
@@ -120,7 +120,7 @@ void CUpdaterDlg::OnInitDialog()
     setWindowIcon(m_icon);
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
-    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
     GetDlgItem(kControlOk)->setFocus();
 }
 

@@ -9,14 +9,13 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "services/window_texts.h"
+#include "services/program_version.h"
 #include "settings/settings_file.h"
 #include "shell/win32/about_dlg.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/port_settings_dlg.h"
 
 namespace {
-
-constexpr char kTitle[] = "KORVEL Upgrade 1.30";
 
 // The bar and its line sit in the lower half of the Status group, where the picture is while
 // the window is idle.
@@ -132,7 +131,7 @@ BOOL CUpdaterDlg::OnInitDialog() {
 
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
-    SetWindowTextA(Window(), kTitle);
+    SetWindowTextA(Window(), kWindowTitle);
     return TRUE;
 }
 
