@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "resources/resource_ids.h"
-#include "shell/updater_dlg.h"
+#include "shell/qt/updater_dlg.h"
 
 int main(int argc, char** argv)
 {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
-#include "shell/port_settings_dlg.h"
-#include "shell/port_status_dlg.h"
+#include "shell/qt/port_settings_dlg.h"
+#include "shell/qt/port_status_dlg.h"
 #include "shell_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/press_progress.h"
+#include "shell/qt/press_progress.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
-#include "shell/settings_folder.h"
+#include "shell/qt/settings_folder.h"
 #include "shell_test_support.h"
 
 namespace {

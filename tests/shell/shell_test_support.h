@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/port_lines.h"
+#include "services/port_lines.h"
 
 // A fresh folder that is the working directory while the object lives.
 class CScratchFolder {

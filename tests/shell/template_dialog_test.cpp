@@ -8,9 +8,9 @@
 
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
-#include "shell/about_dlg.h"
-#include "shell/port_settings_dlg.h"
-#include "shell/updater_dlg.h"
+#include "shell/qt/about_dlg.h"
+#include "shell/qt/port_settings_dlg.h"
+#include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 
 namespace {

@@ -15,11 +15,11 @@
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
-#include "shell/about_dlg.h"
-#include "shell/port_settings_dlg.h"
-#include "shell/press_progress.h"
+#include "shell/qt/about_dlg.h"
+#include "shell/qt/port_settings_dlg.h"
+#include "shell/qt/press_progress.h"
 #include "settings/settings_file.h"
-#include "shell/updater_dlg.h"
+#include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 
 namespace {

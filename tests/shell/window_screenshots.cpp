@@ -15,11 +15,11 @@
 #include <set>
 
 #include "resources/resource_ids.h"
-#include "shell/about_dlg.h"
-#include "shell/port_settings_dlg.h"
-#include "shell/port_status_dlg.h"
-#include "shell/press_progress.h"
-#include "shell/updater_dlg.h"
+#include "shell/qt/about_dlg.h"
+#include "shell/qt/port_settings_dlg.h"
+#include "shell/qt/port_status_dlg.h"
+#include "shell/qt/press_progress.h"
+#include "shell/qt/updater_dlg.h"
 #include "sim/pty_host.h"
 
 namespace {

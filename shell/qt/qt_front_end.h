@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "services/press_record.h"
-#include "shell/press_progress.h"
+#include "shell/qt/press_progress.h"
 #include "update/front_end.h"
 
 class CQtFrontEnd final : public CFrontEnd {

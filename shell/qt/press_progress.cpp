@@ -1,4 +1,4 @@
-#include "shell/press_progress.h"
+#include "shell/qt/press_progress.h"
 
 CPressProgress::CPressProgress(QWidget* parent) : QProgressBar(parent)
 {

@@ -1,10 +1,10 @@
-#include "shell/port_settings_dlg.h"
+#include "shell/qt/port_settings_dlg.h"
 
 #include <QAbstractItemView>
 #include <QPushButton>
 
 #include "resources/resource_ids.h"
-#include "shell/port_status_dlg.h"
+#include "shell/qt/port_status_dlg.h"
 
 namespace {
 

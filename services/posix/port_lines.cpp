@@ -1,4 +1,4 @@
-#include "shell/port_lines.h"
+#include "services/port_lines.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

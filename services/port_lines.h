@@ -1,5 +1,5 @@
 #pragma once
-// The port selection dialog's own reach into a serial port: it opens the chosen port for a
+// Both port selection dialogs' reach into a serial port: it opens the chosen port for a
 // moment, puts the fixed line state on it (19200 8N1, output waiting for CTS, DTR and RTS on)
 // and closes it again. Plain C++ and the platform's serial calls, no toolkit.
 

@@ -1,9 +1,10 @@
-// The port selection dialog's direct reach into a port, with the Windows serial calls: open
+// Both port selection dialogs' direct reach into a port, with the Windows serial calls: open
 // exclusively, put the fixed line state into the port's DCB, close.
 
-#include "shell/port_lines.h"
+#include "services/port_lines.h"
 
-#include "shell/win32/windows_api.h"
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 #include <cstdlib>
 

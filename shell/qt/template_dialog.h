@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "resources/dialog_templates.h"
-#include "shell/dialog_units.h"
+#include "shell/qt/dialog_units.h"
 
 class CTemplateDialog : public QDialog {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "shell/app_message_box.h"
+#include "shell/qt/app_message_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

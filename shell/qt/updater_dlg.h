@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "services/press_record.h"
-#include "shell/port_lines.h"
-#include "shell/template_dialog.h"
+#include "services/port_lines.h"
+#include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
 
 class CPressProgress;

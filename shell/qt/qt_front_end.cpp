@@ -1,10 +1,10 @@
-#include "shell/qt_front_end.h"
+#include "shell/qt/qt_front_end.h"
 
 #include <QThread>
 #include <chrono>
 #include <thread>
 
-#include "shell/app_message_box.h"
+#include "shell/qt/app_message_box.h"
 
 CQtFrontEnd::CQtFrontEnd(QWidget* owner, CPressProgress* progress, CPressRecord* record)
     : m_owner(owner), m_progress(progress), m_record(record), m_previous(InstallFrontEnd(this))

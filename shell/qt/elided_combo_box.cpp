@@ -1,4 +1,4 @@
-#include "shell/elided_combo_box.h"
+#include "shell/qt/elided_combo_box.h"
 
 #include <QStylePainter>
 

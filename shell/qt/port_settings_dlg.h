@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/port_lines.h"
-#include "shell/template_dialog.h"
+#include "services/port_lines.h"
+#include "shell/qt/template_dialog.h"
 
 class CPortSettingsDlg final : public CTemplateDialog {
     Q_OBJECT

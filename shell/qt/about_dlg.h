@@ -1,7 +1,7 @@
 #pragma once
 // The About box: the program's icon, its version and the maker's notice.
 
-#include "shell/template_dialog.h"
+#include "shell/qt/template_dialog.h"
 
 class CAboutDlg final : public CTemplateDialog {
     Q_OBJECT

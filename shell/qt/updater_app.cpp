@@ -1,11 +1,11 @@
-#include "shell/updater_app.h"
+#include "shell/qt/updater_app.h"
 
 #include <cstdio>
 
 #include "resources/resource_ids.h"
-#include "shell/settings_folder.h"
-#include "shell/template_dialog.h"
-#include "shell/updater_dlg.h"
+#include "shell/qt/settings_folder.h"
+#include "shell/qt/template_dialog.h"
+#include "shell/qt/updater_dlg.h"
 
 CUpdaterApp::CUpdaterApp(int& argc, char** argv) : QApplication(argc, argv)
 {

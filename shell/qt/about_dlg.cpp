@@ -1,4 +1,4 @@
-#include "shell/about_dlg.h"
+#include "shell/qt/about_dlg.h"
 
 #include "resources/resource_ids.h"
 

@@ -1,4 +1,4 @@
-#include "shell/updater_dlg.h"
+#include "shell/qt/updater_dlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,12 +14,12 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "services/window_texts.h"
-#include "shell/about_dlg.h"
-#include "shell/app_message_box.h"
-#include "shell/port_settings_dlg.h"
-#include "shell/press_progress.h"
-#include "shell/qt_front_end.h"
-#include "shell/qt_status_line.h"
+#include "shell/qt/about_dlg.h"
+#include "shell/qt/app_message_box.h"
+#include "shell/qt/port_settings_dlg.h"
+#include "shell/qt/press_progress.h"
+#include "shell/qt/qt_front_end.h"
+#include "shell/qt/qt_status_line.h"
 #include "services/program_version.h"
 #include "settings/settings_file.h"
 

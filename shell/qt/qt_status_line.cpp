@@ -1,4 +1,4 @@
-#include "shell/qt_status_line.h"
+#include "shell/qt/qt_status_line.h"
 
 #include <QThread>
 

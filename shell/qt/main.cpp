@@ -1,4 +1,4 @@
-#include "shell/updater_app.h"
+#include "shell/qt/updater_app.h"
 
 int main(int argc, char** argv)
 {

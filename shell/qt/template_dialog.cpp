@@ -1,4 +1,4 @@
-#include "shell/template_dialog.h"
+#include "shell/qt/template_dialog.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
-#include "shell/elided_combo_box.h"
+#include "shell/qt/elided_combo_box.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/settings_folder.h"
+#include "shell/qt/settings_folder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "shell/port_status_dlg.h"
+#include "shell/qt/port_status_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
