@@ -84,12 +84,12 @@ constexpr SFailureMeaning kMeanings[] = {
     {"Communication error 12f", "The programmer did not confirm the configuration.", kPressAgain},
     {"Communication error 14a", "A program-memory block got no answer.", kPressAgain},
     {"Communication error 15a", "A program-memory block could not be read back.", kPressAgain},
-    {"Communication error 15b", "The program memory read back differs from what was written.",
-     kBootloaderAgain},
+    {"Communication error 15b", "A program-memory block read back differs from what was written, "
+     "or did not come.", kBootloaderAgain},
     {"Communication error 16a", "A data EEPROM block got no answer.", kPressAgain},
     {"Communication error 17a", "A data EEPROM block could not be read back.", kPressAgain},
-    {"Communication error 17b", "The data EEPROM read back differs from what was written.",
-     kBootloaderAgain},
+    {"Communication error 17b", "A data EEPROM block read back differs from what was written, or "
+     "did not come.", kBootloaderAgain},
     {"Communication error e1", "A command got no answer.", kPressAgain},
     {"Communication error e2", "The programmer did not echo a command.", kPressAgain},
     {"Communication error e11", "The bootloader's challenge stopped halfway.", kPressAgain},

@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         SRoadCase {"ReadBackDiffers",
                    {"Connecting....", "Upgrading.... please wait!", "box:Communication error 15b",
                     "Communication error 15!"},
-                   "The check of the program memory failed. The program memory read back differs "
-                   "from what was written. Press again: a programmer left in its bootloader goes "
-                   "straight to the transfer."},
+                   "The check of the program memory failed. A program-memory block read back "
+                   "differs from what was written, or did not come. Press again: a programmer "
+                   "left in its bootloader goes straight to the transfer."},
         SRoadCase {"StatusWithoutBox",
                    {"Connecting....", "Unknown device state! Please check your hardware!"},
                    "Nothing, or something else than the programmer, answered the state probe. "

@@ -155,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "box:Communication error 15b", "status:Communication error 15!"},
                   false,
-                  "The check of the program memory failed. The program memory read back differs "
-                  "from what was written. Press again: a programmer left in its bootloader goes "
-                  "straight to the transfer.",
+                  "The check of the program memory failed. A program-memory block read back "
+                  "differs from what was written, or did not come. Press again: a programmer "
+                  "left in its bootloader goes straight to the transfer.",
                   {"corrupt@flash-verify:100"}},
         SRoadCase{"LineDroppedDuringTheWrite", ESimState::kFirmware, 130, QMessageBox::Yes,
                   {"status:Connecting....", "status:Upgrading.... please wait!",
