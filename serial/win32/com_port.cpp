@@ -330,13 +330,6 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
     return count;
 }
 
-bool CComPort::ReadByte(std::uint8_t* byte) {
-    const std::int32_t count = Read(1, byte);
-    return count != -1 && count != 0;
-}
-
-bool CComPort::WriteByte(const std::uint8_t* byte) { return Write(1, byte) == 1; }
-
 bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
                            std::uint32_t readIntervalMs) {
     if (m_handle == kClosedHandle) {

@@ -1,0 +1,14 @@
+// What CComPort does alike on every platform, over the platform's Read and Write.
+
+#include "serial/com_port.h"
+
+bool CComPort::ReadByte(std::uint8_t* byte)
+{
+    const std::int32_t n = Read(1, byte);
+    return n != -1 && n != 0;
+}
+
+bool CComPort::WriteByte(const std::uint8_t* byte)
+{
+    return Write(1, byte) == 1;
+}
