@@ -1,5 +1,7 @@
-// Every way the transfer can fail, each with its box and its status text, against the
-// programmer model with a fault at one named exchange; and the bootloader version cases.
+// The transfer against a bootloader of another version than the fault matrix's 180: one that
+// refuses to go on, and version 181, whose verify replies carry one trailing byte instead of two,
+// with a fault at one named exchange, each with its box and its status text; and how the version
+// is read. Every fault against version 180 is a cell of the fault matrix.
 
 #include <gtest/gtest.h>
 
@@ -57,51 +59,20 @@ TEST_P(TransferFailureTest, BoxThenStatus)
 INSTANTIATE_TEST_SUITE_P(
     Table, TransferFailureTest,
     testing::Values(
-        SFailureCase{"Good", "", "180", {}, "Upgrade completed!", "e7:0"},
         SFailureCase{"Good181", "", "181", {}, "Upgrade completed!", "e7:0"},
         SFailureCase{"Version179", "", "179", {}, "Communication error 13!", "e5:0"},
-        SFailureCase{"VersionSilent", "silence@e5", "180", {}, "Communication error 13!", "e5:0"},
-        SFailureCase{"VersionHangUp", "hangup@e5", "180", {}, "Communication error 13!", "e5:0"},
-        SFailureCase{"FlashWriteFails", "hangup@flash-write:7", "180",
-                     {"box16:Communication error 14a"}, "Communication error 14!", "flash-write:7"},
-        // The answers to write frames are never judged.
-        SFailureCase{"WriteAnswersWrong", "wrong@flash-write:0+", "180", {}, "Upgrade completed!",
-                     "e7:0"},
         SFailureCase{"EepromWriteAnswersWrong", "wrong@eeprom-write:0+", "181", {},
                      "Upgrade completed!", "e7:0"},
-        SFailureCase{"FlashVerifyFails", "hangup@flash-verify:7", "180",
-                     {"box16:Communication error 15a"}, "Communication error 15!",
-                     "flash-verify:7"},
-        SFailureCase{"FlashVerifyCorrupt", "corrupt@flash-verify:503", "180",
-                     {"box16:Communication error 15b"}, "Communication error 15!",
-                     "flash-verify:503"},
         SFailureCase{"FlashVerifyFirstByte", "wrong@flash-verify:0", "181",
                      {"box16:Communication error 15b"}, "Communication error 15!",
                      "flash-verify:0"},
-        SFailureCase{"FlashVerifyShort", "short@flash-verify:20", "180",
-                     {"box16:Communication error 15b"}, "Communication error 15!",
-                     "flash-verify:20"},
         SFailureCase{"FlashVerifySilent", "silence@flash-verify:9", "181",
                      {"box16:Communication error 15b"}, "Communication error 15!",
                      "flash-verify:9"},
-        SFailureCase{"EepromWriteFails", "hangup@eeprom-write:2", "180",
-                     {"box16:Communication error 16a"}, "Communication error 16!",
-                     "eeprom-write:2"},
-        SFailureCase{"EepromVerifyFails", "hangup@eeprom-verify:1", "180",
-                     {"box16:Communication error 17a"}, "Communication error 17!",
-                     "eeprom-verify:1"},
         SFailureCase{"EepromVerifyCorrupt", "corrupt@eeprom-verify:3", "181",
                      {"box16:Communication error 17b"}, "Communication error 17!",
                      "eeprom-verify:3"},
-        SFailureCase{"EepromVerifySilent", "silence@eeprom-verify:0", "180",
-                     {"box16:Communication error 17b"}, "Communication error 17!",
-                     "eeprom-verify:0"},
-        // A failed close has only its own box; the status line keeps "Upgrading....".
-        SFailureCase{"FinishFails", "hangup@e7", "180", {"box16:Communication error e1"},
-                     kUpgrading, "e7:0"},
         SFailureCase{"FinishWrongEcho", "wrong@e7", "181", {"box16:Communication error e2"},
-                     kUpgrading, "e7:0"},
-        SFailureCase{"FinishSilent", "silence@e7", "180", {"box16:Communication error e2"},
                      kUpgrading, "e7:0"}),
     [](const testing::TestParamInfo<SFailureCase>& info) { return std::string(info.param.name); });
 

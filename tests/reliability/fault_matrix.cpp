@@ -160,23 +160,30 @@ std::vector<SMatrixCell> BuildMatrix()
         {R::kInBootloader, {"silence@flash-write:0+"}, kBootDone,
          "not noticed: every frame waits out its reply timeout, and the verify finds them all "
          "stored"},
+        {R::kInBootloader, {"wrong@flash-write:0+"}, kBootDone,
+         "not noticed: no write answer is judged, however many are wrong"},
         {R::kInBootloader, {"garbage@flash-write:0"}, Boot({"15b", "15!"}),
          "the extra byte is read as the next frame's answer, and so down the phase; the first "
          "verify reply then starts with the last one and differs"},
         {R::kInBootloader, {"garbage@flash-write:503"}, Boot({"15b", "15!"}),
          "the extra byte starts the first verify reply, which then differs"},
         {R::kInBootloader, {"hangup@flash-write:0"}, Boot({"14a", "14!"}), nullptr},
+        {R::kInBootloader, {"hangup@flash-write:7"}, Boot({"14a", "14!"}), nullptr},
         {R::kInBootloader, {"hangup@flash-write:503"}, Boot({"14a", "14!"}), nullptr},
 
         {R::kInBootloader, {"silence@flash-verify:0"}, Boot({"15b", "15!"}), kPreset},
         {R::kInBootloader, {"silence@flash-verify:503"}, Boot({"15b", "15!"}), kPreset},
         {R::kInBootloader, {"wrong@flash-verify:0"}, Boot({"15b", "15!"}), nullptr},
         {R::kInBootloader, {"short@flash-verify:0"}, Boot({"15b", "15!"}), kPreset},
+        {R::kInBootloader, {"short@flash-verify:20"}, Boot({"15b", "15!"}), kPreset},
         {R::kInBootloader, {"garbage@flash-verify:0"}, Boot({"15b", "15!"}), nullptr},
         {R::kInBootloader, {"corrupt@flash-verify:10"}, Boot({"15b", "15!"}), nullptr},
+        {R::kInBootloader, {"corrupt@flash-verify:503"}, Boot({"15b", "15!"}),
+         "the last block is judged as closely as the first"},
         {R::kInBootloader, {"repeat@flash-verify:1"}, Boot({"15b", "15!"}),
          "no two neighbouring blocks of the image are alike"},
         {R::kInBootloader, {"hangup@flash-verify:0"}, Boot({"15a", "15!"}), nullptr},
+        {R::kInBootloader, {"hangup@flash-verify:7"}, Boot({"15a", "15!"}), nullptr},
 
         {R::kInBootloader, {"silence@eeprom-write:0"}, kBootDone,
          "not noticed: write answers are not judged"},
@@ -187,6 +194,7 @@ std::vector<SMatrixCell> BuildMatrix()
         {R::kInBootloader, {"garbage@eeprom-write:0"}, Boot({"17b", "17!"}),
          "the extra byte runs down the phase and starts the first verify reply"},
         {R::kInBootloader, {"hangup@eeprom-write:0"}, Boot({"16a", "16!"}), nullptr},
+        {R::kInBootloader, {"hangup@eeprom-write:2"}, Boot({"16a", "16!"}), nullptr},
 
         {R::kInBootloader, {"silence@eeprom-verify:0"}, Boot({"17b", "17!"}), kPreset},
         {R::kInBootloader, {"silence@eeprom-verify:3"}, Boot({"17b", "17!"}), kPreset},
@@ -195,6 +203,7 @@ std::vector<SMatrixCell> BuildMatrix()
         {R::kInBootloader, {"garbage@eeprom-verify:0"}, Boot({"17b", "17!"}), nullptr},
         {R::kInBootloader, {"corrupt@eeprom-verify:2"}, Boot({"17b", "17!"}), nullptr},
         {R::kInBootloader, {"hangup@eeprom-verify:0"}, Boot({"17a", "17!"}), nullptr},
+        {R::kInBootloader, {"hangup@eeprom-verify:1"}, Boot({"17a", "17!"}), nullptr},
 
         {R::kInBootloader, {"silence@e7"}, Boot({"e2"}),
          "the closing box is the only report; the status line keeps \"Upgrading\""},

@@ -1,6 +1,7 @@
 // Every cell of the fault matrix as a whole press over the in-memory port, in virtual time: the
 // texts and boxes in their order, the press within what its timeouts allow (and, after a
-// hang-up, without waiting for anything more), and the port closed afterwards.
+// hang-up, without waiting for anything more), the port closed afterwards, and a transfer that
+// fails asking nothing more.
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,33 @@ namespace {
 
 class FaultMatrixTest : public testing::TestWithParam<SMatrixCell> {};
 
+// The last exchange of a press that meets the bootloader at once: its close when the transfer
+// goes through, else the exchange whose answer failed, for nothing is asked after a failure. An
+// extra byte in a write answer, which is never judged, is found by the phase's first verify.
+std::string TransferStop(const SMatrixCell& cell)
+{
+    if (ExpectsCompletion(cell))
+        return "e7:0";
+    SFaultRule rule;
+    std::string error;
+    EXPECT_TRUE(ParseFaultRule(cell.faults.front(), &rule, &error)) << error;
+    const std::string write = "-write";
+    if (rule.kind == EFaultKind::kGarbage && rule.exchange.ends_with(write))
+        return rule.exchange.substr(0, rule.exchange.size() - write.size()) + "-verify:0";
+    return rule.exchange + ":" + std::to_string(rule.index);
+}
+
 TEST_P(FaultMatrixTest, ShowsTheFailureItsPlaceDeserves)
 {
     const SMatrixCell& cell = GetParam();
     SCOPED_TRACE(cell.why ? cell.why : "");
     CSimPress press(MatrixProgrammer(cell));
     std::uint64_t lastExchangeMs = 0;
-    press.model.onExchange = [&](const std::string&, int) { lastExchangeMs = press.clock.NowMs(); };
+    std::string lastExchange;
+    press.model.onExchange = [&](const std::string& exchange, int index) {
+        lastExchangeMs = press.clock.NowMs();
+        lastExchange = exchange + ":" + std::to_string(index);
+    };
 
     EXPECT_EQ(press.Press(), ExpectsCompletion(cell));
 
@@ -34,6 +55,11 @@ TEST_P(FaultMatrixTest, ShowsTheFailureItsPlaceDeserves)
     // An unplugged line is noticed at the next exchange: nothing after it waits for a reply.
     if (press.model.HungUp()) {
         EXPECT_LT(press.clock.NowMs() - lastExchangeMs, kReplyTimeoutMs);
+    }
+    // The transfer's frames stay well-formed whatever the answers, and stop at a failure.
+    if (cell.road == EMatrixRoad::kInBootloader) {
+        EXPECT_TRUE(press.model.violations.empty()) << press.model.violations.front();
+        EXPECT_EQ(lastExchange, TransferStop(cell));
     }
 }
 

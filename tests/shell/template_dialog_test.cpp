@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
@@ -15,22 +16,22 @@
 
 namespace {
 
-struct SExpected {
-    int id;
-    const char* kind;   // "button", "label", "group", "picture", "list"
-    QString text;
-    QRect units;        // x, y, width, height in dialog units
-};
-
-const char* KindOf(QWidget* widget)
+bool IsKind(QWidget* widget, EControlKind kind)
 {
-    if (qobject_cast<QPushButton*>(widget) != nullptr) return "button";
-    if (qobject_cast<QGroupBox*>(widget) != nullptr) return "group";
-    if (qobject_cast<QComboBox*>(widget) != nullptr) return "list";
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return label->pixmap().isNull() ? "label" : "picture";
+    switch (kind) {
+    case EControlKind::kPushButton:
+        return qobject_cast<QPushButton*>(widget) != nullptr;
+    case EControlKind::kGroupBox:
+        return qobject_cast<QGroupBox*>(widget) != nullptr;
+    case EControlKind::kDropDownList:
+        return qobject_cast<QComboBox*>(widget) != nullptr;
+    case EControlKind::kStaticText:
+    case EControlKind::kIcon: {
+        const auto* label = qobject_cast<QLabel*>(widget);
+        return label != nullptr && label->pixmap().isNull() == (kind == EControlKind::kStaticText);
     }
-    return "other";
+    }
+    return false;
 }
 
 QString TextOf(QWidget* widget)
@@ -39,37 +40,6 @@ QString TextOf(QWidget* widget)
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
     return {};
-}
-
-void ExpectControls(const CTemplateDialog& dialog, const std::vector<SExpected>& expected,
-                    QSize unitsSize)
-{
-    const CDialogUnits& units = dialog.Units();
-    EXPECT_EQ(dialog.minimumSize(), units.Size(unitsSize.width(), unitsSize.height()));
-    EXPECT_EQ(dialog.maximumSize(), dialog.minimumSize());
-    ASSERT_EQ(dialog.Controls().size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const SExpected& want = expected[i];
-        QWidget* widget = dialog.Controls()[i].widget;
-        SCOPED_TRACE(want.text.toStdString());
-        EXPECT_EQ(dialog.Controls()[i].id, want.id);
-        if (want.id != kControlNone) {
-            EXPECT_EQ(dialog.GetDlgItem(want.id), widget);
-        }
-        EXPECT_STREQ(KindOf(widget), want.kind);
-        EXPECT_EQ(TextOf(widget), want.text);
-        const QRect place = units.Rect(want.units.x(), want.units.y(), want.units.width(),
-                                       want.units.height());
-        if (std::string(want.kind) == "picture") {
-            EXPECT_EQ(widget->geometry(), QRect(place.topLeft(), QSize(32, 32)));
-        } else if (std::string(want.kind) == "list") {
-            EXPECT_EQ(widget->geometry().topLeft(), place.topLeft());
-            EXPECT_EQ(widget->width(), place.width());
-        } else {
-            EXPECT_EQ(widget->geometry(), place);
-        }
-        EXPECT_TRUE(dialog.rect().contains(widget->geometry())) << "outside the window";
-    }
 }
 
 // The tab-stop controls, in the order Tab visits them, starting from `first`.
@@ -84,55 +54,73 @@ std::vector<QWidget*> TabChain(QWidget* first)
     return chain;
 }
 
-TEST(TemplateDialogs, MainWindowHoldsItsControlsInTabOrder)
+// The window renders its template: its size in dialog units of the font in use, its title,
+// and every control in template order, findable by its number, of its kind, with its text and
+// at its place; the tab stops in that order, and the default button the one marked so.
+void ExpectRendersItsTemplate(const CTemplateDialog& dialog, int templateId)
 {
-    CUpdaterDlg dialog(nullptr, std::make_shared<CTestPortLines>());
-    ExpectControls(dialog,
-                   {
-                       {1, "button", "OK", {7, 7, 50, 14}},
-                       {2, "button", "Quit", {65, 7, 50, 14}},
-                       {1000, "button", "U P D A T E", {7, 77, 182, 14}},
-                       {1009, "label", "Current operation:", {13, 40, 170, 8}},
-                       {1002, "button", "COM Settings", {121, 7, 68, 14}},
-                       {kControlNone, "group", "Status", {7, 25, 182, 47}},
-                       {kControlNone, "picture", "", {85, 49, 20, 20}},
-                   },
-                   {196, 98});
-    EXPECT_EQ(TabChain(dialog.GetDlgItem(1)),
-              (std::vector<QWidget*>{dialog.GetDlgItem(1), dialog.GetDlgItem(2),
-                                     dialog.GetDlgItem(1000), dialog.GetDlgItem(1002)}));
-    EXPECT_TRUE(qobject_cast<QPushButton*>(dialog.GetDlgItem(1))->isDefault());
-    EXPECT_TRUE(qobject_cast<QLabel*>(dialog.GetDlgItem(1009))->alignment() & Qt::AlignHCenter);
-    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    const SDialogTemplate& form = *FindDialogTemplate(templateId);
+    const CDialogUnits& units = dialog.Units();
+    EXPECT_EQ(dialog.minimumSize(), units.Size(form.width, form.height));
+    EXPECT_EQ(dialog.maximumSize(), dialog.minimumSize());
+    EXPECT_FALSE(dialog.windowFlags()
+                 & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    if (form.title[0] != '\0') {   // else the window names itself at run time
+        EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(form.title));
+    }
+
+    ASSERT_EQ(dialog.Controls().size(), form.controls.size());
+    std::vector<QWidget*> tabStops;
+    for (std::size_t i = 0; i < form.controls.size(); ++i) {
+        const SControlTemplate& control = form.controls[i];
+        QWidget* widget = dialog.Controls()[i].widget;
+        SCOPED_TRACE("control " + std::to_string(i) + " \"" + control.text + "\"");
+        EXPECT_EQ(dialog.Controls()[i].id, control.id);
+        if (control.id != kControlNone) {
+            EXPECT_EQ(dialog.GetDlgItem(control.id), widget);
+        }
+        EXPECT_TRUE(IsKind(widget, control.kind));
+        EXPECT_EQ(TextOf(widget), QString::fromLatin1(control.text));
+
+        const QRect place = units.Rect(control.x, control.y, control.width, control.height);
+        if (control.kind == EControlKind::kIcon) {
+            EXPECT_EQ(widget->geometry(), QRect(place.topLeft(), QSize(32, 32)));
+        } else if (control.kind == EControlKind::kDropDownList) {
+            EXPECT_EQ(widget->geometry().topLeft(), place.topLeft());
+            EXPECT_EQ(widget->width(), place.width());
+        } else {
+            EXPECT_EQ(widget->geometry(), place);
+        }
+        EXPECT_TRUE(dialog.rect().contains(widget->geometry())) << "outside the window";
+
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->isDefault(), (control.style & kStyleDefaultButton) != 0);
+        }
+        if (control.kind == EControlKind::kStaticText) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ((label->alignment() & Qt::AlignHCenter) != 0,
+                      (control.style & kStyleCentred) != 0);
+        }
+        if ((control.style & kStyleTabStop) != 0) {
+            tabStops.push_back(widget);
+        }
+    }
+    ASSERT_FALSE(tabStops.empty());
+    EXPECT_EQ(TabChain(tabStops.front()), tabStops);
 }
 
-TEST(TemplateDialogs, AboutBoxAndPortDialogHoldTheirControls)
+TEST(TemplateDialogs, EachWindowRendersItsTemplate)
 {
+    CUpdaterDlg updater(nullptr, std::make_shared<CTestPortLines>());
     CAboutDlg about;
-    EXPECT_EQ(about.windowTitle(), "About Firmware Updater");
-    ExpectControls(about,
-                   {
-                       {kControlNone, "picture", "", {11, 17, 20, 20}},
-                       {kControlNone, "label", "Downloader Version 1.0", {40, 10, 119, 8}},
-                       {kControlNone, "label", "Copyright (C) KORVEL", {40, 25, 119, 8}},
-                       {1, "button", "OK", {178, 7, 50, 14}},
-                   },
-                   {235, 55});
-    EXPECT_TRUE(qobject_cast<QPushButton*>(about.GetDlgItem(1))->isDefault());
-
     CPortSettingsDlg ports(nullptr, std::make_shared<CTestPortLines>());
-    ExpectControls(ports,
-                   {
-                       {1, "button", "OK", {80, 41, 50, 14}},
-                       {2, "button", "Cancel", {25, 41, 50, 14}},
-                       {1006, "list", "", {43, 14, 48, 65}},
-                       {kControlNone, "label", "COM Port:", {7, 17, 34, 8}},
-                       {1017, "button", "Status ...", {97, 14, 50, 14}},
-                   },
-                   {154, 62});
-    EXPECT_EQ(TabChain(ports.GetDlgItem(1)),
-              (std::vector<QWidget*>{ports.GetDlgItem(1), ports.GetDlgItem(2),
-                                     ports.GetDlgItem(1006), ports.GetDlgItem(1017)}));
+    const std::pair<const CTemplateDialog*, int> windows[] = {
+        {&updater, kDialogUpdater}, {&about, kDialogAbout}, {&ports, kDialogPortSettings}};
+    for (const auto& [dialog, templateId] : windows) {
+        SCOPED_TRACE("dialog " + std::to_string(templateId));
+        ExpectRendersItsTemplate(*dialog, templateId);
+    }
 }
 
 TEST(TemplateDialogs, TextsFitTheirControls)

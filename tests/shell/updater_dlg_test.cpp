@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "image/crc32.h"
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "shell/qt/about_dlg.h"
@@ -34,18 +35,6 @@ QPushButton* Button(CTemplateDialog& dialog, int id)
 QLabel* StatusLine(CUpdaterDlg& dialog)
 {
     return qobject_cast<QLabel*>(dialog.GetDlgItem(kControlStatusLine));
-}
-
-std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t length)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
 }
 
 // A window started in `folder`, with its boxes answered and the ports of CTestPortLines.

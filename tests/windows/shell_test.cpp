@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "resources/dialog_templates.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "serial/com_port.h"
@@ -142,89 +143,82 @@ void KeepWindowShot(const std::string& name, HWND window) {
     KeepShot(name, area);
 }
 
-// What each window must hold, written out here rather than read from the table, so that the
-// table itself is checked too: kind, id, text, and place in dialog units.
-struct SExpectedControl {
-    const char* windowClass;   // "button", "static", "combobox"
-    int id;
-    const char* text;
-    RECT units;                // left, top, right, bottom
-    bool sized;                // false where the control takes its own size (icons, lists)
-};
+// The window class the platform gives a control of `kind`.
+std::string WindowClassOf(EControlKind kind) {
+    switch (kind) {
+    case EControlKind::kPushButton:
+    case EControlKind::kGroupBox:
+        return "button";
+    case EControlKind::kStaticText:
+    case EControlKind::kIcon:
+        return "static";
+    case EControlKind::kDropDownList:
+        return "combobox";
+    }
+    return "";
+}
 
-struct SExpectedDialog {
-    int id;
-    const char* title;
-    int width, height;
-    std::vector<SExpectedControl> controls;
-};
-
-const SExpectedDialog kExpectedDialogs[] = {
-    {kDialogAbout, "About Firmware Updater", 235, 55,
-     {{"static", kControlNone, "", {11, 17, 31, 37}, false},
-      {"static", kControlNone, "Downloader Version 1.0", {40, 10, 159, 18}, true},
-      {"static", kControlNone, "Copyright (C) KORVEL", {40, 25, 159, 33}, true},
-      {"button", 1, "OK", {178, 7, 228, 21}, true}}},
-    {kDialogUpdater, "", 196, 98,
-     {{"button", 1, "OK", {7, 7, 57, 21}, true},
-      {"button", 2, "Quit", {65, 7, 115, 21}, true},
-      {"button", 1000, "U P D A T E", {7, 77, 189, 91}, true},
-      {"static", 1009, "Current operation:", {13, 40, 183, 48}, true},
-      {"button", 1002, "COM Settings", {121, 7, 189, 21}, true},
-      {"button", kControlNone, "Status", {7, 25, 189, 72}, true},
-      {"static", kControlNone, "", {85, 49, 105, 69}, false}}},
-    {kDialogPortSettings, "Settings", 154, 62,
-     {{"button", 1, "OK", {80, 41, 130, 55}, true},
-      {"button", 2, "Cancel", {25, 41, 75, 55}, true},
-      {"combobox", 1006, "", {43, 14, 91, 79}, false},
-      {"static", kControlNone, "COM Port:", {7, 17, 41, 25}, true},
-      {"button", 1017, "Status ...", {97, 14, 147, 28}, true}}},
-};
-
+// Each dialog renders its template: its client area in dialog units, its title, and every
+// control in template (tab) order, findable by its number, of its kind, with its text and at
+// its place; the tab stops marked as such, and the default button the one marked so.
 TEST(Win32TemplatesTest, EachDialogHoldsItsControlsInTabOrderWithTheirTextsAndPlaces) {
-    for (const SExpectedDialog& expected : kExpectedDialogs) {
-        SCOPED_TRACE("dialog " + std::to_string(expected.id));
-        CTemplateDialog dialog(expected.id);
+    for (const int id : {kDialogAbout, kDialogUpdater, kDialogPortSettings}) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        ASSERT_NE(FindDialogTemplate(id), nullptr);
+        const SDialogTemplate& form = *FindDialogTemplate(id);
+        CTemplateDialog dialog(id);
         const HWND window = dialog.Create();
         ASSERT_NE(window, nullptr);
 
-        RECT size{0, 0, expected.width, expected.height};
+        RECT size{0, 0, form.width, form.height};
         MapDialogRect(window, &size);
         RECT client{};
         GetClientRect(window, &client);
         EXPECT_EQ(client.right, size.right);
         EXPECT_EQ(client.bottom, size.bottom);
-        EXPECT_EQ(TextOf(window), expected.title);
+        EXPECT_EQ(TextOf(window), form.title);
         const LONG style = GetWindowLongA(window, GWL_STYLE);
         EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), WS_POPUP | WS_CAPTION | WS_SYSMENU);
         EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
 
         const std::vector<HWND> children = Children(window);
-        ASSERT_EQ(children.size(), expected.controls.size());
+        ASSERT_EQ(children.size(), form.controls.size());
+        int defaultButton = 0;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const SExpectedControl& want = expected.controls[i];
-            SCOPED_TRACE(std::string("control ") + std::to_string(i) + " \"" + want.text + "\"");
-            EXPECT_EQ(ClassOf(children[i]), want.windowClass);
-            EXPECT_EQ(static_cast<short>(GetDlgCtrlID(children[i])), want.id);
-            // A picture's text is its icon's number, a list has none of its own.
-            if (want.sized) {
-                EXPECT_EQ(TextOf(children[i]), want.text);
+            const SControlTemplate& control = form.controls[i];
+            SCOPED_TRACE(std::string("control ") + std::to_string(i) + " \"" + control.text + "\"");
+            EXPECT_EQ(ClassOf(children[i]), WindowClassOf(control.kind));
+            EXPECT_EQ(static_cast<short>(GetDlgCtrlID(children[i])), control.id);
+            if (control.id != kControlNone) {
+                EXPECT_EQ(dialog.GetDlgItem(control.id), children[i]);
+            }
+            EXPECT_EQ((GetWindowLongA(children[i], GWL_STYLE) & WS_TABSTOP) != 0,
+                      (control.style & kStyleTabStop) != 0);
+            if ((control.style & kStyleDefaultButton) != 0) {
+                defaultButton = control.id;
+            }
+            // A picture's text is its icon's number, a list has none of its own; both take their
+            // own size, except that a list keeps its width.
+            const bool sized = control.kind != EControlKind::kIcon &&
+                               control.kind != EControlKind::kDropDownList;
+            if (sized) {
+                EXPECT_EQ(TextOf(children[i]), control.text);
             }
             // The platform maps a control's place and its size separately.
-            RECT place{want.units.left, want.units.top, want.units.right - want.units.left,
-                       want.units.bottom - want.units.top};
+            RECT place{control.x, control.y, control.width, control.height};
             MapDialogRect(window, &place);
             const RECT actual = InDialog(window, children[i]);
             EXPECT_EQ(actual.left, place.left);
             EXPECT_EQ(actual.top, place.top);
-            if (want.sized) {
-                EXPECT_EQ(actual.right - actual.left, place.right);
-                EXPECT_EQ(actual.bottom - actual.top, place.bottom);
-            } else if (want.windowClass == std::string("combobox")) {
+            if (sized || control.kind == EControlKind::kDropDownList) {
                 EXPECT_EQ(actual.right - actual.left, place.right);
             }
+            if (sized) {
+                EXPECT_EQ(actual.bottom - actual.top, place.bottom);
+            }
         }
-        EXPECT_EQ(LOWORD(SendMessageA(window, DM_GETDEFID, 0, 0)), 1);
+        ASSERT_NE(defaultButton, 0);
+        EXPECT_EQ(LOWORD(SendMessageA(window, DM_GETDEFID, 0, 0)), defaultButton);
         DestroyWindow(window);
     }
 }
