@@ -83,7 +83,7 @@ private:
     CPressProgress* m_progress;
     QShortcut* m_help;
     std::shared_ptr<const CPortLines> m_lines;
-    CPressRecord m_record;   // what the press showed, for the detail line
+    CPressRecord m_record;   // what the press showed, for the detail line; window thread only
     CQtFrontEnd m_frontEnd;
     std::unique_ptr<CPressWorker> m_press;   // while a press runs
     QPointer<QMessageBox> m_pressBox;        // the press's box while it waits for an answer
