@@ -61,10 +61,10 @@ QString AppTitle()
     return QFileInfo(QCoreApplication::applicationName()).completeBaseName();
 }
 
-int ShowMessageBox(QWidget* owner, const QString& text, unsigned style, const QString& title)
+namespace {
+
+void SetUpBox(QMessageBox& box, unsigned style)
 {
-    CAppBox box(IconFor(style), title.isEmpty() ? AppTitle() : title, text,
-                QMessageBox::NoButton, owner);
     if ((style & kButtonsMask) == kBoxYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -73,6 +73,40 @@ int ShowMessageBox(QWidget* owner, const QString& text, unsigned style, const QS
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    return box.exec() == QMessageBox::Yes ? kAnswerYes
-           : (style & kButtonsMask) == kBoxYesNo ? kAnswerNo : kAnswerOk;
+}
+
+int AnswerFor(int result, unsigned style)
+{
+    return result == QMessageBox::Yes ? kAnswerYes : ClosedBoxAnswer(style);
+}
+
+}  // namespace
+
+int ClosedBoxAnswer(unsigned style)
+{
+    return (style & kButtonsMask) == kBoxYesNo ? kAnswerNo : kAnswerOk;
+}
+
+int ShowMessageBox(QWidget* owner, const QString& text, unsigned style, const QString& title)
+{
+    CAppBox box(IconFor(style), title.isEmpty() ? AppTitle() : title, text,
+                QMessageBox::NoButton, owner);
+    SetUpBox(box, style);
+    return AnswerFor(box.exec(), style);
+}
+
+QMessageBox* OpenMessageBox(QWidget* owner, const QString& text, unsigned style,
+                            std::function<void(int answer)> answered)
+{
+    auto* box = new CAppBox(IconFor(style), AppTitle(), text, QMessageBox::NoButton, owner);
+    SetUpBox(*box, style);
+    // As modal as a box that is waited for: nothing else in the program takes input meanwhile.
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, style, answered = std::move(answered)](int result) {
+                         box->deleteLater();
+                         answered(AnswerFor(result, style));
+                     });
+    box->show();
+    return box;
 }

@@ -3,7 +3,9 @@
 // protocol's seam (kBoxOk, kBoxYesNo, kBoxIconHand -> kAnswerOk, kAnswerYes, kAnswerNo).
 
 #include <QString>
+#include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // The platform's other icon styles, for the boxes only the window raises.
@@ -16,3 +18,11 @@ QString AppTitle();
 // A modal box over `owner` with `title` (AppTitle() when empty); returns the answer.
 int ShowMessageBox(QWidget* owner, const QString& text, unsigned style,
                    const QString& title = QString());
+// The same box without waiting for it: it shows at once, `answered` gets the answer, and the box
+// deletes itself. A box destroyed with its owner before an answer gives none.
+QMessageBox* OpenMessageBox(QWidget* owner, const QString& text, unsigned style,
+                            std::function<void(int answer)> answered);
+
+// What a box of `style` answers when it is closed without a choice: No to a question (the safe
+// answer, which starts nothing), OK to anything else.
+int ClosedBoxAnswer(unsigned style);

@@ -1,32 +1,18 @@
 #pragma once
-// The window's side of the protocol's seam. The press runs on a worker thread; its boxes and
-// progress are shown by the window's thread, in the order the procedure raises them, and the
-// worker waits for each box's answer before it goes on. Pauses sleep on the worker.
+// The Qt windows' side of the protocol's seam. The seam is one per process, but every window
+// runs presses of its own: each call goes to the press running on the calling thread
+// (CPressWorker), which asks its window through queued signals. Pauses sleep on that thread.
+// Calls from any other thread have no window to ask: boxes get the answer a closed box gives.
 
-#include <QPointer>
-#include <QWidget>
-
-#include "services/press_record.h"
-#include "shell/qt/press_progress.h"
 #include "update/front_end.h"
 
-class CQtFrontEnd final : public CFrontEnd {
+// While any CQtFrontEnd lives, the process's front end is the Qt windows' one; each window
+// holds one, and windows may come and go in any order.
+class CQtFrontEnd final {
 public:
-    // Boxes are owned by `owner` and noted in `record` (may be null) once answered; progress
-    // goes to `progress` (may be null).
-    CQtFrontEnd(QWidget* owner, CPressProgress* progress, CPressRecord* record = nullptr);
-    ~CQtFrontEnd() override;
+    CQtFrontEnd();
+    ~CQtFrontEnd();
 
     CQtFrontEnd(const CQtFrontEnd&) = delete;
     CQtFrontEnd& operator=(const CQtFrontEnd&) = delete;
-
-    int MessageBox(const std::string& text, unsigned style) override;
-    void Sleep(unsigned milliseconds) override;
-    void ReportProgress(const SProgress& progress) override;
-
-private:
-    QPointer<QWidget> m_owner;
-    QPointer<CPressProgress> m_progress;
-    CPressRecord* m_record;   // used on the owner's thread only
-    CFrontEnd* m_previous;
 };

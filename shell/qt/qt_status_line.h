@@ -1,8 +1,8 @@
 #pragma once
-// The status line as the protocol sees it. Texts may come from the press's worker thread; they
-// are shown by the window's thread, in the order they were set.
+// The status line as the press sees it on its worker thread. Texts leave through `send`, which
+// queues them for the window; once the window has gone (`gone` set) the line is gone too:
+// IsWindow answers false and texts are dropped.
 
-#include <QObject>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -11,16 +11,12 @@
 
 class CQtStatusLine final : public CStatusWindow {
 public:
-    // `show` runs on `context`'s thread; when `context` goes, the line is gone (IsWindow false).
-    CQtStatusLine(QObject* context, std::function<void(const QString&)> show);
-    ~CQtStatusLine() override;
+    CQtStatusLine(const std::atomic<bool>& gone, std::function<void(const QString&)> send);
 
     bool IsWindow() const override;
     void SetWindowText(const std::string& text) override;
 
 private:
-    QObject* m_context;
-    std::function<void(const QString&)> m_show;
-    std::atomic<bool> m_alive{true};
-    QMetaObject::Connection m_watch;
+    const std::atomic<bool>& m_gone;
+    std::function<void(const QString&)> m_send;
 };

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -18,8 +19,7 @@
 #include "shell/qt/app_message_box.h"
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/press_progress.h"
-#include "shell/qt/qt_front_end.h"
-#include "shell/qt/qt_status_line.h"
+#include "shell/qt/press_worker.h"
 #include "services/program_version.h"
 #include "settings/settings_file.h"
 
@@ -92,10 +92,6 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
     m_statusDetail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_statusDetail->hide();
 
-    m_statusWindow = std::make_unique<CQtStatusLine>(
-        m_statusLine, [this](const QString& text) { ShowStatusText(text); });
-    m_frontEnd = std::make_unique<CQtFrontEnd>(this, m_progress, &m_record);
-
     connect(qobject_cast<QPushButton*>(GetDlgItem(kControlUpdate)), &QPushButton::clicked, this,
             [this] { OnUpdate(); });
     connect(qobject_cast<QPushButton*>(GetDlgItem(kControlComSettings)), &QPushButton::clicked,
@@ -105,11 +101,11 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
 
 CUpdaterDlg::~CUpdaterDlg()
 {
-    // Not reachable through the window, which cannot close during a press; the join keeps the
-    // worker from outliving the objects it uses.
-    if (m_press.joinable()) {
-        m_press.join();
-    }
+    // The window cannot close during a press, but it can be destroyed in one (the program
+    // quits, a test ends): the press is abandoned and its thread joined, which waits on nothing
+    // of the window. Its box goes next, while the window is still whole.
+    m_press.reset();
+    delete m_pressBox;
     qApp->removeEventFilter(this);
 }
 
@@ -188,7 +184,7 @@ void CUpdaterDlg::OnComSettings()
 
 void CUpdaterDlg::OnUpdate()
 {
-    if (m_press.joinable()) {
+    if (m_press != nullptr) {
         return;
     }
     // The window stays alive for the press: it paints and shows the procedure's texts and
@@ -200,28 +196,38 @@ void CUpdaterDlg::OnUpdate()
     m_record.Start();
     ShowStatusDetail(QString());
 
-    const std::string portName = m_portName;
-    m_press = std::thread([this, portName] {
-        const SPressOutcome outcome = RunUpdate(portName, m_statusWindow.get());
-        QMetaObject::invokeMethod(this, [this, outcome] { EndPress(outcome); },
-                                  Qt::QueuedConnection);
+    // Queued, so the window shows them in the order the press raised them.
+    m_press = std::make_unique<CPressWorker>();
+    connect(m_press.get(), &CPressWorker::StatusText, this, &CUpdaterDlg::ShowStatusText,
+            Qt::QueuedConnection);
+    connect(m_press.get(), &CPressWorker::BoxRequested, this, &CUpdaterDlg::OpenPressBox,
+            Qt::QueuedConnection);
+    connect(m_press.get(), &CPressWorker::Progress, m_progress, &CPressProgress::Report,
+            Qt::QueuedConnection);
+    connect(m_press.get(), &CPressWorker::Finished, this, &CUpdaterDlg::EndPress,
+            Qt::QueuedConnection);
+    m_press->Start(m_portName);
+}
+
+void CUpdaterDlg::OpenPressBox(const QString& text, unsigned style)
+{
+    m_pressBox = OpenMessageBox(this, text, style, [this, text, style](int answer) {
+        m_record.NoteBox(text.toLatin1().toStdString(), style, answer);
+        if (m_press != nullptr) {
+            m_press->Answer(answer);
+        }
     });
 }
 
 void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
 {
-    m_press.join();
+    m_press.reset();
     m_progress->Finish();
     ShowStatusDetail(QString::fromLocal8Bit(m_record.Detail(m_portName, outcome)));
     qApp->removeEventFilter(this);
     unsetCursor();
     m_help->setEnabled(true);
     emit PressFinished(outcome);
-}
-
-CStatusWindow* CUpdaterDlg::StatusLine() const
-{
-    return m_statusWindow.get();
 }
 
 void CUpdaterDlg::ShowStatusText(const QString& text)
@@ -276,7 +282,7 @@ void CUpdaterDlg::LayOutStatusGroup()
 
 void CUpdaterDlg::OnOK()
 {
-    if (m_press.joinable()) {
+    if (IsPressRunning()) {
         RefuseClose();
         return;
     }
@@ -286,7 +292,7 @@ void CUpdaterDlg::OnOK()
 
 void CUpdaterDlg::OnCancel()
 {
-    if (m_press.joinable()) {
+    if (IsPressRunning()) {
         RefuseClose();
         return;
     }
@@ -295,7 +301,7 @@ void CUpdaterDlg::OnCancel()
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event)
 {
-    if (m_press.joinable()) {
+    if (IsPressRunning()) {
         event->ignore();
         RefuseClose();
         return;
@@ -323,7 +329,7 @@ bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // Only while a press runs: input meant for this window is dropped; its boxes are windows
     // of their own and take theirs.
-    if (m_press.joinable() && IsInput(event->type())) {
+    if (IsPressRunning() && IsInput(event->type())) {
         QWidget* target = qobject_cast<QWidget*>(watched);
         if (target == nullptr) {
             if (auto* shortcut = qobject_cast<QShortcut*>(watched)) {

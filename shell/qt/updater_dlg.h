@@ -4,19 +4,20 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "services/press_record.h"
 #include "services/port_lines.h"
+#include "shell/qt/qt_front_end.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
 
 class CPressProgress;
-class CQtFrontEnd;
-class CQtStatusLine;
+class CPressWorker;
 class QGroupBox;
+class QMessageBox;
 class QShortcut;
 
 class CUpdaterDlg final : public CTemplateDialog {
@@ -28,7 +29,6 @@ public:
                          std::shared_ptr<const CPortLines> lines = nullptr);
     ~CUpdaterDlg() override;
 
-
     // The window-menu command `command`; the About entry's is 16.
     void OnSysCommand(unsigned command);
     void OnUpdate();
@@ -38,12 +38,10 @@ public:
     bool LoadSettings();
     bool SaveSettings();
 
-    bool IsPressRunning() const { return m_press.joinable(); }
+    bool IsPressRunning() const { return m_press != nullptr; }
     CPressProgress* Progress() const { return m_progress; }
     // The line under the status line that says what went wrong and what to do.
     QLabel* StatusDetail() const { return m_statusDetail; }
-    // The status line as the update procedure writes on it.
-    CStatusWindow* StatusLine() const;
 
     std::string m_portName;
 
@@ -63,6 +61,8 @@ protected:
 
 private:
     void ShowStatusText(const QString& text);
+    // The press asks: the box shows without waiting, and its answer goes back to the press.
+    void OpenPressBox(const QString& text, unsigned style);
     // Shows `text` under the status line, or hides the line when it is empty.
     void ShowStatusDetail(const QString& text);
     // Places the status line, the picture or the bar, and the detail line in the Status group,
@@ -83,8 +83,8 @@ private:
     CPressProgress* m_progress;
     QShortcut* m_help;
     std::shared_ptr<const CPortLines> m_lines;
-    std::unique_ptr<CQtStatusLine> m_statusWindow;
     CPressRecord m_record;   // what the press showed, for the detail line; window thread only
-    std::unique_ptr<CQtFrontEnd> m_frontEnd;
-    std::thread m_press;
+    CQtFrontEnd m_frontEnd;
+    std::unique_ptr<CPressWorker> m_press;   // while a press runs
+    QPointer<QMessageBox> m_pressBox;        // the press's box while it waits for an answer
 };
