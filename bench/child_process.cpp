@@ -78,7 +78,7 @@ bool CChildProcess::Start(const std::vector<std::string>& argv,
     const int spawned = ::posix_spawn(&m_pid, argv.at(0).c_str(), &actions, nullptr,
                                       argumentPointers.data(), variablePointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    // Only the program may hold the write ends: its output ends when it has closed them.
+    // The write ends are the program's alone: its output ends only once it has closed them.
     out[1].Close();
     err[1].Close();
     m_output[0] = std::move(out[0]);
