@@ -50,27 +50,24 @@ std::size_t LargestTransfer(const SRoadScript& script)
     return largest;
 }
 
-int OpenBareLine(const std::string& path, std::string* error)
+CFileDescriptor OpenBareLine(const std::string& path, std::string* error)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    CFileDescriptor line(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios settings {};
-    if (fd < 0 || ::tcgetattr(fd, &settings) != 0) {
+    if (!line.IsOpen() || ::tcgetattr(line.Get(), &settings) != 0) {
         *error = "cannot open " + path + ": " + std::generic_category().message(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
+        return {};
     }
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
     // VMIN 0 with VTIME: a read returns the moment a byte is there, as a blocking one does.
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = kSilenceDeciseconds;
-    if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+    if (::tcsetattr(line.Get(), TCSANOW, &settings) != 0) {
         *error = "cannot set up " + path + ": " + std::generic_category().message(errno);
-        ::close(fd);
-        return -1;
+        return {};
     }
-    return fd;
+    return line;
 }
 
 double RunBareExchanges(int fd, const SRoadScript& script, bool sendRequests)

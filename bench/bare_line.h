@@ -6,10 +6,11 @@
 #include <string>
 
 #include "bench/road_script.h"
+#include "posix/file_descriptor.h"
 
 // Opens `path` (a pty slave) raw, with reads that block until a byte comes, or give up after
-// five seconds of silence rather than hang the benchmark. -1 with the reason in `error`.
-int OpenBareLine(const std::string& path, std::string* error);
+// five seconds of silence rather than hang the benchmark. None with the reason in `error`.
+CFileDescriptor OpenBareLine(const std::string& path, std::string* error);
 // Every exchange of `script` in order: its request bytes (`sendRequests`) or as many filler
 // bytes, then its reply count read whole. Seconds from the first write to the last reply, or a
 // negative value when the line broke off or fell silent.

@@ -10,19 +10,13 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
 namespace {
 
 using CClock = std::chrono::steady_clock;
-
-void CloseDescriptor(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
 
 // Ours, with each of `extra` replacing a variable of the same name.
 std::vector<std::string> Environment(const std::vector<std::string>& extra)
@@ -58,30 +52,21 @@ CChildProcess::~CChildProcess()
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
-    CloseDescriptor(m_pidFd);
-    CloseDescriptor(m_output[0]);
-    CloseDescriptor(m_output[1]);
 }
 
 bool CChildProcess::Start(const std::vector<std::string>& argv,
                           const std::vector<std::string>& environment,
                           const std::string& directory, std::string* error)
 {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    CFileDescriptor out[2];
+    CFileDescriptor err[2];
+    if (!OpenPipe(out, O_CLOEXEC) || !OpenPipe(err, O_CLOEXEC))
         return *error = std::string("pipe: ") + std::generic_category().message(errno), false;
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        *error = std::string("pipe: ") + std::generic_category().message(errno);
-        ::close(out[0]);
-        ::close(out[1]);
-        return false;
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1].Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1].Get(), STDERR_FILENO);
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
@@ -93,18 +78,19 @@ bool CChildProcess::Start(const std::vector<std::string>& argv,
     const int spawned = ::posix_spawn(&m_pid, argv.at(0).c_str(), &actions, nullptr,
                                       argumentPointers.data(), variablePointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    m_output[0] = out[0];
-    m_output[1] = err[0];
+    // The write ends are the program's alone: its output ends only once it has closed them.
+    out[1].Close();
+    err[1].Close();
+    m_output[0] = std::move(out[0]);
+    m_output[1] = std::move(err[0]);
     if (spawned != 0) {
         m_pid = -1;
         *error = "cannot start " + argv[0] + ": " + std::generic_category().message(spawned);
         return false;
     }
     // Readable the moment the program ends, so its exit is timed as closely as its output.
-    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
-    if (m_pidFd < 0) {
+    m_pidFd = CFileDescriptor(static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0)));
+    if (!m_pidFd.IsOpen()) {
         *error = std::string("pidfd_open: ") + std::generic_category().message(errno);
         return false;
     }
@@ -119,11 +105,11 @@ double CChildProcess::SinceLaunch() const
 void CChildProcess::TakeOutput(int stream)
 {
     char buffer[4096];
-    const ssize_t n = ::read(m_output[stream], buffer, sizeof buffer);
+    const ssize_t n = ::read(m_output[stream].Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
         return;
     if (n <= 0) {
-        CloseDescriptor(m_output[stream]);
+        m_output[stream].Close();
         if (!m_partial[stream].empty())
             m_lines.push_back({m_partial[stream], SinceLaunch()});
         m_partial[stream].clear();
@@ -150,15 +136,16 @@ void CChildProcess::Reap()
         exit.peakRssKiB = usage.ru_maxrss;
     }
     m_exit = exit;
-    CloseDescriptor(m_pidFd);
+    m_pidFd.Close();
 }
 
 bool CChildProcess::Pump(CClock::time_point deadline)
 {
-    if (m_exit && m_output[0] < 0 && m_output[1] < 0)
+    if (m_exit && !m_output[0].IsOpen() && !m_output[1].IsOpen())
         return false;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - CClock::now());
-    pollfd watch[3] = {{m_output[0], POLLIN, 0}, {m_output[1], POLLIN, 0}, {m_pidFd, POLLIN, 0}};
+    pollfd watch[3] = {{m_output[0].Get(), POLLIN, 0}, {m_output[1].Get(), POLLIN, 0},
+                       {m_pidFd.Get(), POLLIN, 0}};
     const int ready = ::poll(watch, 3, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready < 0 && errno != EINTR)
         return false;

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "posix/file_descriptor.h"
+
 struct STimedLine {
     std::string text;
     double seconds = 0;   // since launch, when the line was read
@@ -52,8 +54,8 @@ private:
     double SinceLaunch() const;
 
     pid_t m_pid = -1;
-    int m_pidFd = -1;
-    int m_output[2] = {-1, -1};      // stdout, stderr
+    CFileDescriptor m_pidFd;
+    CFileDescriptor m_output[2];     // stdout, stderr
     std::string m_partial[2];
     std::vector<STimedLine> m_lines;
     std::size_t m_linesSeen = 0;

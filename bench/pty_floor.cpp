@@ -54,34 +54,27 @@ double FloorSecondsPerExchange(const SRoadScript& script, std::string* error)
         *error = "the road has no exchanges";
         return -1;
     }
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
+    CFileDescriptor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master.IsOpen())
         return Fail(error, "cannot open a pty");
     char name[128] = {};
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0 ||
-        !MakeRaw(master)) {
-        ::close(master);
+    if (::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0 ||
+        ::ptsname_r(master.Get(), name, sizeof name) != 0 || !MakeRaw(master.Get()))
         return Fail(error, "cannot set up the pty");
-    }
-    const int slave = OpenBareLine(name, error);
-    if (slave < 0) {
-        ::close(master);
+    CFileDescriptor slave = OpenBareLine(name, error);
+    if (!slave.IsOpen())
         return -1;
-    }
 
     const pid_t echo = ::fork();
-    if (echo < 0) {
-        ::close(master);
-        ::close(slave);
+    if (echo < 0)
         return Fail(error, "cannot fork the echo");
-    }
     if (echo == 0) {
-        ::close(slave);
-        ServeEcho(master, script);
+        slave.Close();
+        ServeEcho(master.Get(), script);
     }
-    ::close(master);
-    const double seconds = RunBareExchanges(slave, script, false);
-    ::close(slave);
+    master.Close();
+    const double seconds = RunBareExchanges(slave.Get(), script, false);
+    slave.Close();
     int status = 0;
     ::waitpid(echo, &status, 0);
     if (seconds < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -1,7 +1,5 @@
 #include "bench/sim_replay.h"
 
-#include <unistd.h>
-
 #include "bench/bare_line.h"
 #include "bench/sim_process.h"
 
@@ -11,11 +9,10 @@ double ReplaySeconds(const SPrograms& programs, const SRoadScript& script, bool 
     CSimProcess sim;
     if (!sim.Start(programs.sim, SimArguments(script.road, paced), error))
         return -1;
-    const int line = OpenBareLine(sim.SlavePath(), error);
-    if (line < 0)
+    const CFileDescriptor line = OpenBareLine(sim.SlavePath(), error);
+    if (!line.IsOpen())
         return -1;
-    const double seconds = RunBareExchanges(line, script, true);
-    ::close(line);
+    const double seconds = RunBareExchanges(line.Get(), script, true);
     if (seconds < 0)
         *error = "korvel-sim did not answer the replayed requests in full";
     return seconds;

@@ -32,13 +32,6 @@ bool Fail(std::string* error, const std::string& text)
     return false;
 }
 
-void CloseDescriptor(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 // The master is raw so that nothing the model sends or receives is translated or echoed; the
 // slave starts as a serial port does, raw at the line rate, until the updater sets its own.
 bool MakeRaw(int fd, bool lineRate)
@@ -106,7 +99,7 @@ CPtyHost::~CPtyHost()
 
 bool CPtyHost::Start(std::string* error)
 {
-    if (m_thread.joinable() || m_master >= 0)
+    if (m_thread.joinable() || m_master.IsOpen())
         return Fail(error, "the pty host is already running");
     m_hungUp = false;
     if (!OpenLine(error))
@@ -148,27 +141,28 @@ bool CPtyHost::WaitForHangUp(std::chrono::milliseconds timeout)
 
 bool CPtyHost::OpenLine(std::string* error)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0)
+    m_master = CFileDescriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!m_master.IsOpen())
         return Fail(error, "cannot open a pseudo-terminal: " + SystemText(errno));
     char name[128] = {};
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
-        ::ptsname_r(m_master, name, sizeof name) != 0 || !MakeRaw(m_master, false) ||
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0) {
+    const int master = m_master.Get();
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name, sizeof name) != 0 || !MakeRaw(master, false) ||
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
         const int code = errno;
         CloseLine();
         return Fail(error, "cannot set up the pseudo-terminal: " + SystemText(code));
     }
     // Packet mode: flushes made on the slave reach us in line with the data (see Serve).
     int packet = 1;
-    if (::ioctl(m_master, TIOCPKT, &packet) != 0) {
+    if (::ioctl(master, TIOCPKT, &packet) != 0) {
         const int code = errno;
         CloseLine();
         return Fail(error, "cannot set up the pseudo-terminal: " + SystemText(code));
     }
     m_slavePath = name;
-    m_slaveKeeper = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_slaveKeeper < 0 || !MakeRaw(m_slaveKeeper, true)) {
+    m_slaveKeeper = CFileDescriptor(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!m_slaveKeeper.IsOpen() || !MakeRaw(m_slaveKeeper.Get(), true)) {
         const int code = errno;
         CloseLine();
         return Fail(error, "cannot open " + m_slavePath + ": " + SystemText(code));
@@ -176,8 +170,8 @@ bool CPtyHost::OpenLine(std::string* error)
     // A pty has no DTR line, so the programmer cannot see the pulse that resets it at the start
     // of every press. The updater opens the port (and flushes it) just before that pulse: the
     // open and the flush together stand in for it.
-    m_opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_opens < 0 || ::inotify_add_watch(m_opens, name, IN_OPEN) < 0) {
+    m_opens = CFileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!m_opens.IsOpen() || ::inotify_add_watch(m_opens.Get(), name, IN_OPEN) < 0) {
         const int code = errno;
         CloseLine();
         return Fail(error, "cannot watch " + m_slavePath + ": " + SystemText(code));
@@ -189,7 +183,7 @@ bool CPtyHost::SlaveWasOpened()
 {
     bool opened = false;
     alignas(inotify_event) char events[4096];
-    while (::read(m_opens, events, sizeof events) > 0)
+    while (::read(m_opens.Get(), events, sizeof events) > 0)
         opened = true;
     return opened;
 }
@@ -197,9 +191,9 @@ bool CPtyHost::SlaveWasOpened()
 void CPtyHost::CloseLine()
 {
     // Closing the master hangs up every descriptor on the slave, the updater's included.
-    CloseDescriptor(m_master);
-    CloseDescriptor(m_slaveKeeper);
-    CloseDescriptor(m_opens);
+    m_master.Close();
+    m_slaveKeeper.Close();
+    m_opens.Close();
 }
 
 // Replaced by rename, so a program opening the link sees the old pty or the new, never none.
@@ -243,7 +237,7 @@ void CPtyHost::RemoveLink()
 
 bool CPtyHost::StartServing(std::string* error)
 {
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!OpenPipe(m_wake, O_CLOEXEC | O_NONBLOCK))
         return Fail(error, "cannot create the host's wake-up pipe: " + SystemText(errno));
     m_thread = std::thread(&CPtyHost::Serve, this);
     return true;
@@ -253,11 +247,11 @@ void CPtyHost::StopServing()
 {
     if (m_thread.joinable()) {
         const std::uint8_t stop = 1;
-        (void)!::write(m_wake[1], &stop, 1);
+        (void)!::write(m_wake[1].Get(), &stop, 1);
         m_thread.join();
     }
-    CloseDescriptor(m_wake[0]);
-    CloseDescriptor(m_wake[1]);
+    m_wake[0].Close();
+    m_wake[1].Close();
 }
 
 void CPtyHost::MarkHungUp()
@@ -342,7 +336,7 @@ CPtyHost::EServeStep CPtyHost::SendDueReplies(SServeState& state)
         state.chunk[due] = state.toUpdater[due].byte;
     if (due == 0)
         return EServeStep::kGoOn;
-    const ssize_t n = ::write(m_master, state.chunk.data(), due);
+    const ssize_t n = ::write(m_master.Get(), state.chunk.data(), due);
     if (n > 0)
         state.toUpdater.erase(state.toUpdater.begin(), state.toUpdater.begin() + n);
     else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
@@ -367,8 +361,8 @@ CPtyHost::EServeStep CPtyHost::WaitForLine(SServeState& state)
         wait.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
     pollfd watch[2] = {
-        {m_master, static_cast<short>(POLLIN | (state.outputFull ? POLLOUT : 0)), 0},
-        {m_wake[0], POLLIN, 0},
+        {m_master.Get(), static_cast<short>(POLLIN | (state.outputFull ? POLLOUT : 0)), 0},
+        {m_wake[0].Get(), POLLIN, 0},
     };
     if (::ppoll(watch, 2, next ? &wait : nullptr, nullptr) < 0)
         return errno == EINTR ? EServeStep::kGoOn : EServeStep::kHangUp;
@@ -386,7 +380,7 @@ CPtyHost::EServeStep CPtyHost::WaitForLine(SServeState& state)
 
 CPtyHost::EServeStep CPtyHost::TakeLineInput(SServeState& state)
 {
-    const ssize_t n = ::read(m_master, state.chunk.data(), state.chunk.size());
+    const ssize_t n = ::read(m_master.Get(), state.chunk.data(), state.chunk.size());
     if (n > 0 && state.chunk[0] != TIOCPKT_DATA) {
         // The updater flushed the bytes it had not read. Right after it opened the port that is
         // the start of a press, when a real programmer is reset by the DTR pulse: it stops

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "posix/file_descriptor.h"
 #include "sim/programmer_model.h"
 
 struct SPtyHostOptions {
@@ -72,10 +73,10 @@ private:
 
     CProgrammerModel& m_model;
     SPtyHostOptions m_options;
-    int m_master = -1;
-    int m_slaveKeeper = -1;    // our own slave descriptor, held for the life of the line
-    int m_wake[2] = {-1, -1};  // a byte in the pipe asks the serving thread to stop
-    int m_opens = -1;          // inotify: the updater opened the slave (a new press)
+    CFileDescriptor m_master;
+    CFileDescriptor m_slaveKeeper;   // our own slave descriptor, held for the life of the line
+    CFileDescriptor m_wake[2];       // a byte in the pipe asks the serving thread to stop
+    CFileDescriptor m_opens;         // inotify: the updater opened the slave (a new press)
     std::string m_slavePath;
     bool m_linkPublished = false;
     std::thread m_thread;

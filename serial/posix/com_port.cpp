@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "posix/file_descriptor.h"
 #include "serial/mode_text.h"
 #include "serial/posix/terminal_refusal.h"
 
@@ -326,26 +327,27 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
         return false;
 
     // O_NONBLOCK: a port without carrier would otherwise block the open until DCD rises.
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    CFileDescriptor opening(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!opening.IsOpen())
         return fail(errno);
+    const int fd = opening.Get();
+    // Closed before the failure is classified: our own lock must not be named as the holder.
     const auto refuse = [&](int code) {
-        ::close(fd);
+        opening.Close();
         return fail(code);
     };
     if (!::isatty(fd))
         return refuse(ENOTTY);
     struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && refusedTerminal(opened, fd)) {
-        ::close(fd);
+    if (::fstat(fd, &opened) == 0 && refusedTerminal(opened, fd))
         return false;
-    }
     // The lock first: a busy port must be left as its owner set it, exclusive flag included.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return refuse(errno);
     if (::ioctl(fd, TIOCEXCL) != 0)
         return refuse(errno);
-    m_handle = fd;
+    // Past every refusal: the port is ours, closed from now on by Close.
+    m_handle = opening.Release();
 
     termios settings {};
     // A failed read leaves the zeroed record to build on, and nothing to put back.

@@ -2,6 +2,8 @@
 
 #include "settings/settings_file.h"
 
+#include "posix/file_descriptor.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,27 +22,6 @@
 namespace {
 
 constexpr std::size_t kReadBufferBytes = 4096;
-
-// Closes on every path out of a function.
-class CFileDescriptor {
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor() { Close(); }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        if (m_fd < 0) {
-            return true;
-        }
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 std::string Describe(const std::string& fileName, int error)
 {
@@ -140,7 +121,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     };
     // O_NONBLOCK so that a FIFO put in the file's place cannot hang the start-up.
     CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0) {
+    if (!file.IsOpen()) {
         // No file is the first run, which the default box covers.
         return errno == ENOENT ? SSettingsRead {} : failed("opened");
     }
@@ -237,15 +218,15 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
 
     RemoveAbandonedSaves(target);
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
+    CFileDescriptor file;
+    for (int attempt = 0; !file.IsOpen(); ++attempt) {
         temporary = target + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+        file = CFileDescriptor(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
+        if (!file.IsOpen() && (errno != EEXIST || attempt >= 100)) {
             return fail(errno);
         }
     }
-    CFileDescriptor file(fd);
     const auto discard = [&](int error) {
         file.Close();
         ::unlink(temporary.c_str());
@@ -278,7 +259,7 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     // A directory that cannot be synced (some
     // file systems refuse) is no reason to call the save failed.
     CFileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0) {
+    if (folder.IsOpen()) {
         ::fsync(folder.Get());
     }
     return true;
