@@ -280,12 +280,6 @@ bool CComPort::Close()
     return true;
 }
 
-bool CComPort::Open(const char* portName)
-{
-    Close();
-    return OpenWith(portName, 19200, 8, 0, 0, 0);
-}
-
 bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_t byteSize,
                         std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits)
 {
