@@ -19,7 +19,7 @@ CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<
 int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
     Print(stderr, text);
-    if ((style & 0x0F) != kBoxYesNo) {
+    if (!IsQuestion(style)) {
         m_record.NoteBox(text, style, kAnswerOk);
         return kAnswerOk;
     }

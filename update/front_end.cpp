@@ -11,7 +11,7 @@ class CHeadlessFrontEnd final : public CFrontEnd {
 public:
     int MessageBox(const std::string&, unsigned style) override
     {
-        return (style & 0x0F) == kBoxYesNo ? kAnswerNo : kAnswerOk;
+        return UnansweredBoxAnswer(style);
     }
     void Sleep(unsigned milliseconds) override
     {

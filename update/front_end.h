@@ -18,6 +18,19 @@ enum EBoxAnswer : int {
     kAnswerYes = 6,
     kAnswerNo = 7,
 };
+inline constexpr unsigned kBoxButtonsMask = 0x0F;
+
+// Whether a box of this style asks Yes or No.
+constexpr bool IsQuestion(unsigned style)
+{
+    return (style & kBoxButtonsMask) == kBoxYesNo;
+}
+// What a box that no one answers gives: No to a question, so that no road starts unasked, and
+// OK to anything else.
+constexpr int UnansweredBoxAnswer(unsigned style)
+{
+    return IsQuestion(style) ? kAnswerNo : kAnswerOk;
+}
 
 // Which stretch of a road is running, for progress bars.
 enum class EPhase {

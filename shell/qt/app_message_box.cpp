@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr unsigned kButtonsMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 constexpr unsigned kIconQuestion = 0x20;
 
@@ -65,7 +64,7 @@ namespace {
 
 void SetUpBox(QMessageBox& box, unsigned style)
 {
-    if ((style & kButtonsMask) == kBoxYesNo) {
+    if (IsQuestion(style)) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         // Escape and the close box answer No: the safe answer, which starts nothing.
@@ -77,15 +76,10 @@ void SetUpBox(QMessageBox& box, unsigned style)
 
 int AnswerFor(int result, unsigned style)
 {
-    return result == QMessageBox::Yes ? kAnswerYes : ClosedBoxAnswer(style);
+    return result == QMessageBox::Yes ? kAnswerYes : UnansweredBoxAnswer(style);
 }
 
 }  // namespace
-
-int ClosedBoxAnswer(unsigned style)
-{
-    return (style & kButtonsMask) == kBoxYesNo ? kAnswerNo : kAnswerOk;
-}
 
 int ShowMessageBox(QWidget* owner, const QString& text, unsigned style, const QString& title)
 {

@@ -22,7 +22,3 @@ int ShowMessageBox(QWidget* owner, const QString& text, unsigned style,
 // deletes itself. A box destroyed with its owner before an answer gives none.
 QMessageBox* OpenMessageBox(QWidget* owner, const QString& text, unsigned style,
                             std::function<void(int answer)> answered);
-
-// What a box of `style` answers when it is closed without a choice: No to a question (the safe
-// answer, which starts nothing), OK to anything else.
-int ClosedBoxAnswer(unsigned style);

@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "shell/qt/app_message_box.h"
-
 namespace {
 
 thread_local CPressWorker* t_press = nullptr;
@@ -71,7 +69,7 @@ int CPressWorker::AskBox(const std::string& text, unsigned style)
                           style);
     }
     m_wake.wait(lock, [this] { return m_answer.has_value() || m_abandoned; });
-    return m_answer.value_or(ClosedBoxAnswer(style));
+    return m_answer.value_or(UnansweredBoxAnswer(style));
 }
 
 void CPressWorker::Pause(unsigned milliseconds)

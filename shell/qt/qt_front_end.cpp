@@ -4,7 +4,6 @@
 #include <mutex>
 #include <thread>
 
-#include "shell/qt/app_message_box.h"
 #include "shell/qt/press_worker.h"
 
 namespace {
@@ -14,7 +13,7 @@ public:
     int MessageBox(const std::string& text, unsigned style) override
     {
         CPressWorker* press = CPressWorker::OnThisThread();
-        return press != nullptr ? press->AskBox(text, style) : ClosedBoxAnswer(style);
+        return press != nullptr ? press->AskBox(text, style) : UnansweredBoxAnswer(style);
     }
 
     void Sleep(unsigned milliseconds) override
