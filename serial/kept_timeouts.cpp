@@ -1,9 +1,19 @@
 // The timeout record of a port that keeps it itself, as POSIX and the browser do (on Windows the
 // driver keeps it): Read and Write take their limits from m_timeouts.
 
+#include "serial/kept_timeouts.h"
+
 #include <iterator>
 
 #include "serial/com_port.h"
+
+std::optional<std::uint64_t> TotalBudgetMs(std::uint32_t multiplierMs, std::uint32_t constantMs,
+                                           std::int32_t byteCount)
+{
+    if (multiplierMs == 0 && constantMs == 0)
+        return std::nullopt;
+    return std::uint64_t(multiplierMs) * static_cast<std::uint64_t>(byteCount) + constantMs;
+}
 
 bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
                            std::uint32_t readIntervalMs)

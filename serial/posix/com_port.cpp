@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "posix/file_descriptor.h"
+#include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
 #include "serial/posix/terminal_refusal.h"
 
@@ -173,15 +174,14 @@ void AskForLowLatency(int fd)
     (void)::ioctl(fd, TIOCSSERIAL, &serial);
 }
 
-// The total budget of a transfer: none when both parts are 0.
+// When a transfer started at `start` must end: none without a budget.
 std::optional<CClock::time_point> TotalDeadline(CClock::time_point start, std::uint32_t multiplierMs,
                                                 std::uint32_t constantMs, std::int32_t byteCount)
 {
-    if (multiplierMs == 0 && constantMs == 0)
+    const auto budgetMs = TotalBudgetMs(multiplierMs, constantMs, byteCount);
+    if (!budgetMs)
         return std::nullopt;
-    const std::uint64_t budgetMs =
-        std::uint64_t(multiplierMs) * static_cast<std::uint64_t>(byteCount) + constantMs;
-    return start + std::chrono::milliseconds(budgetMs);
+    return start + std::chrono::milliseconds(*budgetMs);
 }
 
 enum class EWait { kReady, kTimedOut, kHungUp };

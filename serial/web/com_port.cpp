@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
 #include "serial/web/web_open_error.h"
 
@@ -109,9 +110,10 @@ double NowMs()
 std::optional<double> TotalDeadline(double startMs, std::uint32_t multiplierMs,
                                     std::uint32_t constantMs, std::int32_t byteCount)
 {
-    if (multiplierMs == 0 && constantMs == 0)
+    const auto budgetMs = TotalBudgetMs(multiplierMs, constantMs, byteCount);
+    if (!budgetMs)
         return std::nullopt;
-    return startMs + double(multiplierMs) * byteCount + constantMs;
+    return startMs + double(*budgetMs);
 }
 
 std::optional<double> Earliest(std::optional<double> a, std::optional<double> b)
