@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "cli/terminal.h"
+#include "services/open_failure_words.h"
 
 namespace {
 constexpr int kBarWidth = 30;
@@ -76,6 +77,12 @@ void CCliFrontEnd::SetWindowText(const std::string& text)
         m_stage.NoteStatus(text);
     m_record.NoteStatus(text);
     Print(stdout, text);
+}
+
+void CCliFrontEnd::ReportOtherOpeners(const std::string& device,
+                                      const std::vector<SDeviceOpener>& openers)
+{
+    Note(DescribeOtherOpeners(device, openers));
 }
 
 void CCliFrontEnd::Note(const std::string& text)

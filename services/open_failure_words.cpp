@@ -4,6 +4,13 @@
 
 namespace {
 
+// "bash (process 2211)", "process 2211" for a process that does not say its name.
+std::string ProcessWords(int processId, const std::string& name)
+{
+    const std::string number = "process " + std::to_string(processId);
+    return name.empty() ? number : PrintableText(name) + " (" + number + ")";   // any process names itself
+}
+
 // The reason in our words where the OS's would puzzle a user ("Inappropriate ioctl for
 // device") or say too little ("Resource temporarily unavailable").
 std::string ReasonFor(const SOpenFailure& failure)
@@ -25,6 +32,11 @@ std::string ReasonFor(const SOpenFailure& failure)
         return "it is this machine's console";
     case EOpenFailureKind::kControllingTerminal:
         return "it is the terminal this program runs in";
+    case EOpenFailureKind::kSessionTerminal:
+        if (failure.holderId == 0)
+            return "it is the terminal of another session";
+        return PrintableText(failure.device) + " is the terminal of " +
+               ProcessWords(failure.holderId, failure.holderName);
     case EOpenFailureKind::kRefusedName:
         return "the name steps out of /dev/";
     case EOpenFailureKind::kNone:
@@ -48,4 +60,22 @@ std::string DescribeOpenFailure(const std::string& portName, const SOpenFailure&
     if (!advice.empty())
         text += " " + advice;
     return text;
+}
+
+std::string DescribeOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers)
+{
+    if (openers.empty())
+        return {};
+    std::string who;
+    for (std::size_t i = 0; i < openers.size(); ++i) {
+        if (i > 0)
+            who += i + 1 == openers.size() ? " and " : ", ";
+        who += ProcessWords(openers[i].processId, openers[i].name);
+    }
+    const bool one = openers.size() == 1;
+    return who + (one ? " also has " : " also have ") + PrintableText(device) +
+           (one ? " open: it can take the programmer's replies. Stop it or tell it to ignore this "
+                  "adapter."
+                : " open: they can take the programmer's replies. Stop them or tell them to "
+                  "ignore this adapter.");
 }

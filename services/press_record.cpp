@@ -28,6 +28,16 @@ std::string CPressRecord::Detail(const std::string& portName, const SPressOutcom
         return DescribeOpenFailure(portName, outcome.openFailure);
     if (outcome.upgraded)
         return {};
+    // Another reader on the line explains a failure better than the exchange it broke.
+    const std::string shared = DescribeOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
+    const std::string detail = RoadDetail();
+    if (shared.empty() || detail.empty())
+        return detail + shared;
+    return detail + " " + shared;
+}
+
+std::string CPressRecord::RoadDetail() const
+{
     if (m_declined)
         return std::string(kDeclinedSocketRoad.meaning) + " " + kDeclinedSocketRoad.advice;
 

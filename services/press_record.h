@@ -15,10 +15,14 @@ public:
     void NoteBox(const std::string& text, unsigned style, int answer);
 
     // One line on the press that has just ended: the open failure's reason and fix, or what the
-    // failed step means and what to do; "" when the press completed.
+    // failed step means and what to do, and who else had the port open; "" when the press
+    // completed.
     std::string Detail(const std::string& portName, const SPressOutcome& outcome) const;
 
 private:
+    // What the failed road's texts mean and what to do; "" when they mean nothing known.
+    std::string RoadDetail() const;
+
     std::string m_lastStatus;
     std::string m_firstError;   // the first error box: the exchange where the road broke
     bool m_declined = false;    // No to the socket road's question

@@ -50,6 +50,11 @@ void ReportProgress(EPhase phase, int done, int total)
     g_frontEnd.load()->ReportProgress(SProgress{phase, done, total});
 }
 
+void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers)
+{
+    g_frontEnd.load()->ReportOtherOpeners(device, openers);
+}
+
 const char* PhaseName(EPhase phase)
 {
     switch (phase) {

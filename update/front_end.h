@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "serial/open_failure.h"
 
 // Message box styles and answers, with the values the platform's message box gives them.
 enum EBoxStyle : unsigned {
@@ -70,6 +73,13 @@ public:
     virtual void Sleep(unsigned milliseconds) = 0;
     // How far a road has come. Front ends that show no progress leave it as it is.
     virtual void ReportProgress(const SProgress& progress) { (void)progress; }
+    // Before the road starts: other processes have the port `device` open and may take the
+    // programmer's replies. A warning, not a refusal: the road goes on.
+    virtual void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers)
+    {
+        (void)device;
+        (void)openers;
+    }
 };
 
 // Installs the process's front end; returns the one it replaces. Without one, boxes answer
@@ -85,3 +95,4 @@ int ShowError(const std::string& text, unsigned style);
 // The fixed pauses of the protocol, in milliseconds.
 void Pause(unsigned milliseconds);
 void ReportProgress(EPhase phase, int done, int total);
+void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers);

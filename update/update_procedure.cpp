@@ -89,6 +89,13 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
     CComPort port(portName.c_str());
     outcome.portOpened = port.IsOpen();
     outcome.openFailure = port.LastOpenFailure();
+    if (outcome.portOpened) {
+        // A second reader without a lock (ModemManager probing a new adapter, a forgotten
+        // terminal) takes replies, and the road then fails at whichever exchange lost one.
+        outcome.otherOpeners = FindOtherOpeners(outcome.openFailure.device);
+        if (!outcome.otherOpeners.empty())
+            ReportOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
+    }
     const auto dropDtr = [&port](bool drop) { return port.DropDtr(drop); };
 
     // The stop sits above the trace, so the trace holds only what really crossed the line.

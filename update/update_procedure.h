@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "serial/com_port.h"
 #include "serial/traced_port.h"
@@ -17,6 +18,7 @@ struct SPressOutcome {
     SOpenFailure openFailure;   // why the port did not open, when it did not
     bool upgraded = false;      // a road ran to its completion text
     bool stopped = false;       // the stop request refused a transfer: the press was cut short
+    std::vector<SDeviceOpener> otherOpeners;   // who else had the port open when the press began
 };
 
 // Timeouts of every exchange of a press, in milliseconds.
@@ -25,6 +27,7 @@ constexpr unsigned kWriteTimeoutMs = 5000;
 constexpr unsigned kReplyIntervalMs = 500;
 
 // Opens `portName` at 19200 8N1 and runs the press on it; the port is closed on every path.
+// Other processes that have the port open are reported to the front end before the road starts.
 // With a `trace`, every byte that crosses the line is reported to it. With a `stop`, setting it
 // (from any thread, or a signal handler) ends the press at the next exchange boundary
 // (CStoppablePort): the road then fails as on a dead line, and `stopped` tells the two apart.

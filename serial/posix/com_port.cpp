@@ -243,9 +243,16 @@ void DrainOutput(int fd)
 } // namespace
 
 // The line settings as the port was found, put back when it closes: a port another program
-// uses next, or a terminal named by mistake, is not left raw at 19200.
+// uses next, or a terminal named by mistake, is not left raw at 19200. All but echo and the
+// signal characters: a pty-backed line (a serial bridge, a container, the simulator) or a port
+// another process keeps open stays live after the close, and a programmer still streaming (a
+// read-back after a failed verify) would have its bytes echoed back, ^C and ^S acted on.
 struct CComPort::SOpenState {
-    termios settings {};
+    explicit SOpenState(const termios& found) : settings(found)
+    {
+        settings.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | ISIG);
+    }
+    termios settings;
 };
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
@@ -270,6 +277,8 @@ bool CComPort::Close()
         // After the last bytes have left: a new speed set earlier would garble them.
         DrainOutput(fd);
         (void)::tcsetattr(fd, TCSANOW, &m_openState->settings);
+        // What the programmer sent and no one read is no one's: the next opener starts clean.
+        (void)::tcflush(fd, TCIFLUSH);
         m_openState.reset();
     }
     // The exclusive flag belongs to the tty, not to this descriptor: a tty kept open by another
@@ -306,14 +315,16 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     // open can move a line's modem lines), and again by what was opened, in case the name
     // was pointed elsewhere in between.
     const auto refusedTerminal = [&](const struct stat& info, int openedFd) {
-        const EOpenFailureKind kind =
-            S_ISCHR(info.st_mode) ? TerminalRefusal(info.st_rdev, openedFd) : EOpenFailureKind::kNone;
+        SDeviceOpener owner;
+        const EOpenFailureKind kind = S_ISCHR(info.st_mode) ? TerminalRefusal(info.st_rdev, openedFd, &owner)
+                                                            : EOpenFailureKind::kNone;
         if (kind == EOpenFailureKind::kNone)
             return false;
         m_openFailure = OpenFailureFor(EPERM, device);
         m_openFailure.kind = kind;
-        m_openFailure.reason = kind == EOpenFailureKind::kConsole ? "it is this machine's console"
-                                                                  : "it is the terminal this program runs in";
+        m_openFailure.reason = TerminalRefusalReason(kind);
+        m_openFailure.holderId = owner.processId;
+        m_openFailure.holderName = owner.name;
         return true;
     };
     struct stat named {};
@@ -346,7 +357,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     termios settings {};
     // A failed read leaves the zeroed record to build on, and nothing to put back.
     if (ReadSettings(fd, &settings))
-        m_openState = std::make_unique<SOpenState>(SOpenState {settings});
+        m_openState = std::make_unique<SOpenState>(settings);
     MakeRaw(settings);
     const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);

@@ -8,14 +8,26 @@
 #include <sys/sysmacros.h>
 #include <system_error>
 
-// The process whose lock on the device refused us, from the kernel's lock table. The lock, not an
-// open descriptor, is what makes a port busy here: a pty host or a getty holding the device
-// open is no holder.
+#include "serial/posix/device_openers.h"
+
+// The process whose lock on the device refused us, from the kernel's lock table; for a refusal
+// by the exclusive flag (EBUSY), which no table records, a process that has the device open.
+// A pty host holding the device open is no holder: the flag it is refused by was left behind.
 void FindHolder(SOpenFailure* failure)
 {
     struct stat target {};
     if (::stat(failure->device.c_str(), &target) != 0)
         return;
+    if (failure->code == EBUSY) {
+        if (!S_ISCHR(target.st_mode))
+            return;
+        const std::vector<SDeviceOpener> openers = DeviceOpeners(target.st_rdev);
+        if (!openers.empty()) {
+            failure->holderId = openers.front().processId;
+            failure->holderName = openers.front().name;
+        }
+        return;
+    }
     std::ifstream locks("/proc/locks");
     std::string line;
     while (std::getline(locks, line)) {
@@ -41,6 +53,14 @@ void FindHolder(SOpenFailure* failure)
         std::getline(comm, failure->holderName);
         return;
     }
+}
+
+std::vector<SDeviceOpener> FindOtherOpeners(const std::string& device)
+{
+    struct stat target {};
+    if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
+        return {};
+    return DeviceOpeners(target.st_rdev);
 }
 
 EOpenFailureKind ClassifyOpenError(int code)

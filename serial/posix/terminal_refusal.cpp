@@ -1,12 +1,16 @@
 #include "serial/posix/terminal_refusal.h"
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "serial/posix/process_table.h"
+#include "serial/posix/session_terminals.h"
 
 namespace {
 
@@ -18,12 +22,6 @@ constexpr unsigned kConsoleMinor = 1;
 // tty0 names the foreground virtual terminal, whose own "active" names the next step; no chain
 // is longer than this.
 constexpr int kLongestActiveChain = 4;
-
-SSystemFolders& Folders()
-{
-    static SSystemFolders folders;
-    return folders;
-}
 
 // "4:64", as /proc/consoles and sys/class/tty/<name>/dev write a device number.
 bool ParseDeviceNumber(const std::string& text, dev_t* device)
@@ -45,7 +43,7 @@ void AddTty(const std::string& name, int depth, std::set<dev_t>* devices)
     if (depth > kLongestActiveChain || name.empty() || name.find('/') != std::string::npos ||
         name == "." || name == "..")
         return;
-    const std::string folder = Folders().sys + "/class/tty/" + name;
+    const std::string folder = SystemFolders().sys + "/class/tty/" + name;
     std::string number;
     dev_t device = 0;
     if (std::getline(std::ifstream(folder + "/dev"), number) && ParseDeviceNumber(number, &device))
@@ -59,7 +57,7 @@ std::set<dev_t> ConsoleDevices()
 {
     std::set<dev_t> devices = {::makedev(kAliasMajor, kConsoleMinor)};
     // "ttyS0                -W- (EC p a)    4:64": the name first, the device number last.
-    std::ifstream consoles(Folders().proc + "/consoles");
+    std::ifstream consoles(SystemFolders().proc + "/consoles");
     for (std::string line; std::getline(consoles, line);) {
         std::istringstream fields(line);
         std::string name, field, last;
@@ -71,33 +69,23 @@ std::set<dev_t> ConsoleDevices()
             devices.insert(device);
         AddTty(name, 0, &devices);
     }
-    std::ifstream active(Folders().sys + "/class/tty/console/active");
+    std::ifstream active(SystemFolders().sys + "/class/tty/console/active");
     for (std::string name; active >> name;)
         AddTty(name, 0, &devices);
+    // In a container (LXC, systemd-nspawn, docker -t) /dev/console is a pseudo-terminal of the
+    // host's, bound over the name: the kernel's lists do not know it.
+    struct stat console {};
+    if (::stat((SystemFolders().dev + "/console").c_str(), &console) == 0 && S_ISCHR(console.st_mode))
+        devices.insert(console.st_rdev);
     return devices;
 }
 
-// The terminal of this process's session, from the kernel's own record of the process
-// (/proc/self/stat, field 7), without opening /dev/tty.
+// The terminal of this process's session, from the kernel's own record of the process,
+// without opening /dev/tty.
 bool IsControllingTerminal(dev_t device)
 {
-    std::string stat;
-    if (!std::getline(std::ifstream(Folders().proc + "/self/stat"), stat))
-        return false;
-    // The command name in field 2 is in parentheses and may hold anything: count after it.
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
-        return false;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string state;
-    long parent = 0, group = 0, session = 0;
-    unsigned long ttyNumber = 0;
-    if (!(fields >> state >> parent >> group >> session >> ttyNumber) || ttyNumber == 0)
-        return false;
-    // Major in bits 8-15, minor in bits 0-7 and 20-31.
-    const unsigned major = (ttyNumber >> 8) & 0xFF;
-    const unsigned minor = (ttyNumber & 0xFF) | ((ttyNumber >> 12) & 0xFFF00);
-    return ::makedev(major, minor) == device;
+    const std::optional<SProcessStat> stat = ReadProcessStat("self");
+    return stat && stat->terminal != 0 && stat->terminal == device;
 }
 
 bool IsStandardStream(dev_t device)
@@ -113,12 +101,7 @@ bool IsStandardStream(dev_t device)
 
 } // namespace
 
-void UseSystemFolders(const SSystemFolders& folders)
-{
-    Folders() = folders;
-}
-
-EOpenFailureKind TerminalRefusal(dev_t device, int fd)
+EOpenFailureKind TerminalRefusal(dev_t device, int fd, SDeviceOpener* owner)
 {
     if (ConsoleDevices().count(device) != 0)
         return EOpenFailureKind::kConsole;
@@ -126,5 +109,24 @@ EOpenFailureKind TerminalRefusal(dev_t device, int fd)
     if (device == ::makedev(kAliasMajor, kTtyMinor) || (fd >= 0 && ::tcgetsid(fd) != -1) ||
         IsControllingTerminal(device) || IsStandardStream(device))
         return EOpenFailureKind::kControllingTerminal;
+    if (const std::optional<SDeviceOpener> session = TerminalOwner(device)) {
+        if (owner)
+            *owner = *session;
+        return EOpenFailureKind::kSessionTerminal;
+    }
     return EOpenFailureKind::kNone;
+}
+
+const char* TerminalRefusalReason(EOpenFailureKind kind)
+{
+    switch (kind) {
+    case EOpenFailureKind::kConsole:
+        return "it is this machine's console";
+    case EOpenFailureKind::kControllingTerminal:
+        return "it is the terminal this program runs in";
+    case EOpenFailureKind::kSessionTerminal:
+        return "it is the terminal of another session";
+    default:
+        return "";
+    }
 }

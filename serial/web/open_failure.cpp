@@ -43,3 +43,9 @@ std::string OpenErrorText(int code)
 void FindHolder(SOpenFailure*)
 {
 }
+
+// Nor does it say who else uses a port.
+std::vector<SDeviceOpener> FindOtherOpeners(const std::string&)
+{
+    return {};
+}

@@ -41,3 +41,8 @@ EOpenFailureKind ClassifyOpenError(int code)
 
 // Windows gives no cheap way to learn which process holds a device open.
 void FindHolder(SOpenFailure*) {}
+
+// Windows opens a COM port for one program at a time (a second open is refused, and named busy
+// above); a driver that shares one does not say with whom, short of walking every handle of the
+// system. None are named.
+std::vector<SDeviceOpener> FindOtherOpeners(const std::string&) { return {}; }

@@ -15,6 +15,9 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:
         return "Choose the programmer's port.";
+    case EOpenFailureKind::kSessionTerminal:
+        return "Choose the programmer's port, or end that session first (a login prompt on a "
+               "serial port: stop its serial-getty service).";
     case EOpenFailureKind::kRefusedName:
         return "Give a name under /dev/ (ttyUSB0) or the device's full path.";
     case EOpenFailureKind::kNone:

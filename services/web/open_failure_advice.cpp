@@ -17,6 +17,7 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
     case EOpenFailureKind::kNotSerial:
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:
+    case EOpenFailureKind::kSessionTerminal:
     case EOpenFailureKind::kRefusedName:
         return "Press COM Settings and choose the programmer's port.";
     case EOpenFailureKind::kNone:

@@ -13,6 +13,7 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
     case EOpenFailureKind::kNotSerial:
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:
+    case EOpenFailureKind::kSessionTerminal:
         return "Choose the programmer's port.";
     case EOpenFailureKind::kRefusedName:
         return "Give a port name such as COM3.";

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "services/open_failure_words.h"
+
 namespace {
 
 thread_local CPressWorker* t_press = nullptr;
@@ -84,5 +86,13 @@ void CPressWorker::ShowProgress(const SProgress& progress)
 {
     if (!m_abandoned) {
         emit Progress(progress);
+    }
+}
+
+void CPressWorker::ShowOtherOpeners(const std::string& device,
+                                    const std::vector<SDeviceOpener>& openers)
+{
+    if (!m_abandoned) {
+        emit OtherOpeners(QString::fromLocal8Bit(DescribeOtherOpeners(device, openers)));
     }
 }

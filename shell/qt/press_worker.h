@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/qt/qt_status_line.h"
 #include "update/front_end.h"
@@ -41,12 +42,15 @@ public:
     int AskBox(const std::string& text, unsigned style);
     void Pause(unsigned milliseconds);
     void ShowProgress(const SProgress& progress);
+    void ShowOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers);
 
 signals:
     void StatusText(const QString& text);
     // Answered through Answer(); the press waits for it.
     void BoxRequested(const QString& text, unsigned style);
     void Progress(const SProgress& progress);
+    // Other processes have the port open: said before the road starts, in the detail line's words.
+    void OtherOpeners(const QString& text);
     // The press's last word; the thread ends right after it.
     void Finished(const SPressOutcome& outcome);
 

@@ -31,6 +31,14 @@ public:
             press->ShowProgress(progress);
         }
     }
+
+    void ReportOtherOpeners(const std::string& device,
+                            const std::vector<SDeviceOpener>& openers) override
+    {
+        if (CPressWorker* press = CPressWorker::OnThisThread()) {
+            press->ShowOtherOpeners(device, openers);
+        }
+    }
 };
 
 CPressRouter g_router;

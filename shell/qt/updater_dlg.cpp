@@ -204,6 +204,8 @@ void CUpdaterDlg::OnUpdate()
             Qt::QueuedConnection);
     connect(m_press.get(), &CPressWorker::Progress, m_progress, &CPressProgress::Report,
             Qt::QueuedConnection);
+    connect(m_press.get(), &CPressWorker::OtherOpeners, this, &CUpdaterDlg::ShowStatusDetail,
+            Qt::QueuedConnection);
     connect(m_press.get(), &CPressWorker::Finished, this, &CUpdaterDlg::EndPress,
             Qt::QueuedConnection);
     m_press->Start(m_portName);

@@ -20,6 +20,7 @@
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/device_holder.h"
 
 namespace {
 
@@ -264,6 +265,39 @@ TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
               std::string::npos)
         << result.err;
     EXPECT_EQ(m_model->exchangeCounts.count("probe"), 0u) << "the holder's line is left alone";
+}
+
+// A second reader without a lock (ModemManager probing a new adapter, a forgotten terminal
+// program) is named before the road starts; the road goes on. The pty host serving the line is
+// no other reader.
+TEST_F(CliEndToEndTest, AnotherProgramWithThePortOpenIsNamedBeforeTheRoad)
+{
+    Serve({});
+    CDeviceHolder modemManager = CDeviceHolder::Opening(Port(), "ModemManager");
+    ASSERT_TRUE(modemManager.Ready());
+    const SCliResult result = RunCli({"--port", Port()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.ErrLines(),
+              Lines {"ModemManager (process " + std::to_string(modemManager.Pid()) + ") also has " +
+                     Port() + " open: it can take the programmer's replies. Stop it or tell it to "
+                     "ignore this adapter."});
+}
+
+TEST_F(CliEndToEndTest, AReaderThatTakesTheRepliesIsNamedAgainWhenTheRoadFails)
+{
+    Serve({});
+    CDeviceHolder reader = CDeviceHolder::Reading(Port(), "cat");
+    ASSERT_TRUE(reader.Ready());
+    const SCliResult result = RunCli({"--port", Port()});
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    const std::string named = "cat (process " + std::to_string(reader.Pid()) + ") also has " + Port() +
+                              " open: it can take the programmer's replies. Stop it or tell it to "
+                              "ignore this adapter.";
+    ASSERT_FALSE(result.ErrLines().empty());
+    EXPECT_EQ(result.ErrLines().front(), named);
+    const std::string summary = result.ErrLines().back();
+    EXPECT_GT(summary.size(), named.size());
+    EXPECT_EQ(summary.substr(summary.size() - named.size()), named) << summary;
 }
 
 TEST_F(CliEndToEndTest, PressAfterAnAbandonedStreamStartsClean)

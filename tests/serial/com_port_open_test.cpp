@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "serial/com_port.h"
@@ -176,18 +177,27 @@ TEST(ComPortOpen, LineIsRaw19200Eight_N_OneWhateverItWasBefore)
     EXPECT_FALSE(port.GetParityCheck());
 }
 
-// A terminal named by mistake, or a port another program uses next, is left as it was found.
-TEST(ComPortOpen, CloseLeavesTheLineAsItWasFound)
+// A terminal named by mistake, or a port another program uses next, is left as it was found:
+// all but echo and the signal characters, which a line still live must not have.
+constexpr tcflag_t kEchoAndSignals = ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | ISIG;
+
+termios CookedAt9600(CPtyPair& pty)
 {
-    CPtyPair pty;
     termios found = pty.SlaveSettings();
     ::cfsetispeed(&found, B9600);
     ::cfsetospeed(&found, B9600);
     found.c_iflag |= ICRNL | IXON;
     found.c_oflag |= OPOST | ONLCR;
-    found.c_lflag |= ICANON | ECHO | ISIG;
+    found.c_lflag |= ICANON | IEXTEN | kEchoAndSignals;
     found.c_cc[VMIN] = 1;
     pty.SetSlaveSettings(found);
+    return found;
+}
+
+TEST(ComPortOpen, CloseLeavesTheLineAsItWasFound)
+{
+    CPtyPair pty;
+    const termios found = CookedAt9600(pty);
 
     for (const bool byDestructor : {false, true}) {
         SCOPED_TRACE(byDestructor ? "destructor" : "Close");
@@ -206,12 +216,47 @@ TEST(ComPortOpen, CloseLeavesTheLineAsItWasFound)
         EXPECT_EQ(::cfgetospeed(&after), B9600);
         EXPECT_EQ(after.c_iflag, found.c_iflag);
         EXPECT_EQ(after.c_oflag, found.c_oflag);
-        EXPECT_EQ(after.c_lflag, found.c_lflag);
+        EXPECT_EQ(after.c_lflag, found.c_lflag & ~kEchoAndSignals);
         EXPECT_EQ(after.c_cflag, found.c_cflag);
         EXPECT_EQ(after.c_cc[VMIN], 1);
         EXPECT_EQ(pty.Receive(3, std::chrono::milliseconds(1000)),
                   (std::vector<std::uint8_t> {0x0A, 0x00, 0x0D}));
     }
+}
+
+// The line stays live after the close while the pty host (or another program) holds it: a
+// programmer still streaming its read-back gets no byte back, and its ^C, ^S and line ends
+// act on nothing; what came before the close and was never read is gone.
+TEST(ComPortOpen, AClosedLineEchoesNothingBackToAProgrammerStillStreaming)
+{
+    CPtyPair pty;
+    CookedAt9600(pty);
+    {
+        CComPort port(pty.SlavePath().c_str());
+        ASSERT_TRUE(port.IsOpen());
+        pty.Send({'u', 'n', 'r', 'e', 'a', 'd', '\n'});
+        ::usleep(20000);
+    }
+    int unread = -1;
+    ASSERT_EQ(::ioctl(pty.Slave(), FIONREAD, &unread), 0);
+    EXPECT_EQ(unread, 0);
+
+    // A read-back's worth, every control character in it.
+    std::vector<std::uint8_t> stream(32768);
+    for (std::size_t i = 0; i < stream.size(); ++i)
+        stream[i] = static_cast<std::uint8_t>(i * 37 + i / 256);
+    for (std::size_t offset = 0; offset < stream.size(); offset += 1024) {
+        pty.Send(std::vector<std::uint8_t>(stream.begin() + offset, stream.begin() + offset + 1024));
+        EXPECT_TRUE(pty.Receive(1, std::chrono::milliseconds(5)).empty()) << "echo at " << offset;
+        // No one reads the line: emptied between chunks, or the pty would stop taking bytes.
+        ::tcflush(pty.Slave(), TCIFLUSH);
+    }
+    EXPECT_TRUE(pty.Receive(1, std::chrono::milliseconds(200)).empty());
+    const termios after = pty.SlaveSettings();
+    EXPECT_EQ(after.c_lflag & kEchoAndSignals, 0u);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_iflag & IXON, 0u) << "flow control as it was found";
+    EXPECT_EQ(::cfgetospeed(&after), B9600);
 }
 
 TEST(ComPortOpen, RefusedSettingsLeaveThePortOpen)

@@ -18,6 +18,8 @@ public:
     CPtyPair& operator=(const CPtyPair&) = delete;
 
     const std::string& SlavePath() const { return m_slavePath; }
+    // The pair's own slave descriptor, for looking at what the line holds.
+    int Slave() const { return m_slave; }
 
     // The device sends these bytes to the port.
     void Send(const std::vector<std::uint8_t>& bytes);

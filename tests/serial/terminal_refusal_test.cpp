@@ -17,6 +17,7 @@
 #include "serial/posix/terminal_refusal.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/device_holder.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool LeftAlone(CPtyPair& pty)
 // A /proc and /sys with nothing but what a case writes into them.
 class CFakeSystem {
 public:
-    CFakeSystem() { UseSystemFolders({m_root.File("proc"), m_root.File("sys")}); }
+    CFakeSystem() { UseSystemFolders({m_root.File("proc"), m_root.File("sys"), m_root.File("dev")}); }
     ~CFakeSystem() { UseSystemFolders({}); }
     CFakeSystem(const CFakeSystem&) = delete;
     CFakeSystem& operator=(const CFakeSystem&) = delete;
@@ -56,6 +57,14 @@ public:
         const std::filesystem::path path = m_root.File(name);
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
+    }
+    // dev/console as a container has it: the host's pty `device`, bound over the name.
+    std::string Console(const std::string& device) const
+    {
+        const std::string path = m_root.File("dev/console");
+        std::filesystem::create_directories(m_root.File("dev"));
+        std::filesystem::create_symlink(device, path);
+        return path;
     }
     // A tty of the fake sys with its device number and, when given, the tty it stands for.
     void Tty(const std::string& name, const std::string& number, const std::string& active = {}) const
@@ -146,6 +155,24 @@ TEST(ConsoleRefusal, DevConsoleItselfIsRefusedWithoutBeingOpened)
     EXPECT_EQ(TerminalRefusal(::makedev(5, 1), -1), EOpenFailureKind::kConsole);
 }
 
+// LXC, systemd-nspawn and docker -t give the container a pty of the host's as /dev/console; the
+// kernel's console lists name the host's console, not it.
+TEST(ConsoleRefusal, ThePtyThatIsAContainersConsoleIsRefusedByEitherName)
+{
+    CPtyPair pty;
+    Cook(pty);
+    CFakeSystem system;
+    system.Write("proc/consoles", "ttyS0                -W- (EC p a)    4:64\n");
+    const std::string console = system.Console(pty.SlavePath());
+    for (const std::string& name : {pty.SlavePath(), console}) {
+        SCOPED_TRACE(name);
+        CComPort port(name.c_str());
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.LastOpenFailure().kind, EOpenFailureKind::kConsole);
+        EXPECT_TRUE(LeftAlone(pty));
+    }
+}
+
 // Each check in a child, whose exit code names the first that failed.
 enum EChildCheck { kAllHeld, kSessionRefused, kStillOpened, kWrongKind, kTouched };
 
@@ -203,6 +230,39 @@ TEST(ControllingTerminalRefusal, ATerminalOnAStandardStreamIsRefused)
         return OpenIsRefusedAsOwnTerminal(pty, pty.SlavePath());
     });
     EXPECT_EQ(result, kAllHeld);
+}
+
+// A shell in another tmux pane, the outer terminal of script or sudo, a getty's port: the
+// controlling terminal of a session this process is not in.
+TEST(SessionTerminalRefusal, AnotherSessionsTerminalIsRefusedNamingItsProcess)
+{
+    CPtyPair pty;
+    Cook(pty);
+    {
+        CDeviceHolder shell = CDeviceHolder::SessionOn(pty.SlavePath(), "bash");
+        ASSERT_TRUE(shell.Ready());
+        CComPort port(pty.SlavePath().c_str());
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.LastOpenFailure().kind, EOpenFailureKind::kSessionTerminal);
+        EXPECT_EQ(port.LastOpenFailure().holderId, shell.Pid());
+        EXPECT_EQ(port.LastOpenFailure().holderName, "bash");
+        EXPECT_EQ(port.LastOpenFailure().device, pty.SlavePath());
+        EXPECT_TRUE(LeftAlone(pty));
+    }
+    // The session has ended: the same pty is just a pty.
+    CComPort port(pty.SlavePath().c_str());
+    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+}
+
+// A pty host (korvel-sim, a serial bridge) opens its slave without making it a terminal: its
+// line stays a port, with or without a reader beside it.
+TEST(SessionTerminalRefusal, APtyHostsLineIsNoOnesTerminal)
+{
+    CDeviceHolder host = CDeviceHolder::ServingPty("korvel-sim");
+    ASSERT_TRUE(host.Ready());
+    CDeviceHolder reader = CDeviceHolder::Opening(host.Text(), "cat");
+    CComPort port(host.Text().c_str());
+    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
 }
 
 } // namespace

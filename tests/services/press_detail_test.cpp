@@ -51,6 +51,14 @@ SOpenFailure Busy()
     return failure;
 }
 
+SOpenFailure SessionOf(const std::string& device, int processId, const std::string& name)
+{
+    SOpenFailure failure = Failure(EOpenFailureKind::kSessionTerminal, EPERM, device, "");
+    failure.holderId = processId;
+    failure.holderName = name;
+    return failure;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OpenFailureDetail,
     testing::Values(
@@ -85,6 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                    Failure(EOpenFailureKind::kControllingTerminal, EBUSY, "/dev/pts/3", ""),
                    "Cannot open /dev/pts/3: it is the terminal this program runs in. Choose the "
                    "programmer's port."},
+        SOpenCase {"AnotherSessionsTerminal", "/dev/pts/3", SessionOf("/dev/pts/3", 2211, "bash"),
+                   "Cannot open /dev/pts/3: /dev/pts/3 is the terminal of bash (process 2211). "
+                   "Choose the programmer's port, or end that session first (a login prompt on a "
+                   "serial port: stop its serial-getty service)."},
+        SOpenCase {"AGettysPort", "COM2", SessionOf("/dev/ttyS1", 640, "agetty"),
+                   "Cannot open COM2 (/dev/ttyS1): /dev/ttyS1 is the terminal of agetty (process "
+                   "640). Choose the programmer's port, or end that session first (a login prompt "
+                   "on a serial port: stop its serial-getty service)."},
         SOpenCase {"RefusedName", "../etc/passwd",
                    Failure(EOpenFailureKind::kRefusedName, EINVAL, "", "Invalid argument"),
                    "Cannot open ../etc/passwd: the name steps out of /dev/. Give a name under "
@@ -165,6 +181,46 @@ TEST(PressDetail, NothingToSayAfterACompletedPress)
     outcome.portOpened = true;
     outcome.upgraded = true;
     EXPECT_EQ(record.Detail("COM3", outcome), "");
+}
+
+// Who else had the port open: said before the road starts, and again after a road that failed,
+// whose replies one of them may have taken.
+TEST(OtherOpenersWords, NameEachProcessAndWhatToDo)
+{
+    struct SCase {
+        std::vector<SDeviceOpener> openers;
+        std::string expected;
+    };
+    const SCase cases[] = {
+        {{}, ""},
+        {{{812, "ModemManager"}},
+         "ModemManager (process 812) also has /dev/ttyACM0 open: it can take the programmer's "
+         "replies. Stop it or tell it to ignore this adapter."},
+        {{{812, "ModemManager"}, {913, ""}, {1024, "mini\x1b[2Jcom"}},
+         "ModemManager (process 812), process 913 and mini\\x1B[2Jcom (process 1024) also have "
+         "/dev/ttyACM0 open: they can take the programmer's replies. Stop them or tell them to "
+         "ignore this adapter."},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(DescribeOtherOpeners("/dev/ttyACM0", c.openers), c.expected);
+}
+
+TEST(PressDetail, AFailedRoadNamesWhoElseHadThePortOpen)
+{
+    SPressOutcome outcome;
+    outcome.portOpened = true;
+    outcome.openFailure.device = "/dev/ttyACM0";
+    outcome.otherOpeners = {{812, "ModemManager"}};
+    const std::string shared = DescribeOtherOpeners("/dev/ttyACM0", outcome.otherOpeners);
+    CPressRecord record;
+    record.NoteStatus("Communication error 13!");
+    EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome),
+              "The bootloader did not give a version this updater can write to (180 or 181). "
+              "Check the cable and press again. " + shared);
+    record.Start();
+    EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome), shared) << "a failure with no words of its own";
+    outcome.upgraded = true;
+    EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome), "");
 }
 
 // A step's status text and its own lettered boxes ("15!" with "15a", "15b") are read together:

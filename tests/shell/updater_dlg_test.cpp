@@ -22,6 +22,7 @@
 #include "settings/settings_file.h"
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
+#include "tests/support/device_holder.h"
 
 namespace {
 
@@ -357,6 +358,37 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
     // Idle again: the window takes input.
     QTest::keyClick(&window.dialog, Qt::Key_Escape);
     EXPECT_FALSE(window.dialog.isVisible());
+}
+
+// A second reader of the port (ModemManager probing the adapter) is named under the status line
+// before the road starts; the road goes on, and a failure of it names the reader again.
+TEST(UpdaterDlg, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeTheRoad)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    CTestPty pty;
+    CDeviceHolder modemManager = CDeviceHolder::Opening(pty.SlavePath(), "ModemManager");
+    ASSERT_TRUE(modemManager.Ready());
+    SStartedWindow window;
+    window.dialog.m_portName = pty.SlavePath();
+    SPressRecord record;
+    Record(window.dialog, &record);
+    std::vector<QString> detailAtStatus;
+    QObject::connect(&window.dialog, &CUpdaterDlg::StatusTextShown, [&](const QString&) {
+        detailAtStatus.push_back(window.dialog.StatusDetail()->isVisible() ? window.dialog.StatusDetail()->text()
+                                                                          : QString());
+    });
+
+    QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
+    const QString named = QString::fromStdString(
+        "ModemManager (process " + std::to_string(modemManager.Pid()) + ") also has " + pty.SlavePath() +
+        " open: it can take the programmer's replies. Stop it or tell it to ignore this adapter.");
+    ASSERT_EQ(detailAtStatus.size(), 2u);
+    EXPECT_EQ(detailAtStatus[0], named) << "already at \"Connecting....\"";
+    EXPECT_TRUE(window.dialog.StatusDetail()->text().endsWith(" " + named))
+        << window.dialog.StatusDetail()->text().toStdString();
+    EXPECT_TRUE(window.answerer.boxes.empty());
 }
 
 // Every way of closing the window is refused during a press, and each says why where the user

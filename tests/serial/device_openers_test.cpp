@@ -1,0 +1,112 @@
+// Who else has a port open, and who holds a busy one: real processes beside the test holding a
+// pseudo-terminal as ModemManager, a terminal program or a pty host would.
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "serial/com_port.h"
+#include "serial/open_failure.h"
+#include "tests/serial/pty_pair.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/device_holder.h"
+
+// Beside the type, where the comparisons look for them.
+bool operator==(const SDeviceOpener& a, const SDeviceOpener& b)
+{
+    return a.processId == b.processId && a.name == b.name;
+}
+
+void PrintTo(const SDeviceOpener& opener, std::ostream* os)
+{
+    *os << opener.name << " (" << opener.processId << ")";
+}
+
+namespace {
+
+TEST(OtherOpeners, AreTheProcessesThatHaveTheDeviceOpenByAnyName)
+{
+    CPtyPair pty;   // this process holds the pty too: never among the others
+    EXPECT_TRUE(FindOtherOpeners(pty.SlavePath()).empty());
+
+    CDeviceHolder modemManager = CDeviceHolder::Opening(pty.SlavePath(), "ModemManager");
+    CDeviceHolder minicom = CDeviceHolder::Opening(pty.SlavePath(), "minicom", true);
+    ASSERT_TRUE(modemManager.Ready() && minicom.Ready());
+    const std::vector<SDeviceOpener> expected = {{modemManager.Pid(), "ModemManager"},
+                                                 {minicom.Pid(), "minicom"}};
+    EXPECT_EQ(FindOtherOpeners(pty.SlavePath()), expected);
+
+    // By the device, not the name it was opened by.
+    CTempDir dir;
+    std::filesystem::create_symlink(pty.SlavePath(), dir.File("by-id-link"));
+    EXPECT_EQ(FindOtherOpeners(dir.File("by-id-link")), expected);
+
+    EXPECT_TRUE(FindOtherOpeners("/nonexistent/ttyUSB0").empty());
+    EXPECT_TRUE(FindOtherOpeners(dir.Path()).empty());
+}
+
+TEST(OtherOpeners, TheProcessServingThePtysOtherEndIsNone)
+{
+    CDeviceHolder host = CDeviceHolder::ServingPty("korvel-sim");
+    ASSERT_TRUE(host.Ready());
+    EXPECT_TRUE(FindOtherOpeners(host.Text()).empty());
+    CDeviceHolder reader = CDeviceHolder::Opening(host.Text(), "cat");
+    ASSERT_TRUE(reader.Ready());
+    EXPECT_EQ(FindOtherOpeners(host.Text()), (std::vector<SDeviceOpener> {{reader.Pid(), "cat"}}));
+}
+
+// The exclusive flag is kept in no table: the holder is found by its open descriptor.
+TEST(BusyHolder, ThePortHeldByTheExclusiveFlagAloneNamesItsHolder)
+{
+    CPtyPair pty;
+    CDeviceHolder minicom = CDeviceHolder::Opening(pty.SlavePath(), "minicom", true);
+    ASSERT_TRUE(minicom.Ready());
+    const SOpenFailure failure = OpenFailureFor(EBUSY, pty.SlavePath());
+    EXPECT_EQ(failure.kind, EOpenFailureKind::kBusy);
+    EXPECT_EQ(failure.holderId, minicom.Pid());
+    EXPECT_EQ(failure.holderName, "minicom");
+}
+
+// The flag on a pty host's line was left by a press that ended without clearing it.
+TEST(BusyHolder, APtyHostIsNoHolder)
+{
+    CDeviceHolder host = CDeviceHolder::ServingPty("korvel-sim");
+    ASSERT_TRUE(host.Ready());
+    const SOpenFailure failure = OpenFailureFor(EBUSY, host.Text());
+    EXPECT_EQ(failure.kind, EOpenFailureKind::kBusy);
+    EXPECT_EQ(failure.holderId, 0);
+}
+
+// As a user meets it: root passes the exclusive flag, so both sides run as an ordinary user
+// when the test runs as root (the pty then made that user's, as a login makes it).
+TEST(BusyHolder, AnOpenRefusedByTheExclusiveFlagNamesTheHolder)
+{
+    CPtyPair pty;
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    ASSERT_EQ(::chown(pty.SlavePath().c_str(), user, user), 0);
+    CDeviceHolder minicom = CDeviceHolder::Opening(pty.SlavePath(), "minicom", true, user);
+    ASSERT_TRUE(minicom.Ready());
+
+    enum { kNamed, kOpened, kOtherHolder, kNoUser };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
+            ::_exit(kNoUser);
+        CComPort port(pty.SlavePath().c_str());
+        if (port.IsOpen())
+            ::_exit(kOpened);
+        const SOpenFailure& failure = port.LastOpenFailure();
+        const bool named = failure.kind == EOpenFailureKind::kBusy && failure.code == EBUSY &&
+                           failure.holderId == minicom.Pid() && failure.holderName == "minicom";
+        ::_exit(named ? kNamed : kOtherHolder);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kNamed);
+}
+
+} // namespace
