@@ -316,8 +316,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     // was pointed elsewhere in between.
     const auto refusedTerminal = [&](const struct stat& info, int openedFd) {
         SDeviceOpener owner;
-        const EOpenFailureKind kind = S_ISCHR(info.st_mode) ? TerminalRefusal(info.st_rdev, openedFd, &owner)
-                                                            : EOpenFailureKind::kNone;
+        const EOpenFailureKind kind = TerminalRefusal(info, openedFd, &owner);
         if (kind == EOpenFailureKind::kNone)
             return false;
         m_openFailure = OpenFailureFor(EPERM, device);

@@ -21,7 +21,7 @@ void FindHolder(SOpenFailure* failure)
     if (failure->code == EBUSY) {
         if (!S_ISCHR(target.st_mode))
             return;
-        const std::vector<SDeviceOpener> openers = DeviceOpeners(target.st_rdev);
+        const std::vector<SDeviceOpener> openers = DeviceOpeners(target);
         if (!openers.empty()) {
             failure->holderId = openers.front().processId;
             failure->holderName = openers.front().name;
@@ -60,7 +60,7 @@ std::vector<SDeviceOpener> FindOtherOpeners(const std::string& device)
     struct stat target {};
     if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
         return {};
-    return DeviceOpeners(target.st_rdev);
+    return DeviceOpeners(target);
 }
 
 EOpenFailureKind ClassifyOpenError(int code)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,12 @@
 #include "serial/posix/system_folders.h"
 
 namespace {
+
+// The slaves of /dev/ptmx's pseudo-terminals: majors 136 to 143 (256 minors each where minors
+// had eight bits).
+constexpr unsigned kFirstPtySlaveMajor = 136;
+constexpr unsigned kLastPtySlaveMajor = 143;
+constexpr unsigned kOldMinorsPerMajor = 256;
 
 // A device number as stat's tty_nr field encodes it: major in bits 8-19, minor in bits 0-7 and
 // 20-31.
@@ -77,4 +84,33 @@ std::optional<SProcessStat> ReadProcessStat(const std::string& process)
         return std::nullopt;
     return SProcessStat {static_cast<pid_t>(session), 
                          terminal == 0 ? 0 : DecodeDeviceNumber(static_cast<std::uint32_t>(terminal))};
+}
+
+void ForEachOpenFile(pid_t process, const std::function<void(const char* fd, const struct stat& file)>& visit)
+{
+    const std::string folder = ProcessFolder(std::to_string(process)) + "/fd";
+    const std::unique_ptr<DIR, int (*)(DIR*)> fds(::opendir(folder.c_str()), ::closedir);
+    if (!fds)
+        return;
+    while (const dirent* entry = ::readdir(fds.get())) {
+        struct stat file {};
+        // Following the link reaches the open file itself, whatever name it was opened by.
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(fds.get()), entry->d_name, &file, 0) == 0)
+            visit(entry->d_name, file);
+    }
+}
+
+std::optional<unsigned long> PtyIndex(dev_t device)
+{
+    const unsigned major = ::major(device);
+    if (major < kFirstPtySlaveMajor || major > kLastPtySlaveMajor)
+        return std::nullopt;
+    return (major - kFirstPtySlaveMajor) * kOldMinorsPerMajor + ::minor(device);
+}
+
+bool IsSameTerminal(const struct stat& a, const struct stat& b)
+{
+    if (!S_ISCHR(a.st_mode) || !S_ISCHR(b.st_mode) || a.st_rdev != b.st_rdev)
+        return false;
+    return !PtyIndex(a.st_rdev) || a.st_dev == b.st_dev;
 }

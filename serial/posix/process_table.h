@@ -2,8 +2,10 @@
 // The processes this user may look at, as the proc folder shows them (SystemFolders().proc): the
 // searches for who else has a device open, or has it as their terminal, read them from here.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,3 +26,16 @@ struct SProcessStat {
 
 // The session and controlling terminal of `process` ("1234", or "self").
 std::optional<SProcessStat> ReadProcessStat(const std::string& process);
+
+// Calls `visit` with the number and the stat record of each file `process` has open, where this
+// user may look into it (another user's process shows none).
+void ForEachOpenFile(pid_t process, const std::function<void(const char* fd, const struct stat& file)>& visit);
+
+// Which pseudo-terminal `device` (an st_rdev) is, by its index under /dev/pts; none for any other
+// device.
+std::optional<unsigned long> PtyIndex(dev_t device);
+
+// Whether two stat records are the same terminal. A pty's number is only unique within its
+// devpts instance: a container or a chroot with one of its own has a /dev/pts/0 too, told apart
+// by the file system it lives on. Any other device is the same device whatever node names it.
+bool IsSameTerminal(const struct stat& a, const struct stat& b);

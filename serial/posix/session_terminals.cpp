@@ -2,12 +2,26 @@
 
 #include "serial/posix/process_table.h"
 
-std::optional<SDeviceOpener> TerminalOwner(dev_t device)
+namespace {
+
+bool HoldsOpen(pid_t process, const struct stat& device)
 {
+    bool holds = false;
+    ForEachOpenFile(process, [&](const char*, const struct stat& file) {
+        holds = holds || IsSameTerminal(file, device);
+    });
+    return holds;
+}
+
+} // namespace
+
+std::optional<SDeviceOpener> TerminalOwner(const struct stat& device)
+{
+    const bool pty = PtyIndex(device.st_rdev).has_value();
     std::optional<pid_t> first;
     for (const pid_t process : VisibleProcesses()) {
         const std::optional<SProcessStat> stat = ReadProcessStat(std::to_string(process));
-        if (!stat || stat->terminal != device)
+        if (!stat || stat->terminal != device.st_rdev || (pty && !HoldsOpen(process, device)))
             continue;
         if (!first)
             first = process;

@@ -5,10 +5,13 @@
 // and read its keystrokes as replies.
 
 #include <optional>
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include "serial/open_failure.h"
 
-// The process of the session whose controlling terminal `device` (an st_rdev) is: its session
-// leader (the shell, the getty) where it can be seen, otherwise the first process of it.
-std::optional<SDeviceOpener> TerminalOwner(dev_t device);
+// The process of the session whose controlling terminal `device` (its stat record) is: its
+// session leader (the shell, the getty) where it can be seen, otherwise the first process of
+// it. A pty's number says nothing of its devpts instance: a process counts only where it also
+// has that very pty open (a shell, a getty and a command under sudo hold it as their standard
+// streams).
+std::optional<SDeviceOpener> TerminalOwner(const struct stat& device);

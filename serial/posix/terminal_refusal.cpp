@@ -88,12 +88,11 @@ bool IsControllingTerminal(dev_t device)
     return stat && stat->terminal != 0 && stat->terminal == device;
 }
 
-bool IsStandardStream(dev_t device)
+bool IsStandardStream(const struct stat& device)
 {
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         struct stat info {};
-        if (::isatty(stream) && ::fstat(stream, &info) == 0 && S_ISCHR(info.st_mode) &&
-            info.st_rdev == device)
+        if (::isatty(stream) && ::fstat(stream, &info) == 0 && IsSameTerminal(info, device))
             return true;
     }
     return false;
@@ -101,13 +100,16 @@ bool IsStandardStream(dev_t device)
 
 } // namespace
 
-EOpenFailureKind TerminalRefusal(dev_t device, int fd, SDeviceOpener* owner)
+EOpenFailureKind TerminalRefusal(const struct stat& device, int fd, SDeviceOpener* owner)
 {
-    if (ConsoleDevices().count(device) != 0)
+    if (!S_ISCHR(device.st_mode))
+        return EOpenFailureKind::kNone;
+    const dev_t number = device.st_rdev;
+    if (ConsoleDevices().count(number) != 0)
         return EOpenFailureKind::kConsole;
     // tcgetsid answers only for the caller's own controlling terminal.
-    if (device == ::makedev(kAliasMajor, kTtyMinor) || (fd >= 0 && ::tcgetsid(fd) != -1) ||
-        IsControllingTerminal(device) || IsStandardStream(device))
+    if (number == ::makedev(kAliasMajor, kTtyMinor) || (fd >= 0 && ::tcgetsid(fd) != -1) ||
+        IsControllingTerminal(number) || IsStandardStream(device))
         return EOpenFailureKind::kControllingTerminal;
     if (const std::optional<SDeviceOpener> session = TerminalOwner(device)) {
         if (owner)

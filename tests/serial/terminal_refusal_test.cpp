@@ -3,7 +3,9 @@
 // pseudo-terminal as the controlling terminal of a child in a session of its own.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/com_port.h"
+#include "serial/posix/process_table.h"
 #include "serial/posix/terminal_refusal.h"
 #include "tests/serial/pty_pair.h"
 #include "tests/support/cli_run.h"
@@ -152,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleRefusal, DevConsoleItselfIsRefusedWithoutBeingOpened)
 {
-    EXPECT_EQ(TerminalRefusal(::makedev(5, 1), -1), EOpenFailureKind::kConsole);
+    struct stat console {};
+    console.st_mode = S_IFCHR | 0600;
+    console.st_rdev = ::makedev(5, 1);
+    EXPECT_EQ(TerminalRefusal(console, -1), EOpenFailureKind::kConsole);
 }
 
 // LXC, systemd-nspawn and docker -t give the container a pty of the host's as /dev/console; the
@@ -263,6 +269,46 @@ TEST(SessionTerminalRefusal, APtyHostsLineIsNoOnesTerminal)
     CDeviceHolder reader = CDeviceHolder::Opening(host.Text(), "cat");
     CComPort port(host.Text().c_str());
     EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+}
+
+// A container or a chroot with a devpts of its own numbers its ptys from 0 too: a session there
+// whose terminal has this pty's number has another terminal, and no descriptor of this one.
+TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a devpts of its own takes root";
+    CPtyPair pty;
+    const auto index = std::stoul(pty.SlavePath().substr(pty.SlavePath().rfind('/') + 1));
+    CTempDir folder;
+    const std::string mountPoint = folder.Path();
+    CDeviceHolder chrooted("dpkg", [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("devpts", mountPoint.c_str(), "devpts", 0, "newinstance,ptmxmode=0666") != 0)
+            return {};
+        // Masters until the instance hands out the same number.
+        for (unsigned long next = 0;;) {
+            const int master = ::open((mountPoint + "/ptmx").c_str(), O_RDWR | O_NOCTTY);
+            int unlock = 0;
+            if (master < 0 || ::ioctl(master, TIOCSPTLCK, &unlock) != 0 || ::ioctl(master, TIOCGPTN, &next) != 0)
+                return {};
+            if (next == index)
+                break;
+        }
+        const int terminal = ::open((mountPoint + "/" + std::to_string(index)).c_str(), O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::setsid() < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
+            return {};
+        return "session";
+    });
+    ASSERT_TRUE(chrooted.Ready());
+    struct stat ours {};
+    ASSERT_EQ(::stat(pty.SlavePath().c_str(), &ours), 0);
+    const std::optional<SProcessStat> theirs = ReadProcessStat(std::to_string(chrooted.Pid()));
+    ASSERT_TRUE(theirs && theirs->terminal == ours.st_rdev) << "its terminal has this pty's number";
+
+    CComPort port(pty.SlavePath().c_str());
+    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason << " " << port.LastOpenFailure().holderName;
+    port.Close();
+    EXPECT_TRUE(FindOtherOpeners(pty.SlavePath()).empty());
 }
 
 } // namespace
