@@ -14,6 +14,7 @@
 
 #include "bench/front_end_roads.h"
 #include "bench/link_growth.h"
+#include "bench/port_open.h"
 #include "bench/programs.h"
 #include "bench/pty_floor.h"
 #include "bench/road_runs.h"
@@ -110,6 +111,7 @@ private:
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
     void MeasureSettingsFiles();
+    void MeasurePortOpens();
     void PrintReport() const;
     void PrintFrontEnds() const;
 
@@ -132,6 +134,7 @@ private:
     };
     SSettingsFigures m_settings[3] = {
         {"of one key line", {}, {}}, {"one line", {}, {}}, {"14-byte lines", {}, {}}};
+    std::vector<SPortOpenRun> m_portOpens;
     int m_failures = 0;
 };
 
@@ -293,6 +296,19 @@ void CBench::MeasureSettingsFiles()
     std::filesystem::remove(path);
 }
 
+void CBench::MeasurePortOpens()
+{
+    constexpr int kRounds = 20;
+    Note("opening a port");
+    for (int run = 0; run < m_options.unpacedRuns; ++run) {
+        const SPortOpenRun opens = MeasurePortOpen(kRounds);
+        if (!opens.ok)
+            Failed("opening a port", opens.failure);
+        else
+            m_portOpens.push_back(opens);
+    }
+}
+
 int CBench::Run()
 {
     if (!Prepare())
@@ -309,6 +325,7 @@ int CBench::Run()
         for (SRoadFigures& figures : m_roads)
             MeasurePaced(figures, run);
     MeasureSettingsFiles();
+    MeasurePortOpens();
     PrintReport();
     std::filesystem::remove_all(m_directory);
     return m_failures == 0 ? 0 : 1;
@@ -494,6 +511,18 @@ void CBench::PrintReport() const
         const std::string what = i == 0 ? figures.what : size + ", " + figures.what;
         std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
     }
+
+    std::vector<double> openClose, openers;
+    for (const SPortOpenRun& run : m_portOpens) {
+        openClose.push_back(run.openCloseMs);
+        openers.push_back(run.openersMs);
+    }
+    const auto ms = [](double value) { return Format("%.2f ms", value); };
+    std::printf("\n| Opening a port, beside %s processes and %s descriptors | time |\n|---|---:|\n",
+                m_portOpens.empty() ? "?" : std::to_string(m_portOpens.back().processes).c_str(),
+                m_portOpens.empty() ? "?" : std::to_string(m_portOpens.back().descriptors).c_str());
+    std::printf("| 9. Open and close with the console and terminal checks | %s |\n", Figure(openClose, ms).c_str());
+    std::printf("| 9. The other-openers search, once a press | %s |\n", Figure(openers, ms).c_str());
 }
 
 // Every front end on the same paced bootloader road, timed from the press to its end: the
