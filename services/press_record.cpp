@@ -24,6 +24,8 @@ void CPressRecord::NoteBox(const std::string& text, unsigned style, int answer)
 
 std::string CPressRecord::Detail(const std::string& portName, const SPressOutcome& outcome) const
 {
+    if (outcome.anotherPressRunning)
+        return kAnotherPressRunning;
     if (!outcome.portOpened)
         return DescribeOpenFailure(portName, outcome.openFailure);
     if (outcome.upgraded)

@@ -6,6 +6,11 @@
 
 #include "update/update_procedure.h"
 
+// What a press refused because another press of this program was running says.
+inline constexpr const char* kAnotherPressRunning =
+    "Another update is running in this program: nothing was sent to this port. Wait until it has "
+    "ended, then press again.";
+
 class CPressRecord {
 public:
     // A new press: nothing of the last one counts any more.
