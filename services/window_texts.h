@@ -17,6 +17,10 @@ inline constexpr char kDemonstrationImageText[] =
 // carries a firmware release.
 const char* DemonstrationNotice();
 
+// The name screen readers give the "U P D A T E" button, whose spaced letters they would read
+// one by one; its visible text stays.
+inline constexpr char kUpdateAccessibleName[] = "Update";
+
 // The progress bar's words once a road has completed: it stays at its end until the next press.
 inline constexpr char kRoadCompletedBarText[] = "update completed 100%";
 
