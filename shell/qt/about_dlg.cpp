@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
-#include "services/window_texts.h"
+#include "shell/qt/demonstration_line.h"
 
 namespace {
 
@@ -16,16 +16,10 @@ constexpr int kBottomMargin = 7;
 
 CAboutDlg::CAboutDlg(QWidget* owner) : CTemplateDialog(kDialogAbout, owner)
 {
-    const QString demonstration = QString::fromLatin1(DemonstrationNotice());
-    if (demonstration.isEmpty()) {
+    QLabel* line = NewDemonstrationLine(this, Qt::AlignLeft);
+    if (line->isHidden()) {
         return;
     }
-    auto* line = new QLabel(demonstration, this);
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    QFont warning = line->font();
-    warning.setBold(true);
-    line->setFont(warning);
     const int lineWidth = Units().X(kDemonstrationRight - kDemonstrationX);
     line->setGeometry(Units().X(kDemonstrationX), Units().Y(kDemonstrationY), lineWidth,
                       line->heightForWidth(lineWidth));

@@ -17,6 +17,7 @@
 #include "services/window_texts.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/app_message_box.h"
+#include "shell/qt/demonstration_line.h"
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/press_progress.h"
 #include "shell/qt/press_worker.h"
@@ -68,7 +69,7 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
       m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))),
       m_statusPicture(nullptr),
       m_statusDetail(new QLabel(this)),
-      m_demonstrationLine(new QLabel(QString::fromLatin1(DemonstrationNotice()), this)),
+      m_demonstrationLine(NewDemonstrationLine(this, Qt::AlignHCenter)),
       m_statusGroup(nullptr),
       m_icon(LoadIconResource(kIconMain)),
       m_progress(new CPressProgress(this)),
@@ -92,14 +93,6 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
     m_statusDetail->setWordWrap(true);
     m_statusDetail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_statusDetail->hide();
-
-    m_demonstrationLine->setTextFormat(Qt::PlainText);
-    m_demonstrationLine->setWordWrap(true);
-    m_demonstrationLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont warning = m_demonstrationLine->font();
-    warning.setBold(true);
-    m_demonstrationLine->setFont(warning);
-    m_demonstrationLine->setVisible(!m_demonstrationLine->text().isEmpty());
 
     auto* update = qobject_cast<QPushButton*>(GetDlgItem(kControlUpdate));
     // Spaced letters are read one by one; the button's name is the word.
