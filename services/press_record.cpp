@@ -18,6 +18,8 @@ void CPressRecord::NoteBox(const std::string& text, unsigned style, int answer)
 {
     if (style == kBoxIconHand && m_firstError.empty())
         m_firstError = text;
+    if (style == kBoxOk)
+        m_lastNotice = text;
     if (style == kBoxYesNo && answer == kAnswerNo && text == kDeclinedSocketRoad.text)
         m_declined = true;
 }
@@ -29,7 +31,7 @@ std::string CPressRecord::Detail(const std::string& portName, const SPressOutcom
     if (!outcome.portOpened)
         return DescribeOpenFailure(portName, outcome.openFailure);
     if (outcome.upgraded)
-        return {};
+        return m_lastNotice;   // the status line may say nothing of it ("Current operation")
     if (m_declined)
         return std::string(kDeclinedSocketRoad.meaning) + " " + kDeclinedSocketRoad.advice;
 

@@ -20,11 +20,13 @@ public:
     void NoteBox(const std::string& text, unsigned style, int answer);
 
     // One line on the press that has just ended: the open failure's reason and fix, or what the
-    // failed step means and what to do; "" when the press completed.
+    // failed step means and what to do; when the press completed, the words of the road's
+    // closing box (what to do next), or "" when it had none.
     std::string Detail(const std::string& portName, const SPressOutcome& outcome) const;
 
 private:
     std::string m_lastStatus;
     std::string m_firstError;   // the first error box: the exchange where the road broke
+    std::string m_lastNotice;   // the last plain box: a road's closing instruction
     bool m_declined = false;    // No to the socket road's question
 };

@@ -157,14 +157,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "Press again when the blank chip is in the ZIP socket."}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.label; });
 
-TEST(PressDetail, NothingToSayAfterACompletedPress)
+// A completed bootloader road has said all on its status line; the socket road's line reads
+// "Current operation", so its closing instruction stays on the detail line.
+TEST(PressDetail, ACompletedPressLeavesOnlyItsClosingInstruction)
 {
-    CPressRecord record;
-    record.NoteStatus("Upgrade completed!");
     SPressOutcome outcome;
     outcome.portOpened = true;
     outcome.upgraded = true;
-    EXPECT_EQ(record.Detail("COM3", outcome), "");
+    CPressRecord bootloader;
+    bootloader.NoteStatus("Upgrade completed!");
+    EXPECT_EQ(bootloader.Detail("COM3", outcome), "");
+
+    const std::string closing = "Upgrade completed! Remove power and put PIC18F252 in DIL socket.";
+    CPressRecord socket;
+    socket.NoteBox(kDeclinedSocketRoad.text, kBoxYesNo, kAnswerYes);
+    socket.NoteStatus("Current operation");
+    socket.NoteBox(closing, kBoxOk, kAnswerOk);
+    EXPECT_EQ(socket.Detail("COM3", outcome), closing);
 }
 
 // A step's status text and its own lettered boxes ("15!" with "15a", "15b") are read together:

@@ -2,6 +2,7 @@
 // looking at the layout (offscreen or under Xvfb). Run from a folder without settings file and
 // the default box is pictured too. Presses go to a simulated programmer on a pty or to ports
 // that do not exist: the pictures never touch a real port.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/port_settings_dlg.h"
@@ -62,7 +64,13 @@ private:
             }
             m_seen.insert(box);
             Save(*box, m_names.isEmpty() ? QStringLiteral("box") : m_names.takeFirst());
-            box->accept();
+            // Yes to the socket road's question, OK to everything else.
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            if (yes != nullptr) {
+                yes->click();
+            } else {
+                box->accept();
+            }
         }
     }
 
@@ -94,7 +102,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     g_folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     auto lines = std::make_shared<const CNoPorts>();
-    CBoxCamera camera({"settings-box", "road-failure-box", "save-failed-box"});
+    CBoxCamera camera({"settings-box", "road-failure-box", "socket-question-box", "socket-closing-box",
+                       "save-failed-box"});
 
     CUpdaterDlg updater(nullptr, lines);
     updater.InitDialog();
@@ -118,6 +127,21 @@ int main(int argc, char** argv)
     });
     Save(updater, "main-window-road-failure");
     host.Stop();
+
+    // Both roads to their end, unpaced: the bar stays at 100 %, the socket road's closing
+    // instruction stays under "Current operation".
+    for (const auto& [version, name] : {std::pair{130u, "main-window-completed"},
+                                        std::pair{120u, "main-window-socket-completed"}}) {
+        SSimConfig road;
+        road.firmwareVersion = version;
+        road.responseKey = BootloaderResponseKey();
+        CProgrammerModel programmer(road);
+        CPtyHost line(programmer, SPtyHostOptions{false, {}});
+        line.Start(&error);
+        Press(updater, line.SlavePath());
+        Save(updater, name);
+        line.Stop();
+    }
 
     CAboutDlg about(&updater);
     Save(about, "about-box");
