@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 
