@@ -132,6 +132,14 @@ int main(int argc, char** argv)
     ports.m_portName = "COM3";
     ports.InitDialog();
     Save(ports, "port-settings");
+    auto* portList = qobject_cast<QComboBox*>(ports.GetDlgItem(kControlPortList));
+    portList->showPopup();
+    QApplication::processEvents();
+    portList->view()->window()->grab().save(QDir(g_folder).filePath("port-settings-named-list.png"));
+    portList->hidePopup();
+    // "Status ..." on a port that does not open: the reason, under the buttons.
+    qobject_cast<QPushButton*>(ports.GetDlgItem(kControlPortStatus))->click();
+    Save(ports, "port-settings-status-refused");
 
     // A stored name that is none of the entries: shown as one of its own, elided in the box.
     CPortSettingsDlg unlisted(&updater, lines);
