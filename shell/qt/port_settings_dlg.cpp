@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include "resources/resource_ids.h"
 #include "services/open_failure_words.h"
@@ -68,6 +69,12 @@ void CPortSettingsDlg::AddEntry(const SPortEntry& entry)
     const int index = m_portList->count() - 1;
     m_portList->setItemData(index, QString::fromLocal8Bit(entry.name), kPortNameRole);
     m_portList->setItemData(index, WholeName(entry), Qt::ToolTipRole);
+    // Shown, so that a person sees where the console went, but no choice: every open refuses it.
+    if (entry.refusal != EOpenFailureKind::kNone) {
+        if (auto* model = qobject_cast<QStandardItemModel*>(m_portList->model())) {
+            model->item(index)->setEnabled(false);
+        }
+    }
 }
 
 void CPortSettingsDlg::ShowPortProblem(const QString& text)

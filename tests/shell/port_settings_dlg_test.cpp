@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -237,6 +238,10 @@ TEST(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
                                     "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
                                     "FT232R USB UART A12345 - ttyUSB0",
                                     "FT232R USB UART B777 - ttyUSB1"}));
+    const auto* model = qobject_cast<QStandardItemModel*>(PortList(dialog)->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(0)->isEnabled()) << "the console is offered as a choice";
+    EXPECT_TRUE(model->item(1)->isEnabled());
     EXPECT_EQ(PortList(dialog)->currentText(), "FT232R USB UART A12345 - ttyUSB0");
     EXPECT_EQ(PortList(dialog)->toolTip(), QString::fromStdString(byId + " (/dev/ttyUSB0)"));
     PortList(dialog)->setCurrentIndex(10);
