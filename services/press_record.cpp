@@ -32,6 +32,8 @@ std::string CPressRecord::Detail(const std::string& portName, const SPressOutcom
         return DescribeOpenFailure(portName, outcome.openFailure);
     if (outcome.upgraded)
         return m_lastNotice;   // the status line may say nothing of it ("Current operation")
+    if (outcome.unplugged)
+        return UnpluggedMeaning(m_lastStatus) + " " + kUnpluggedAdvice;
     if (m_declined)
         return std::string(kDeclinedSocketRoad.meaning) + " " + kDeclinedSocketRoad.advice;
 
