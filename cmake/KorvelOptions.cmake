@@ -16,3 +16,10 @@ if(KORVEL_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(korvel_warnings INTERFACE -fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot be combined with the address sanitizer: a build of its own, for the
+# tests where threads meet (the window's press worker and its window).
+if(KORVEL_SANITIZE_THREAD)
+  target_compile_options(korvel_warnings INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(korvel_warnings INTERFACE -fsanitize=thread)
+endif()

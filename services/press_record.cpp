@@ -18,16 +18,22 @@ void CPressRecord::NoteBox(const std::string& text, unsigned style, int answer)
 {
     if (style == kBoxIconHand && m_firstError.empty())
         m_firstError = text;
+    if (style == kBoxOk)
+        m_lastNotice = text;
     if (style == kBoxYesNo && answer == kAnswerNo && text == kDeclinedSocketRoad.text)
         m_declined = true;
 }
 
 std::string CPressRecord::Detail(const std::string& portName, const SPressOutcome& outcome) const
 {
+    if (outcome.anotherPressRunning)
+        return kAnotherPressRunning;
     if (!outcome.portOpened)
         return DescribeOpenFailure(portName, outcome.openFailure);
     if (outcome.upgraded)
-        return {};
+        return m_lastNotice;   // the status line may say nothing of it ("Current operation")
+    if (outcome.unplugged)
+        return UnpluggedMeaning(m_lastStatus) + " " + kUnpluggedAdvice;
     // Another reader on the line explains a failure better than the exchange it broke.
     const std::string shared = DescribeOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
     const std::string detail = RoadDetail();

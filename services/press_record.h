@@ -6,6 +6,11 @@
 
 #include "update/update_procedure.h"
 
+// What a press refused because another press of this program was running says.
+inline constexpr const char* kAnotherPressRunning =
+    "Another update is running in this program: nothing was sent to this port. Wait until it has "
+    "ended, then press again.";
+
 class CPressRecord {
 public:
     // A new press: nothing of the last one counts any more.
@@ -15,8 +20,8 @@ public:
     void NoteBox(const std::string& text, unsigned style, int answer);
 
     // One line on the press that has just ended: the open failure's reason and fix, or what the
-    // failed step means and what to do, and who else had the port open; "" when the press
-    // completed.
+    // failed step means and what to do, and who else had the port open; when the press
+    // completed, the words of the road's closing box (what to do next), or "" when it had none.
     std::string Detail(const std::string& portName, const SPressOutcome& outcome) const;
 
 private:
@@ -25,5 +30,6 @@ private:
 
     std::string m_lastStatus;
     std::string m_firstError;   // the first error box: the exchange where the road broke
+    std::string m_lastNotice;   // the last plain box: a road's closing instruction
     bool m_declined = false;    // No to the socket road's question
 };

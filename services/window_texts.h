@@ -4,10 +4,25 @@
 #include <string>
 
 // The detail line's word when a close (the close box, Alt+F4, Escape, OK, Quit) comes during a
-// press.
+// press. The press ends by itself; the window stays, so that its outcome can be read.
 inline constexpr char kCloseRefusedText[] =
     "An update is running: closing now could leave the programmer without working firmware. "
-    "It ends by itself; the window closes once it has.";
+    "Wait until the update has ended, then close the window.";
+
+// What a build that carries the demonstration image says wherever a person decides to press.
+inline constexpr char kDemonstrationImageText[] =
+    "This build carries a demonstration image, not KORVEL firmware: do not use it on a real "
+    "programmer.";
+// kDemonstrationImageText for a build that carries the demonstration image, "" for one that
+// carries a firmware release.
+const char* DemonstrationNotice();
+
+// The name screen readers give the "U P D A T E" button, whose spaced letters they would read
+// one by one; its visible text stays.
+inline constexpr char kUpdateAccessibleName[] = "Update";
+
+// The progress bar's words once a road has completed: it stays at its end until the next press.
+inline constexpr char kRoadCompletedBarText[] = "update completed 100%";
 
 // The box after a failed save: the system's reason `errorText`, then that `portName` was not
 // kept and the file `path` it would have been saved in. The window closes all the same.

@@ -1,7 +1,9 @@
 #include "update/update_procedure.h"
 
+#include <atomic>
 #include <optional>
 
+#include "serial/port_list.h"
 #include "serial/stoppable_port.h"
 #include "update/device_link.h"
 #include "update/state_probe.h"
@@ -15,6 +17,27 @@ constexpr unsigned kBeforeSocketMs = 200;
 
 constexpr std::uint32_t kLastSocketVersion = 120;
 constexpr std::uint32_t kFirstChallengeVersion = 128;
+
+std::atomic<bool> g_pressRunning{false};
+
+// Holds the process's one press for as long as it lives; `Held()` is false when another press
+// had it already.
+class CPressClaim final {
+public:
+    CPressClaim() : m_held(!g_pressRunning.exchange(true)) {}
+    ~CPressClaim()
+    {
+        if (m_held)
+            g_pressRunning.store(false);
+    }
+    CPressClaim(const CPressClaim&) = delete;
+    CPressClaim& operator=(const CPressClaim&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    const bool m_held;
+};
 
 bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
 {
@@ -72,20 +95,36 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
     return link.SocketUpgrade();
 }
 
-} // namespace
-
-bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
-                 CStatusWindow* statusLine)
+bool RunClaimedPress(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
+                     CStatusWindow* statusLine)
 {
     port.SetTimeouts(kReplyTimeoutMs, kWriteTimeoutMs, kReplyIntervalMs);
     CDeviceLink link(&port, statusLine);   // closes the port when it goes
     return RunPress(link, dropDtr);
 }
 
+} // namespace
+
+bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
+                 CStatusWindow* statusLine)
+{
+    const CPressClaim claim;
+    if (!claim.Held()) {
+        port.Close();
+        return false;
+    }
+    return RunClaimedPress(port, dropDtr, statusLine);
+}
+
 SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
                         CWireTrace* trace, const std::atomic<bool>* stop)
 {
     SPressOutcome outcome;
+    const CPressClaim claim;
+    if (!claim.Held()) {
+        outcome.anotherPressRunning = true;
+        return outcome;
+    }
     CComPort port(portName.c_str());
     outcome.portOpened = port.IsOpen();
     outcome.openFailure = port.LastOpenFailure();
@@ -106,7 +145,11 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
     std::optional<CStoppablePort> stoppable;
     if (stop)
         line = &stoppable.emplace(*line, *stop);
-    outcome.upgraded = RunUpdateOn(*line, dropDtr, statusLine);
+    outcome.upgraded = RunClaimedPress(*line, dropDtr, statusLine);
     outcome.stopped = stoppable && stoppable->Refused();
+    // An adapter pulled out fails the road like a dead line; only its device going tells them
+    // apart, and the user then needs to plug it in, not to check a cable.
+    outcome.unplugged = outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
+                        !PortPresent(outcome.openFailure.device);
     return outcome;
 }

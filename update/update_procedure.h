@@ -18,6 +18,9 @@ struct SPressOutcome {
     SOpenFailure openFailure;   // why the port did not open, when it did not
     bool upgraded = false;      // a road ran to its completion text
     bool stopped = false;       // the stop request refused a transfer: the press was cut short
+    bool unplugged = false;     // the port's device was gone when a road that opened it broke
+    // Another press of this process was running: this one touched no port and raised no text.
+    bool anotherPressRunning = false;
     std::vector<SDeviceOpener> otherOpeners;   // who else had the port open when the press began
 };
 
@@ -25,6 +28,11 @@ struct SPressOutcome {
 constexpr unsigned kReplyTimeoutMs = 5000;
 constexpr unsigned kWriteTimeoutMs = 5000;
 constexpr unsigned kReplyIntervalMs = 500;
+
+// One press at a time in a process: the roads keep process-wide state (the address record and
+// working count of the image, the bootloader version), so a press started while another runs
+// is refused before it opens anything (`anotherPressRunning`, or false from RunUpdateOn). A
+// station runs several programmers as several processes.
 
 // Opens `portName` at 19200 8N1 and runs the press on it; the port is closed on every path.
 // Other processes that have the port open are reported to the front end before the road starts.
@@ -36,6 +44,7 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
 
 // The press on a port that is already built (and opened, or not): the timeouts, the DTR pulse,
 // the state probe, the version and the road. `dropDtr` moves the port's DTR line (true
-// deasserts). Returns true when a road completed. The port is closed when it returns.
+// deasserts). Returns true when a road completed. The port is closed when it returns, also when
+// the press was refused because another was running.
 bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
                  CStatusWindow* statusLine);

@@ -9,7 +9,9 @@
 //   korvel:box     {text, style}                   a box is shown
 //   korvel:detail  {text}                          the detail line after a press ('' hides it)
 //   korvel:progress {permille, text}               the whole road's progress bar moved
-//   korvel:press-end {upgraded}                    a press ended
+//   korvel:press-end {upgraded, updated}           a press ended; `updated`: the programmers
+//                                                  updated in this visit so far
+//   korvel:load-failed {text}                      the module did not load; the page says why
 'use strict';
 
 (() => {
@@ -26,8 +28,10 @@
   const serial = window.isSecureContext && 'serial' in navigator ? navigator.serial : null;
 
   let korvel = null;          // the module
+  let texts = {};             // the module's fixed texts (KorvelPageTexts)
   let pressing = false;
   let portName = '';
+  let updated = 0;            // programmers updated in this visit
   const ports = new Map();    // name shown -> SerialPort the user granted
 
   function Announce(name, detail) {
@@ -59,6 +63,12 @@
   function HideProgress() {
     $('progress').hidden = true;
     $('status-picture').hidden = false;
+  }
+
+  // A completed road's bar stays at its end and says so until the next press.
+  function ShowCompleted() {
+    if (!$('progress').hidden)
+      ShowProgress(1, texts.completedBar || '');
   }
 
   // The whole road's share and its text ("program memory write 37%, 0:42 left"), as the
@@ -194,6 +204,7 @@
     // The window takes no input during a press; its boxes take theirs. The update button
     // keeps its look: it is never greyed.
     $('controls').inert = on;
+    $('another').inert = on;
     $('update').setAttribute('aria-disabled', on ? 'true' : 'false');
     $('window').setAttribute('aria-busy', on ? 'true' : 'false');
     if (on)
@@ -208,6 +219,7 @@
     SetPressing(true);
     SetDetail('');
     HideProgress();
+    $('update-another').hidden = true;
     let upgraded = false;
     try {
       if ($('use-simulated').checked) {
@@ -223,10 +235,40 @@
                                       { async: true });
       }
     } finally {
-      HideProgress();
+      if (upgraded) {
+        ShowCompleted();
+        ShowUpdated(updated + 1);
+      } else {
+        HideProgress();
+      }
       SetPressing(false);
-      Announce('press-end', { upgraded: !!upgraded });
+      Announce('press-end', { upgraded: !!upgraded, updated });
     }
+  }
+
+  // ---- More than one programmer: after a completed press, one click chooses the next port and
+  // starts its press; the page stays as it is, and counts.
+
+  function ShowUpdated(count) {
+    updated = count;
+    $('updated-count').textContent = `Programmers updated in this visit: ${count}`;
+    $('update-another').hidden = false;
+    $('another').hidden = false;
+  }
+
+  async function OnUpdateAnother() {
+    if (pressing || !korvel)
+      return;
+    if (!$('use-simulated').checked) {
+      if (!serial)
+        return;
+      try {
+        ChoosePort(Grant(await serial.requestPort()));
+      } catch (error) {
+        return;   // the chooser was dismissed: nothing starts
+      }
+    }
+    await OnUpdate();
   }
 
   function ShowSimulatedOptions() {
@@ -241,8 +283,15 @@
       if (text)
         element.textContent = text;
     }
+    if (texts.updateName)
+      $('update').setAttribute('aria-label', texts.updateName);
+    // A build that carries the demonstration image says so beside the button, and in About.
+    $('demonstration').textContent = texts.demonstration || '';
+    $('demonstration').hidden = !texts.demonstration;
     const lines = $('about-lines');
-    for (const text of [...(texts.aboutLines || []), texts.firmware]) {
+    for (const text of [...(texts.aboutLines || []), texts.firmware, texts.demonstration]) {
+      if (!text)
+        continue;
       const line = document.createElement('p');
       line.textContent = text;
       lines.append(line);
@@ -269,13 +318,13 @@
     $('about').addEventListener('click', ShowAbout);
     $('about-ok').addEventListener('click', () => $('about-box').close());
     $('update').addEventListener('click', OnUpdate);
+    $('update-another').addEventListener('click', OnUpdateAnother);
 
-    korvel = await createKorvelModule({
-      page: { MessageBox, SetStatus, SetDetail, ReportProgress },
-    });
+    korvel = await LoadModule();
     for (const [name, port] of ports)
       korvel.webSerial.Grant(name, port);
-    ShowTexts(JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], [])));
+    texts = JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], []));
+    ShowTexts(texts);
     await RememberGrantedPorts();
     $('update').disabled = false;
     $('window').setAttribute('aria-busy', 'false');
@@ -283,7 +332,55 @@
     Announce('ready', {});
   }
 
+  // ---- The module, and what the page needs when it does not load
+
+  let policyRefused = '';   // the directive a Content-Security-Policy refused, if any
+  document.addEventListener('securitypolicyviolation', (event) => {
+    policyRefused = policyRefused || event.effectiveDirective || event.violatedDirective;
+  });
+
+  class CLoadFailure extends Error {}
+
+  async function LoadModule() {
+    try {
+      if (typeof createKorvelModule !== 'function')
+        throw new Error('korvel.js did not load');
+      return await createKorvelModule({
+        page: { MessageBox, SetStatus, SetDetail, ReportProgress },
+        // Emscripten's own words go to the console; the page says what it needs.
+        printErr: (text) => console.warn(text),
+      });
+    } catch (error) {
+      throw new CLoadFailure(String(error && error.message || error));
+    }
+  }
+
+  // What the page needs, in plain words, for why the module did not load.
+  function LoadFailureText(reason) {
+    const fix = 'Serve the folder over http or https (scripts/web serves it on ' +
+      'http://127.0.0.1:8000/); a server that sends a Content-Security-Policy must allow ' +
+      "WebAssembly with script-src 'self' 'wasm-unsafe-eval' (README: Hosting the page).";
+    if (location.protocol === 'file:')
+      return ['This page was opened from a file on disk. Browsers do not let such a page load ' +
+              'its updater (korvel.wasm), so it cannot start.', fix];
+    if (policyRefused || /CompileError|unsafe-eval|Content Security Policy/i.test(reason))
+      return ["The web server's Content-Security-Policy does not let this page run its updater " +
+              '(korvel.wasm, WebAssembly), so it cannot start.', fix];
+    return [`The page could not load its updater (korvel.wasm): ${reason}.`, fix];
+  }
+
   Start().catch((error) => {
-    $('status-line').textContent = 'The page could not start: ' + error;
+    if (!(error instanceof CLoadFailure)) {
+      $('status-line').textContent = 'The page could not start: ' + error;
+      return;
+    }
+    const [why, fix] = LoadFailureText(error.message);
+    $('load-failure-why').textContent = why;
+    $('load-failure-fix').textContent = fix;
+    $('load-failure').hidden = false;
+    $('controls').hidden = true;   // nothing there works without the module
+    $('status-line').textContent = 'The page could not start.';
+    $('window').setAttribute('aria-busy', 'false');
+    Announce('load-failed', { text: why + ' ' + fix });
   });
 })();

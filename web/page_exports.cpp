@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "serial/traced_port.h"
+#include "services/window_texts.h"
 #include "sim/memory_port.h"
 #include "sim/programmer_model.h"
 #include "sim/virtual_clock.h"
@@ -121,7 +122,9 @@ bool Equal(const std::uint8_t* actual, const std::uint8_t* expected, std::size_t
 
 extern "C" {
 
-// The page's fixed texts as JSON. Also makes the carried image usable, once, before any press.
+// The page's fixed texts as JSON, and whether the build carries the demonstration image
+// ("demonstration": its warning, "" for a release). Also makes the carried image usable, once,
+// before any press.
 EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
 {
     (void)UsableImage();
@@ -137,7 +140,10 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
                 ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
                 ",\"aboutTitle\":" + JsonText(about->title) +
                 ",\"aboutLines\":" + AboutLines(*about) +
-                ",\"firmware\":" + JsonText(FirmwareText()) + "}");
+                ",\"firmware\":" + JsonText(FirmwareText()) +
+                ",\"demonstration\":" + JsonText(DemonstrationNotice()) +
+                ",\"updateName\":" + JsonText(kUpdateAccessibleName) +
+                ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
 }
 
 // One press on the port the page registered under `portName`. True when a road completed.

@@ -1,5 +1,7 @@
 #include "shell/qt/press_progress.h"
 
+#include "services/window_texts.h"
+
 CPressProgress::CPressProgress(QWidget* parent) : QProgressBar(parent)
 {
     setTextVisible(true);
@@ -19,8 +21,18 @@ void CPressProgress::Report(const SProgress& progress)
     }
 }
 
-void CPressProgress::Finish()
+void CPressProgress::Start()
 {
     hide();
     m_road.Start();
+}
+
+void CPressProgress::Finish(bool completed)
+{
+    if (!completed || isHidden()) {
+        hide();
+        return;
+    }
+    setFormat(QString::fromLatin1(kRoadCompletedBarText));
+    setValue(maximum());
 }

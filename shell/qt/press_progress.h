@@ -12,10 +12,13 @@ class CPressProgress final : public QProgressBar {
 public:
     explicit CPressProgress(QWidget* parent);
 
+    // A new press: the bar hides until its first report.
+    void Start();
     // Shows the bar at `progress` within the whole road.
     void Report(const SProgress& progress);
-    // Hides the bar until the next press's first report.
-    void Finish();
+    // The press has ended: a `completed` road's bar stays at its end and says so until the next
+    // press; any other hides.
+    void Finish(bool completed);
 
 signals:
     void Shown();

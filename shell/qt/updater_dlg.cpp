@@ -17,6 +17,7 @@
 #include "services/window_texts.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/app_message_box.h"
+#include "shell/qt/demonstration_line.h"
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/press_progress.h"
 #include "shell/qt/press_worker.h"
@@ -68,6 +69,7 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
       m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))),
       m_statusPicture(nullptr),
       m_statusDetail(new QLabel(this)),
+      m_demonstrationLine(NewDemonstrationLine(this, Qt::AlignHCenter)),
       m_statusGroup(nullptr),
       m_icon(LoadIconResource(kIconMain)),
       m_progress(new CPressProgress(this)),
@@ -92,8 +94,10 @@ CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines
     m_statusDetail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_statusDetail->hide();
 
-    connect(qobject_cast<QPushButton*>(GetDlgItem(kControlUpdate)), &QPushButton::clicked, this,
-            [this] { OnUpdate(); });
+    auto* update = qobject_cast<QPushButton*>(GetDlgItem(kControlUpdate));
+    // Spaced letters are read one by one; the button's name is the word.
+    update->setAccessibleName(QString::fromLatin1(kUpdateAccessibleName));
+    connect(update, &QPushButton::clicked, this, [this] { OnUpdate(); });
     connect(qobject_cast<QPushButton*>(GetDlgItem(kControlComSettings)), &QPushButton::clicked,
             this, [this] { OnComSettings(); });
     connect(m_help, &QShortcut::activated, this, [this] { OnHelp(); });
@@ -117,6 +121,7 @@ void CUpdaterDlg::OnInitDialog()
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
     setWindowTitle(QString::fromLatin1(kWindowTitle));
+    LayOutStatusGroup();   // the demonstration line from the first paint
     GetDlgItem(kControlOk)->setFocus();
 }
 
@@ -194,6 +199,8 @@ void CUpdaterDlg::OnUpdate()
     setCursor(Qt::BusyCursor);
     m_help->setEnabled(false);
     m_record.Start();
+    m_progress->Start();
+    m_demonstrationLine->hide();
     ShowStatusDetail(QString());
 
     // Queued, so the window shows them in the order the press raised them.
@@ -224,7 +231,8 @@ void CUpdaterDlg::OpenPressBox(const QString& text, unsigned style)
 void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
 {
     m_press.reset();
-    m_progress->Finish();
+    m_progress->Finish(outcome.upgraded);
+    m_demonstrationLine->setVisible(!m_demonstrationLine->text().isEmpty());
     ShowStatusDetail(QString::fromLocal8Bit(m_record.Detail(m_portName, outcome)));
     qApp->removeEventFilter(this);
     unsetCursor();
@@ -250,7 +258,7 @@ void CUpdaterDlg::ShowStatusDetail(const QString& text)
 
 // A status text wider than the line wraps below it, as far as two lines; the picture gives way
 // to it, to the bar and to the detail line. The detail line takes what room it needs: the group
-// grows, and the button and the window's edge move down with it.
+// grows, and the demonstration line, the button and the window's edge move down with it.
 void CUpdaterDlg::LayOutStatusGroup()
 {
     const QRect line = m_statusLineArea;
@@ -277,8 +285,15 @@ void CUpdaterDlg::LayOutStatusGroup()
         group.setBottom(std::max(group.bottom(), detail.bottom() + Units().Y(kDetailBottomMargin)));
     }
     m_statusGroup->setGeometry(group);
+    int aboveButton = group.bottom();
+    if (!m_demonstrationLine->isHidden()) {
+        const QRect demonstration(group.x(), aboveButton + 1 + Units().Y(kButtonGap), group.width(),
+                                  m_demonstrationLine->heightForWidth(group.width()));
+        m_demonstrationLine->setGeometry(demonstration);
+        aboveButton = demonstration.bottom();
+    }
     QWidget* update = GetDlgItem(kControlUpdate);
-    update->move(update->x(), group.bottom() + 1 + Units().Y(kButtonGap));
+    update->move(update->x(), aboveButton + 1 + Units().Y(kButtonGap));
     setFixedSize(width(), update->geometry().bottom() + 1 + Units().Y(kWindowMargin));
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "services/press_record.h"
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 #include "shell/qt/qt_front_end.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
@@ -42,6 +42,9 @@ public:
     CPressProgress* Progress() const { return m_progress; }
     // The line under the status line that says what went wrong and what to do.
     QLabel* StatusDetail() const { return m_statusDetail; }
+    // The line under the Status group that says the build carries the demonstration image;
+    // shown while the window is idle, and only in such a build.
+    QLabel* DemonstrationLine() const { return m_demonstrationLine; }
 
     std::string m_portName;
 
@@ -77,6 +80,7 @@ private:
     QRect m_statusLineArea;   // the template's one line; longer texts wrap below it
     QLabel* m_statusPicture;
     QLabel* m_statusDetail;
+    QLabel* m_demonstrationLine;
     QGroupBox* m_statusGroup;
     QRect m_statusGroupArea;   // the template's group; it grows below for the detail line
     QIcon m_icon;

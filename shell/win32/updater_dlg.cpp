@@ -12,6 +12,7 @@
 #include "services/program_version.h"
 #include "settings/settings_file.h"
 #include "shell/win32/about_dlg.h"
+#include "shell/win32/accessible_name.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/port_settings_dlg.h"
 
@@ -124,6 +125,8 @@ BOOL CUpdaterDlg::OnInitDialog() {
     SendMessageA(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessageA(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     CreateProgress();
+    // Spaced letters are read one by one; the button's name is the word.
+    SetAccessibleName(GetDlgItem(kControlUpdate), kUpdateAccessibleName);
 
     m_frontEnd = std::make_unique<CWindowFrontEnd>(Window());
     m_previousFrontEnd = InstallFrontEnd(m_frontEnd.get());
@@ -132,6 +135,7 @@ BOOL CUpdaterDlg::OnInitDialog() {
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
     SetWindowTextA(Window(), kWindowTitle);
+    ShowDemonstrationLine(true);   // from the first paint
     return TRUE;
 }
 
@@ -165,6 +169,8 @@ void CUpdaterDlg::CreateProgress() {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusDetailId)), GetModuleHandleA(nullptr),
         nullptr);
     SendMessageA(m_statusDetail, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
+    // The demonstration image's warning, between the group and the button.
+    m_demonstration = std::make_unique<CDemonstrationLine>(Window(), true);
     m_statusGroupArea = PlaceOf(Window(), m_statusGroup);
     m_updateArea = PlaceOf(Window(), GetDlgItem(kControlUpdate));
     RECT client{};
@@ -186,8 +192,18 @@ void CUpdaterDlg::ShowStatusDetail(const std::string& text) {
     LayOutStatusGroup();
 }
 
+void CUpdaterDlg::ShowDemonstrationLine(bool shown) {
+    const HWND line = m_demonstration->Window();
+    if (line != nullptr && shown != IsShown(line)) {
+        ShowWindow(line, shown ? SW_SHOWNA : SW_HIDE);
+        LayOutStatusGroup();
+    }
+}
+
 // The picture gives way to the bar and to the detail line. The detail line takes what room it
-// needs: the group grows, and the button and the window's edge move down with it.
+// needs: the group grows, and the demonstration line, the button and the window's edge move
+// down with it. Only what moved is painted again: a whole erase would show the window blank
+// for a frame (when the bar first shows, nothing but the picture's place changes).
 void CUpdaterDlg::LayOutStatusGroup() {
     const bool detailed = IsShown(m_statusDetail);
     const bool progressing = IsShown(m_progress);
@@ -206,10 +222,22 @@ void CUpdaterDlg::LayOutStatusGroup() {
         const int detailBottom = top + height + DialogHeight(Window(), kDetailBottomMargin);
         group.bottom = std::max<LONG>(group.bottom, detailBottom);
     }
+    const RECT groupBefore = PlaceOf(Window(), m_statusGroup);
     SetWindowPos(m_statusGroup, nullptr, group.left, group.top, group.right - group.left,
                  group.bottom - group.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!EqualRect(&groupBefore, &group)) {
+        // A group box draws only its frame: the parent repaints the frame's old place.
+        RECT both{};
+        UnionRect(&both, &groupBefore, &group);
+        InvalidateRect(Window(), &both, TRUE);
+    }
+    const int gap = m_updateArea.top - m_statusGroupArea.bottom;
+    int aboveButton = group.bottom;
+    if (DemonstrationLine() != nullptr && IsShown(DemonstrationLine())) {
+        aboveButton = m_demonstration->Place(group.left, aboveButton + gap, group.right - group.left);
+    }
     const HWND update = GetDlgItem(kControlUpdate);
-    const int updateTop = group.bottom + (m_updateArea.top - m_statusGroupArea.bottom);
+    const int updateTop = aboveButton + gap;
     SetWindowPos(update, nullptr, m_updateArea.left, updateTop, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
@@ -224,7 +252,6 @@ void CUpdaterDlg::LayOutStatusGroup() {
                      frame.bottom - frame.top + wanted - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(Window(), nullptr, TRUE);
 }
 
 bool CUpdaterDlg::LoadSettings() {
@@ -296,6 +323,9 @@ void CUpdaterDlg::OnUpdate() {
     }
     m_record.Start();
     m_road.Start();
+    ShowWindow(m_progress, SW_HIDE);
+    ShowWindow(m_progressText, SW_HIDE);
+    ShowDemonstrationLine(false);
     ShowStatusDetail("");
     // Logging off or shutting down now could leave the programmer without working firmware.
     ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
@@ -310,9 +340,16 @@ void CUpdaterDlg::OnUpdate() {
 void CUpdaterDlg::EndPress() {
     m_press.join();
     ShutdownBlockReasonDestroy(Window());
-    ShowWindow(m_progress, SW_HIDE);
-    ShowWindow(m_progressText, SW_HIDE);
+    if (m_outcome.upgraded && IsShown(m_progress)) {
+        // The bar stays at its end and says the road completed, until the next press.
+        SendMessageA(m_progress, PBM_SETPOS, kRoadPermille, 0);
+        SetWindowTextA(m_progressText, kRoadCompletedBarText);
+    } else {
+        ShowWindow(m_progress, SW_HIDE);
+        ShowWindow(m_progressText, SW_HIDE);
+    }
     m_road.Start();
+    ShowDemonstrationLine(true);
     ShowStatusDetail(m_record.Detail(m_portName, m_outcome));
 }
 
@@ -362,6 +399,9 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
         }
         *result = FALSE;
         return true;
+    case WM_DESTROY:
+        ClearAccessibleName(GetDlgItem(kControlUpdate));
+        return false;
     case WM_QUERYDRAGICON:
         *result = reinterpret_cast<INT_PTR>(m_icon);
         return true;

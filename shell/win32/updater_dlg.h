@@ -9,7 +9,8 @@
 
 #include "services/press_record.h"
 #include "services/road_progress.h"
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
+#include "shell/win32/demonstration_line.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 #include "shell/win32/window_front_end.h"
@@ -37,6 +38,9 @@ public:
     HWND ToolTip() const { return m_tip->Window(); }
     // The line under the status line that says what went wrong and what to do.
     HWND StatusDetail() const { return m_statusDetail; }
+    // The line under the Status group that says the build carries the demonstration image;
+    // shown while the window is idle, and only in such a build.
+    HWND DemonstrationLine() const { return m_demonstration ? m_demonstration->Window() : nullptr; }
     HICON Icon() const { return m_icon; }
 
     std::string m_portName;
@@ -51,6 +55,7 @@ private:
     void AppendAboutEntry();
     void CreateProgress();
     void ShowProgress(const SProgress& progress);
+    void ShowDemonstrationLine(bool shown);
     void EndPress();
     // Shows `text` under the status line and as the tip of both lines; empty hides it.
     void ShowStatusDetail(const std::string& text);
@@ -67,6 +72,7 @@ private:
     HWND m_progressText = nullptr;
     HWND m_statusDetail = nullptr;
     std::string m_detailText;
+    std::unique_ptr<CDemonstrationLine> m_demonstration;
     HWND m_statusGroup = nullptr;
     RECT m_statusGroupArea{};   // as the template places it; it grows below for the detail
     RECT m_updateArea{};

@@ -111,7 +111,12 @@ TEST(FaultMatrixCoverage, EveryFailureHasItsMeaningAndADetailLine)
         SPressOutcome outcome;
         outcome.portOpened = true;
         outcome.upgraded = ExpectsCompletion(cell);
-        EXPECT_EQ(record.Detail("COM3", outcome).empty(), outcome.upgraded);
+        // A completed road leaves at most its closing instruction; every other press says why.
+        const std::string detail = record.Detail("COM3", outcome);
+        if (outcome.upgraded)
+            EXPECT_TRUE(detail.empty() || detail.rfind("Upgrade completed!", 0) == 0) << detail;
+        else
+            EXPECT_FALSE(detail.empty());
     }
 }
 

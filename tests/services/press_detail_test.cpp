@@ -85,6 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                            "Inappropriate ioctl for device"),
                    "Cannot open /tmp/notes.txt: that is not a serial port. Choose the "
                    "programmer's port."},
+        // A legacy port the driver registers with no chip behind it.
+        SOpenCase {"NoUart", "COM3",
+                   Failure(EOpenFailureKind::kNoUart, ENXIO, "/dev/ttyS2",
+                           "there is no UART behind the name"),
+                   "Cannot open COM3 (/dev/ttyS2): there is no UART behind the name. This machine "
+                   "has no serial port by that name; choose the programmer's port (COM Settings "
+                   "and korvel-update --list-ports show the ports of this machine)."},
         SOpenCase {"Console", "COM1",
                    Failure(EOpenFailureKind::kConsole, EBUSY, "/dev/ttyS0", "Device or resource busy"),
                    "Cannot open COM1 (/dev/ttyS0): it is this machine's console. Choose the "
@@ -173,14 +180,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "Press again when the blank chip is in the ZIP socket."}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.label; });
 
-TEST(PressDetail, NothingToSayAfterACompletedPress)
+// An adapter pulled out mid-road fails as a dead line does; its device gone, the words say so,
+// naming the phase, whatever boxes came.
+TEST(PressDetail, AnUnpluggedPortIsSaidToBeUnplugged)
 {
-    CPressRecord record;
-    record.NoteStatus("Upgrade completed!");
+    struct SCase {
+        std::vector<std::string> statuses;
+        std::string meaning;
+    };
+    for (const SCase& c : std::vector<SCase> {
+             {{"Connecting....", "Upgrading.... please wait!", "Communication error 14!"},
+              "The port was unplugged during the program-memory write."},
+             {{"Connecting....", "Communication error 9!"},
+              "The port was unplugged during the check of the data EEPROM."},
+             {{"Connecting....", "Communication error 2!"},
+              "The port was unplugged during the first exchange."},
+             {{"Connecting....", "Upgrading.... please wait!"},
+              "The port was unplugged during the update."}}) {
+        CPressRecord record;
+        for (const std::string& status : c.statuses)
+            record.NoteStatus(status);
+        record.NoteBox("Communication error 14a", kBoxIconHand, kAnswerOk);
+        SPressOutcome outcome;
+        outcome.portOpened = true;
+        outcome.unplugged = true;
+        EXPECT_EQ(record.Detail("/dev/ttyUSB0", outcome),
+                  c.meaning + " Plug it in again and check its name in COM Settings (it can "
+                              "change), then press again: every road starts from the beginning.");
+    }
+}
+
+// A completed bootloader road has said all on its status line; the socket road's line reads
+// "Current operation", so its closing instruction stays on the detail line.
+TEST(PressDetail, ACompletedPressLeavesOnlyItsClosingInstruction)
+{
     SPressOutcome outcome;
     outcome.portOpened = true;
     outcome.upgraded = true;
-    EXPECT_EQ(record.Detail("COM3", outcome), "");
+    CPressRecord bootloader;
+    bootloader.NoteStatus("Upgrade completed!");
+    EXPECT_EQ(bootloader.Detail("COM3", outcome), "");
+
+    const std::string closing = "Upgrade completed! Remove power and put PIC18F252 in DIL socket.";
+    CPressRecord socket;
+    socket.NoteBox(kDeclinedSocketRoad.text, kBoxYesNo, kAnswerYes);
+    socket.NoteStatus("Current operation");
+    socket.NoteBox(closing, kBoxOk, kAnswerOk);
+    EXPECT_EQ(socket.Detail("COM3", outcome), closing);
 }
 
 // Who else had the port open: said before the road starts, and again after a road that failed,

@@ -88,9 +88,16 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
         finished = true;
         outcome = result;
     });
+    // The demonstration image says so while the window waits for a press, never during one.
+    const bool demonstration = FirmwareBuildInfo().isDemonstration;
+    bool demonstrationDuringPress = false;
+    QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown, [&] {
+        demonstrationDuringPress = demonstrationDuringPress || dialog.DemonstrationLine()->isVisible();
+    });
     dialog.InitDialog();
     dialog.show();
     ASSERT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(dialog.DemonstrationLine()->isVisible(), demonstration);
 
     QTest::mouseClick(dialog.GetDlgItem(kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, kPressTimeoutMs));
@@ -100,12 +107,16 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     EXPECT_EQ(outcome.upgraded, c.upgraded);
     EXPECT_TRUE(refusedMeanwhile);
     EXPECT_EQ(progressShown, c.upgraded || !c.faults.empty());
-    EXPECT_TRUE(dialog.Progress()->isHidden());
+    // A completed road's bar stays at its end and says so; any other press leaves no bar.
+    EXPECT_EQ(dialog.Progress()->isVisible(), c.upgraded);
+    EXPECT_FALSE(demonstrationDuringPress);
+    EXPECT_EQ(dialog.DemonstrationLine()->isVisible(), demonstration);
     EXPECT_TRUE(std::is_sorted(barValues.begin(), barValues.end()));
     EXPECT_TRUE(phaseNamed);
     if (c.upgraded) {
         ASSERT_FALSE(barValues.empty());
         EXPECT_EQ(barValues.back(), dialog.Progress()->maximum());
+        EXPECT_EQ(dialog.Progress()->text(), "update completed 100%");
     }
     EXPECT_EQ(dialog.StatusDetail()->isVisible(), !c.detail.isEmpty());
     EXPECT_EQ(dialog.StatusDetail()->text().left(c.detail.size()), c.detail);
@@ -142,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"status:Connecting....", QString("box:") + kQuestion,
                    "status:Upgrading.... please wait!", "status:Current operation",
                    QString("box:") + kCompletion},
-                  true, ""},
+                  true, kCompletion},
         SRoadCase{"SocketRoadDeclined", ESimState::kFirmware, 120, QMessageBox::No,
                   {"status:Connecting....", QString("box:") + kQuestion}, false,
                   "You answered No: nothing was started and nothing on the programmer "
@@ -163,9 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "box:Communication error 14a", "status:Communication error 14!"},
                   false,
-                  "The line dropped during the program-memory write. A program-memory block got "
-                  "no answer. Check the cable and press again: every road starts from the "
-                  "beginning.",
+                  // The hang-up takes the pty away, as pulling the adapter would.
+                  "The port was unplugged during the program-memory write. Plug it in again and "
+                  "check its name in COM Settings (it can change), then press again: every road "
+                  "starts from the beginning.",
                   {"hangup@flash-write:300"}}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.name; });
 

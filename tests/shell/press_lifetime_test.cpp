@@ -1,14 +1,16 @@
 // Windows destroyed in the middle of a press, as a test or a quitting program destroys them:
-// while the press waits for a box's answer, and while a road runs. Two windows share the process
-// and go in either order: nothing deadlocks, nothing crashes, no box or text of the abandoned
-// press shows anywhere, the programmer is left between two exchanges, and the process's front
-// end is the one it had before the windows.
+// while the press waits for a box's answer, and while a road runs. Two windows share the process:
+// the second one's press is refused while the first runs (one press at a time in a process, the
+// roads' state being process-wide), and the two go in either order: nothing deadlocks, nothing
+// crashes, no box or text of the abandoned press shows anywhere, the programmer is left between
+// two exchanges, and the process's front end is the one it had before the windows.
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "image/firmware_image.h"
+#include "services/press_record.h"
 #include "settings/settings_file.h"
 #include "shell/qt/press_progress.h"
 #include "shell/qt/updater_dlg.h"
@@ -76,16 +78,15 @@ public:
 
 struct SLifetimeCase {
     const char* name;
-    EMoment first;    // the window built and pressed first
-    EMoment second;
-    bool firstGoesFirst;
+    EMoment moment;          // where the first window's press stands when the windows go
+    bool pressingGoesFirst;  // the pressing window is destroyed before the refused one
 };
 
 void PrintTo(const SLifetimeCase& c, std::ostream* os) { *os << c.name; }
 
 class PressLifetime : public testing::TestWithParam<SLifetimeCase> {};
 
-TEST_P(PressLifetime, WindowsDestroyedMidPressInEitherOrderEndTheirPressesSilently)
+TEST_P(PressLifetime, ASecondPressIsRefusedAndWindowsGoMidPressInEitherOrderSilently)
 {
     const SLifetimeCase& c = GetParam();
     CScratchFolder folder;
@@ -93,49 +94,54 @@ TEST_P(PressLifetime, WindowsDestroyedMidPressInEitherOrderEndTheirPressesSilent
     CEarlierFrontEnd earlier;
     CFrontEnd* const outside = InstallFrontEnd(&earlier);
 
-    std::vector<std::unique_ptr<SPressingWindow>> pressing;
-    pressing.push_back(std::make_unique<SPressingWindow>(c.first));
-    pressing.push_back(std::make_unique<SPressingWindow>(c.second));
-    for (const auto& each : pressing) {
+    SPressingWindow pressing(c.moment);
+    SPressingWindow refused(c.moment);
+    for (SPressingWindow* each : {&pressing, &refused}) {
         std::string error;
         ASSERT_TRUE(each->host.Start(&error)) << error;
-        CUpdaterDlg& window = *each->window;
-        window.InitDialog();
-        window.show();
-        window.m_portName = each->host.SlavePath();
-        window.OnUpdate();
-        ASSERT_TRUE(window.IsPressRunning());
+        each->window->InitDialog();
+        each->window->show();
+        each->window->m_portName = each->host.SlavePath();
     }
-    for (const auto& each : pressing) {
-        CUpdaterDlg* window = each->window.get();
-        if (each->moment == EMoment::kBoxOpen) {
-            // Each press's question is its own window's box.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return BoxesOf(window).size() == 1; }, kWaitMs));
-            EXPECT_EQ(BoxesOf(window).front()->text(),
-                      "Put PIC 18F252 in ZIP socket and remove ICSP jumper.");
-        } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->Progress()->isVisible(); }, kWaitMs));
-        }
-        ASSERT_TRUE(window->IsPressRunning());
+    CUpdaterDlg* window = pressing.window.get();
+    window->OnUpdate();
+    ASSERT_TRUE(window->IsPressRunning());
+    if (c.moment == EMoment::kBoxOpen) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return BoxesOf(window).size() == 1; }, kWaitMs));
+        EXPECT_EQ(BoxesOf(window).front()->text(),
+                  "Put PIC 18F252 in ZIP socket and remove ICSP jumper.");
+    } else {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Progress()->isVisible(); }, kWaitMs));
     }
 
-    const std::size_t order[2] = {c.firstGoesFirst ? 0u : 1u, c.firstGoesFirst ? 1u : 0u};
-    for (const std::size_t which : order) {
-        pressing[which]->window.reset();
-        // Whatever the gone press still had queued goes nowhere; the other keeps running.
+    // The second window's press ends at once, says why, and its programmer hears nothing.
+    CUpdaterDlg* other = refused.window.get();
+    other->OnUpdate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other->IsPressRunning(); }, kWaitMs));
+    EXPECT_EQ(other->StatusDetail()->text().toStdString(), kAnotherPressRunning);
+    EXPECT_TRUE(BoxesOf(other).empty());
+    EXPECT_TRUE(refused.model.exchangeCounts.empty());
+    ASSERT_TRUE(window->IsPressRunning());
+
+    SPressingWindow* order[2] = {&pressing, &refused};
+    if (!c.pressingGoesFirst)
+        std::swap(order[0], order[1]);
+    for (SPressingWindow* each : order) {
+        each->window.reset();
+        // Whatever the gone press still had queued goes nowhere.
         QTest::qWait(100);
     }
     // Long enough for any failure box of a stopped road to have shown.
     QTest::qWait(300);
     EXPECT_TRUE(BoxesOf(nullptr).empty());
 
-    for (const auto& each : pressing) {
+    for (SPressingWindow* each : {&pressing, &refused}) {
         each->host.Stop();
         EXPECT_TRUE(each->model.violations.empty()) << each->model.violations.front();
-        if (each->moment == EMoment::kBoxOpen) {
-            // The question went unanswered, as No: nothing was started on the socket.
-            EXPECT_FALSE(each->model.chip.configured);
-        }
+    }
+    if (c.moment == EMoment::kBoxOpen) {
+        // The question went unanswered, as No: nothing was started on the socket.
+        EXPECT_FALSE(pressing.model.chip.configured);
     }
     EXPECT_EQ(earlier.calls, 0);
     EXPECT_EQ(InstallFrontEnd(outside), &earlier);
@@ -143,13 +149,10 @@ TEST_P(PressLifetime, WindowsDestroyedMidPressInEitherOrderEndTheirPressesSilent
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, PressLifetime,
-    testing::Values(
-        SLifetimeCase{"BoxThenRoadBoxGoesFirst", EMoment::kBoxOpen, EMoment::kRoadRunning, true},
-        SLifetimeCase{"BoxThenRoadRoadGoesFirst", EMoment::kBoxOpen, EMoment::kRoadRunning, false},
-        SLifetimeCase{"TwoBoxesFirstGoesFirst", EMoment::kBoxOpen, EMoment::kBoxOpen, true},
-        SLifetimeCase{"TwoBoxesSecondGoesFirst", EMoment::kBoxOpen, EMoment::kBoxOpen, false},
-        SLifetimeCase{"TwoRoadsSecondGoesFirst", EMoment::kRoadRunning, EMoment::kRoadRunning,
-                      false}),
+    testing::Values(SLifetimeCase{"BoxOpenPressingGoesFirst", EMoment::kBoxOpen, true},
+                    SLifetimeCase{"BoxOpenRefusedGoesFirst", EMoment::kBoxOpen, false},
+                    SLifetimeCase{"RoadRunningPressingGoesFirst", EMoment::kRoadRunning, true},
+                    SLifetimeCase{"RoadRunningRefusedGoesFirst", EMoment::kRoadRunning, false}),
     [](const testing::TestParamInfo<SLifetimeCase>& info) { return info.param.name; });
 
 }  // namespace

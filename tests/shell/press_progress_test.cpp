@@ -29,10 +29,30 @@ TEST(PressProgress, OneBarForTheWholeRoadShownUntilThePressEnds)
     EXPECT_EQ(bar.value(), bar.maximum());
     EXPECT_TRUE(bar.text().startsWith("EEPROM verify 100%")) << bar.text().toStdString();
 
-    bar.Finish();
-    EXPECT_TRUE(bar.isHidden());
+    bar.Start();
+    EXPECT_TRUE(bar.isHidden()) << "a new press hides the last one's bar";
     bar.Report({EPhase::kFlashWrite, 0, 504});
     EXPECT_EQ(bar.value(), 0) << "the next press starts from the beginning";
+}
+
+// A completed road's bar ends at 100 % and says so until the next press, whatever the last
+// report was; a press that did not complete leaves no bar behind.
+TEST(PressProgress, ACompletedRoadStaysAtItsEnd)
+{
+    QWidget window;
+    CPressProgress bar(&window);
+    window.show();
+    bar.Report({EPhase::kEepromVerify, 3, 4});
+    ASSERT_LT(bar.value(), bar.maximum());
+    bar.Finish(true);
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(bar.text(), "update completed 100%");
+
+    bar.Start();
+    bar.Report({EPhase::kFlashWrite, 100, 504});
+    bar.Finish(false);
+    EXPECT_TRUE(bar.isHidden());
 }
 
 }  // namespace

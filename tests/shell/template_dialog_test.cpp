@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <utility>
 
+#include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "shell/qt/about_dlg.h"
@@ -61,7 +62,14 @@ void ExpectRendersItsTemplate(const CTemplateDialog& dialog, int templateId)
 {
     const SDialogTemplate& form = *FindDialogTemplate(templateId);
     const CDialogUnits& units = dialog.Units();
-    EXPECT_EQ(dialog.minimumSize(), units.Size(form.width, form.height));
+    const QSize size = units.Size(form.width, form.height);
+    if (templateId == kDialogAbout && FirmwareBuildInfo().isDemonstration) {
+        // The demonstration image's warning goes below the box's own lines.
+        EXPECT_EQ(dialog.minimumWidth(), size.width());
+        EXPECT_GT(dialog.minimumHeight(), size.height());
+    } else {
+        EXPECT_EQ(dialog.minimumSize(), size);
+    }
     EXPECT_EQ(dialog.maximumSize(), dialog.minimumSize());
     EXPECT_FALSE(dialog.windowFlags()
                  & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));

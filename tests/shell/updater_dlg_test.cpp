@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr int kPressTimeoutMs = 20000;
+constexpr char kDemonstrationText[] =
+    "This build carries a demonstration image, not KORVEL firmware: do not use it on a real "
+    "programmer.";
 
 QPushButton* Button(CTemplateDialog& dialog, int id)
 {
@@ -121,6 +125,7 @@ TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne
     EXPECT_EQ(aboutBoxes, 1);
     EXPECT_TRUE(aboutTexts.contains("About Firmware Updater"));
     EXPECT_TRUE(aboutTexts.contains("Downloader Version 1.0"));
+    EXPECT_EQ(aboutTexts.contains(kDemonstrationText), FirmwareBuildInfo().isDemonstration);
 
     aboutBoxes = 0;
     for (unsigned command = 16; command <= 31; ++command) {
@@ -131,6 +136,31 @@ TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne
         window.dialog.OnSysCommand(command);
     }
     EXPECT_EQ(aboutBoxes, 16);
+}
+
+// A build that carries the demonstration image says so between the Status group and the button
+// from the first paint; the button's name for screen readers is the word, not its letters.
+TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
+{
+    CScratchFolder folder;
+    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    SStartedWindow window;
+    QWidget* update = window.dialog.GetDlgItem(kControlUpdate);
+    EXPECT_EQ(update->accessibleName(), "Update");
+    EXPECT_EQ(Button(window.dialog, kControlUpdate)->text(), "U P D A T E");
+
+    const QLabel* line = window.dialog.DemonstrationLine();
+    if (!FirmwareBuildInfo().isDemonstration) {
+        EXPECT_TRUE(line->isHidden());
+        return;
+    }
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), kDemonstrationText);
+    const QWidget* group = window.dialog.findChild<QGroupBox*>();
+    EXPECT_GT(line->y(), group->geometry().bottom());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "nothing of it is cut";
+    EXPECT_LT(line->geometry().bottom(), update->y());
+    EXPECT_LE(update->geometry().bottom(), window.dialog.height());
 }
 
 TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
@@ -421,8 +451,8 @@ TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
     const QLabel* detail = window.dialog.StatusDetail();
     EXPECT_TRUE(detail->isVisible());
     EXPECT_EQ(detail->text(), "An update is running: closing now could leave the programmer "
-                              "without working firmware. It ends by itself; the window closes "
-                              "once it has.");
+                              "without working firmware. Wait until the update has ended, then "
+                              "close the window.");
     // The Status group makes room for it: nothing is cut, nothing overlaps the button.
     EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
     EXPECT_LT(detail->geometry().bottom(), window.dialog.GetDlgItem(kControlUpdate)->y());

@@ -2,6 +2,7 @@
 // looking at the layout (offscreen or under Xvfb). Run from a folder without settings file and
 // the default box is pictured too. Presses go to a simulated programmer on a pty or to ports
 // that do not exist: the pictures never touch a real port.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/port_settings_dlg.h"
@@ -24,13 +26,19 @@
 
 namespace {
 
-// Every port name leads nowhere.
+// Every port name leads nowhere; the list is a machine's with its console on COM1.
 class CNoPorts final : public CPortLines {
 public:
     std::string DevicePath(const std::string& name) const override { return "/nonexistent/" + name; }
-    std::vector<std::string> PresentDevices() const override
+    std::vector<SPortEntry> Ports() const override
     {
-        return {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyACM0"};
+        return {{.name = "COM1", .device = "/dev/ttyS0", .refusal = EOpenFailureKind::kConsole},
+                {.name = "COM2", .device = "/dev/ttyS1"},
+                {.name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                 .device = "/dev/ttyUSB0", .description = "FT232R USB UART A50285BI",
+                 .usbId = "0403:6001"},
+                {.name = "/dev/ttyACM0", .device = "/dev/ttyACM0", .description = "Arduino Uno 7523",
+                 .usbId = "2341:0043"}};
     }
 };
 
@@ -62,7 +70,13 @@ private:
             }
             m_seen.insert(box);
             Save(*box, m_names.isEmpty() ? QStringLiteral("box") : m_names.takeFirst());
-            box->accept();
+            // Yes to the socket road's question, OK to everything else.
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            if (yes != nullptr) {
+                yes->click();
+            } else {
+                box->accept();
+            }
         }
     }
 
@@ -94,7 +108,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     g_folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     auto lines = std::make_shared<const CNoPorts>();
-    CBoxCamera camera({"settings-box", "road-failure-box", "save-failed-box"});
+    CBoxCamera camera({"settings-box", "road-failure-box", "socket-question-box", "socket-closing-box",
+                       "save-failed-box"});
 
     CUpdaterDlg updater(nullptr, lines);
     updater.InitDialog();
@@ -119,6 +134,21 @@ int main(int argc, char** argv)
     Save(updater, "main-window-road-failure");
     host.Stop();
 
+    // Both roads to their end, unpaced: the bar stays at 100 %, the socket road's closing
+    // instruction stays under "Current operation".
+    for (const auto& [version, name] : {std::pair{130u, "main-window-completed"},
+                                        std::pair{120u, "main-window-socket-completed"}}) {
+        SSimConfig road;
+        road.firmwareVersion = version;
+        road.responseKey = BootloaderResponseKey();
+        CProgrammerModel programmer(road);
+        CPtyHost line(programmer, SPtyHostOptions{false, {}});
+        line.Start(&error);
+        Press(updater, line.SlavePath());
+        Save(updater, name);
+        line.Stop();
+    }
+
     CAboutDlg about(&updater);
     Save(about, "about-box");
 
@@ -126,6 +156,14 @@ int main(int argc, char** argv)
     ports.m_portName = "COM3";
     ports.InitDialog();
     Save(ports, "port-settings");
+    auto* portList = qobject_cast<QComboBox*>(ports.GetDlgItem(kControlPortList));
+    portList->showPopup();
+    QApplication::processEvents();
+    portList->view()->window()->grab().save(QDir(g_folder).filePath("port-settings-named-list.png"));
+    portList->hidePopup();
+    // "Status ..." on a port that does not open: the reason, under the buttons.
+    qobject_cast<QPushButton*>(ports.GetDlgItem(kControlPortStatus))->click();
+    Save(ports, "port-settings-status-refused");
 
     // A stored name that is none of the entries: shown as one of its own, elided in the box.
     CPortSettingsDlg unlisted(&updater, lines);

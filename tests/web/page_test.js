@@ -68,17 +68,27 @@ async function WithBridge(simulatorArgs, body, pageOptions = {}) {
 }
 
 async function WithoutBridge(body, pageOptions = {}) {
-  const site = await harness.ServeSite(path.resolve(options.site));
+  const site = await harness.ServeSite(path.resolve(options.site), pageOptions.headers);
   const browser = await harness.LaunchBrowser(pageOptions.browserArgs || []);
   try {
     const url = pageOptions.url ? pageOptions.url(site) : site.url;
     const opened = await harness.OpenPage(browser, url, pageOptions);
     await body(opened.page);
-    assert.deepEqual(opened.problems, [], 'the page raised errors');
+    if (!pageOptions.allowProblems)
+      assert.deepEqual(opened.problems, [], 'the page raised errors');
   } finally {
     await browser.close();
     site.Close();
   }
+}
+
+const kDemonstration = 'This build carries a demonstration image, not KORVEL firmware: do not use ' +
+  'it on a real programmer.';
+const kCompletion = 'Upgrade completed! Remove power and put PIC18F252 in DIL socket.';
+
+// Whether this build carries the demonstration image, as its configuration says.
+function CarriesDemonstration() {
+  return path.basename(options.firmware) === 'demo-firmware.hex';
 }
 
 async function ChoosePort(page) {
@@ -92,6 +102,12 @@ const cases = {
   async 'bootloader-road'() {
     await WithBridge([], async (page, simulator) => {
       await Shot(page, 'idle');
+      // Beside the button: the demonstration image's warning; the button is named the word.
+      assert.equal(await page.isVisible('#demonstration'), CarriesDemonstration());
+      if (CarriesDemonstration())
+        assert.equal(await page.textContent('#demonstration'), kDemonstration);
+      await page.getByRole('button', { name: 'Update', exact: true }).waitFor();
+      assert.equal(await page.textContent('#update'), 'U P D A T E');
       await ChoosePort(page);
       await page.click('#update');
       await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
@@ -102,6 +118,10 @@ const cases = {
       const events = await harness.Events(page);
       assert.deepEqual(Shown(events), [...kBootloaderTexts, 'end:upgraded']);
       assert.equal(Detail(events), '');
+      // The bar stays at its end and says the road completed.
+      assert.equal(await page.isVisible('#progress'), true);
+      assert.equal(await page.evaluate(() => document.getElementById('progress-bar').value), 1000);
+      assert.equal(await page.textContent('#progress-text'), 'update completed 100%');
       // One bar for the whole road: it never falls back, runs to its end, and says the time left.
       const progress = await page.evaluate(() => window.korvelProgress);
       const permilles = progress.map(([permille]) => permille);
@@ -142,8 +162,13 @@ const cases = {
       await Shot(page, 'closing-box');
       await page.keyboard.press('Enter');
       await harness.WaitForPressEnd(page);
+      await Shot(page, 'completed');
       const events = await harness.Events(page);
       assert.deepEqual(Shown(events), [...kSocketTexts, 'end:upgraded']);
+      // The status line reads "Current operation": the detail line says what to do next.
+      assert.equal(await page.textContent('#status-line'), 'Current operation');
+      assert.equal(Detail(events), kCompletion);
+      assert.equal(await page.textContent('#progress-text'), 'update completed 100%');
       await simulator.Stop();
       AssertDumpEqualsImage(simulator, 'socket');
     });
@@ -325,6 +350,76 @@ const cases = {
       await new Promise((resolve) => setTimeout(resolve, 500));
       assert.equal(asked, 'beforeunload', 'leaving during a press asks first');
     });
+  },
+
+  // After a completed press, one click on "Update another programmer" chooses the next port and
+  // runs its press on the page as it stands; the page counts the programmers of this visit. Two
+  // simulated programmers, one after the other.
+  async 'another-programmer'() {
+    const site = await harness.ServeSite(path.resolve(options.site));
+    const simulators = [await harness.StartSimulator(options.simulator, ['-q']),
+                        await harness.StartSimulator(options.simulator, ['-q'])];
+    const bridges = [await harness.StartBridge(simulators[0].link),
+                     await harness.StartBridge(simulators[1].link)];
+    const browser = await harness.LaunchBrowser();
+    try {
+      const { page, problems } = await harness.OpenPage(browser, site.url,
+                                                        { bridgeUrls: bridges.map((b) => b.url) });
+      assert.equal(await page.isVisible('#update-another'), false, 'not before a completed press');
+      await page.evaluate(() => { window.korvelSamePage = true; });
+      await ChoosePort(page);
+      await page.click('#update');
+      await harness.WaitForPressEnd(page);
+      const first = await harness.Events(page);
+      assert.deepEqual(Shown(first), [...kBootloaderTexts, 'end:upgraded']);
+      assert.equal(await page.textContent('#updated-count'), 'Programmers updated in this visit: 1');
+      await Shot(page, 'first-done');
+
+      await page.click('#update-another');
+      await harness.WaitForPressEnd(page, 120000, first.length);
+      const second = (await harness.Events(page)).slice(first.length);
+      assert.deepEqual(Shown(second), [...kBootloaderTexts, 'end:upgraded']);
+      assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001 (2)');
+      assert.equal(await page.textContent('#updated-count'), 'Programmers updated in this visit: 2');
+      assert.equal(await page.evaluate(() => window.korvelSamePage), true, 'the page was not reloaded');
+      assert.deepEqual(bridges.map((bridge) => bridge.relayed.opens), [1, 1], 'one press on each');
+      await Shot(page, 'second-done');
+      assert.deepEqual(problems, [], 'the page raised errors');
+    } finally {
+      await browser.close();
+      for (const bridge of bridges)
+        await bridge.Close();
+      for (const simulator of simulators)
+        await simulator.Stop();
+      site.Close();
+    }
+    for (const simulator of simulators)
+      AssertDumpEqualsImage(simulator, 'bootloader');
+  },
+
+  // Hosted where the module cannot load, the page says in plain words what it needs and how,
+  // never Emscripten's raw words; under the policy it asks for, it starts.
+  async 'hosting-failures'() {
+    const kFix = /Serve the folder over http or https \(scripts\/web .*script-src 'self' 'wasm-unsafe-eval'/;
+    const table = [
+      ['csp', { headers: { 'Content-Security-Policy': "default-src 'self'" } },
+       /Content-Security-Policy does not let this page run its updater/],
+      ['file', { url: () => 'file://' + path.resolve(options.site, 'index.html') },
+       /opened from a file on disk/],
+    ];
+    for (const [name, pageOptions, why] of table) {
+      await WithoutBridge(async (page) => {
+        await Shot(page, name);
+        assert.match(await page.textContent('#load-failure-why'), why, name);
+        assert.match(await page.textContent('#load-failure-fix'), kFix, name);
+        assert.equal(await page.textContent('#status-line'), 'The page could not start.', name);
+        assert.doesNotMatch(await page.textContent('body'), /ASSERTIONS|Failed to fetch|Aborted/, name);
+        assert.equal(await page.isDisabled('#update'), true, name);
+      }, { ...pageOptions, loadFails: true, allowProblems: true });
+    }
+    await WithoutBridge(async (page) => {
+      assert.equal(await page.isVisible('#load-failure'), false);
+    }, { headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" } });
   },
 
   // A browser without Web Serial says which browsers work, and the simulated programmer still

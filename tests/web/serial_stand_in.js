@@ -3,15 +3,18 @@
 // close, a disconnect event), and carry their bytes over a WebSocket to the test's bridge,
 // which relays them to korvel-sim's pseudo-terminal. The test reaches it as window.korvelStandIn.
 //
-// Set before this script runs: window.korvelBridgeUrl (ws://127.0.0.1:N/), and optionally
-// window.korvelGrantedBefore (getPorts() then answers one port, as after an earlier visit).
+// Set before this script runs: window.korvelBridgeUrl (ws://127.0.0.1:N/), or
+// window.korvelBridgeUrls (one bridge for each port the chooser gives, in turn: several
+// programmers), and optionally window.korvelGrantedBefore (getPorts() then answers one port, as
+// after an earlier visit).
 (() => {
   const kInfo = { usbVendorId: 0x0403, usbProductId: 0x6001 };
 
   class CStandInPort extends EventTarget {
-    constructor(serial) {
+    constructor(serial, bridgeUrl) {
       super();
       this.serial = serial;
+      this.bridgeUrl = bridgeUrl;
       this.readable = null;
       this.writable = null;
       this.socket = null;
@@ -31,7 +34,7 @@
         throw new DOMException('Failed to open serial port.', 'NetworkError');
       if (this.refuseOpen)
         throw new DOMException('Failed to open serial port.', this.refuseOpen);
-      const socket = new WebSocket(window.korvelBridgeUrl);
+      const socket = new WebSocket(this.bridgeUrl);
       socket.binaryType = 'arraybuffer';
       await new Promise((resolve, reject) => {
         socket.onopen = resolve;
@@ -109,11 +112,15 @@
       super();
       this.ports = [];
       if (window.korvelGrantedBefore)
-        this.ports.push(new CStandInPort(this));
+        this.ports.push(new CStandInPort(this, this.NextBridge()));
+    }
+    NextBridge() {
+      const bridges = window.korvelBridgeUrls || [window.korvelBridgeUrl];
+      return bridges[this.ports.length % bridges.length];
     }
     // The chooser: the user picks the (new) programmer at once.
     async requestPort() {
-      const port = new CStandInPort(this);
+      const port = new CStandInPort(this, this.NextBridge());
       this.ports.push(port);
       return port;
     }

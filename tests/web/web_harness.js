@@ -27,8 +27,9 @@ function Listening(server) {
   });
 }
 
-// The folder of static files, as any web server would serve it, on a port the OS picks.
-async function ServeSite(site) {
+// The folder of static files, as any web server would serve it, on a port the OS picks, with
+// `headers` beside each answer's type (a Content-Security-Policy).
+async function ServeSite(site, headers = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
@@ -38,7 +39,8 @@ async function ServeSite(site) {
       return;
     }
     const body = fs.readFileSync(file);
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+                              ...headers });
     response.end(body);
   });
   const port = await Listening(server);
@@ -133,10 +135,13 @@ async function LaunchBrowser(extraArgs = []) {
 const kStandIn = fs.readFileSync(path.join(__dirname, 'serial_stand_in.js'), 'utf8');
 
 // A page on `url`, with its events recorded in window.korvelEvents as "status:TEXT",
-// "box<STYLE>:TEXT", "detail:TEXT" and "end:upgraded|failed", and the progress bar's reports in
-// window.korvelProgress as [permille, text]. `standIn`: the bridge's URL, or
-// null for the browser's own navigator.serial; `noSerial`: the browser has no Web Serial.
-async function OpenPage(browser, url, { bridgeUrl = null, grantedBefore = false, noSerial = false,
+// "box<STYLE>:TEXT", "detail:TEXT", "end:upgraded|failed" and "load-failed:TEXT", and the
+// progress bar's reports in window.korvelProgress as [permille, text]. `bridgeUrl`: the
+// bridge's URL (`bridgeUrls`: one for each port the chooser gives, in turn), or null for the
+// browser's own navigator.serial; `noSerial`: the browser has no Web Serial; `loadFails`: wait
+// for the page to say why it cannot start instead of for it to be ready.
+async function OpenPage(browser, url, { bridgeUrl = null, bridgeUrls = null, grantedBefore = false,
+                                        noSerial = false, loadFails = false,
                                         viewport = { width: 720, height: 760 }, scale = 1 } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
   const page = await context.newPage();
@@ -153,19 +158,25 @@ async function OpenPage(browser, url, { bridgeUrl = null, grantedBefore = false,
     record('box', (d) => `box${d.style}:` + d.text);
     record('detail', (d) => 'detail:' + d.text);
     record('press-end', (d) => 'end:' + (d.upgraded ? 'upgraded' : 'failed'));
+    record('load-failed', (d) => 'load-failed:' + d.text);
   });
   if (noSerial)
     await page.addInitScript(() => { delete Navigator.prototype.serial; });
-  if (bridgeUrl) {
-    await page.addInitScript(({ bridge, granted }) => {
+  if (bridgeUrl || bridgeUrls) {
+    await page.addInitScript(({ bridge, bridges, granted }) => {
       window.korvelBridgeUrl = bridge;
+      window.korvelBridgeUrls = bridges;
       window.korvelGrantedBefore = granted;
-    }, { bridge: bridgeUrl, granted: grantedBefore });
+    }, { bridge: bridgeUrl, bridges: bridgeUrls, granted: grantedBefore });
     await page.addInitScript(kStandIn);
   }
   await page.goto(url);
-  await page.waitForFunction(() => !document.getElementById('update').disabled, null,
-                             { timeout: 20000 });
+  if (loadFails)
+    await page.waitForFunction(() => !document.getElementById('load-failure').hidden, null,
+                               { timeout: 20000 });
+  else
+    await page.waitForFunction(() => !document.getElementById('update').disabled, null,
+                               { timeout: 20000 });
   return { page, context, problems };
 }
 

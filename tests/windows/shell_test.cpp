@@ -11,9 +11,11 @@
 #include "shell/win32/windows_api.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -30,10 +32,14 @@
 #include "services/open_failure_words.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
+#include "image/firmware_image.h"
+#include "shell/win32/about_dlg.h"
+#include "shell/win32/accessible_name.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "shell/win32/updater_dlg.h"
+#include "shell/win32/window_front_end.h"
 #include "tests/windows/current_folder.h"
 
 namespace {
@@ -448,6 +454,102 @@ TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry) {
     DestroyWindow(window);
 }
 
+// What a screen reader hears for `control`: its standard accessible object's name.
+std::string AccessibleNameOf(HWND control) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return "(no accessible object)";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string text;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) {
+        for (const wchar_t* letter = name; *letter != 0; ++letter) {
+            text += static_cast<char>(*letter);
+        }
+        SysFreeString(name);
+    }
+    accessible->Release();
+    return text;
+}
+
+// A build that carries the demonstration image says so between the Status group and the
+// button from the first paint, and in the About box; the button keeps its text and is named
+// "Update" for screen readers where the platform takes the name.
+TEST_F(CWindowTest, DemonstrationImageIsSaidAboveTheUpdateButton) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    const HWND update = dialog.GetDlgItem(kControlUpdate);
+    EXPECT_EQ(TextOf(update), "U P D A T E");
+    const bool demonstration = FirmwareBuildInfo().isDemonstration;
+    ASSERT_EQ(IsWindowVisible(dialog.DemonstrationLine()) != FALSE, demonstration);
+    if (demonstration) {
+        EXPECT_EQ(TextOf(dialog.DemonstrationLine()), kDemonstrationImageText);
+        HWND statusGroup = nullptr;
+        for (HWND child : Children(window)) {
+            statusGroup = TextOf(child) == "Status" ? child : statusGroup;
+        }
+        const RECT group = InDialog(window, statusGroup);
+        const RECT line = InDialog(window, dialog.DemonstrationLine());
+        const RECT button = InDialog(window, update);
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_GT(line.top, group.bottom);
+        EXPECT_LT(line.bottom, button.top);
+        EXPECT_LE(button.bottom, client.bottom);
+        EXPECT_GE(line.bottom - line.top, 2 * (InDialog(window, dialog.GetDlgItem(kControlStatusLine)).bottom -
+                                               InDialog(window, dialog.GetDlgItem(kControlStatusLine)).top))
+            << "two lines, wholly shown";
+    }
+    KeepWindowShot("main-window-idle", window);
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const std::string name = AccessibleNameOf(update);
+    CoUninitialize();
+    // Windows names the button by its annotation; where the platform keeps no annotation
+    // (Wine's accessibility proxy names a button by its text), the text is all there is.
+    const bool annotated = SetAccessibleName(update, kUpdateAccessibleName);
+    std::printf("accessible name of the update button: \"%s\" (annotation %s)\n", name.c_str(),
+                annotated ? "taken" : "not taken by this platform");
+    EXPECT_EQ(name, annotated ? "Update" : "U P D A T E");
+
+    {
+        CBoxAnswerer about("About Firmware Updater", IDOK, IDYES, "about-box");
+        SendMessageA(window, WM_SYSCOMMAND, kCommandAbout, 0);
+        const std::vector<std::string> texts = about.Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0] == kDemonstrationImageText, demonstration) << texts[0];
+    }
+    DestroyWindow(window);
+}
+
+// The bar's first showing paints the bar, its line and the picture's place, never the whole
+// window: an erase of the whole client area shows it blank for a frame.
+TEST_F(CWindowTest, TheBarAppearsWithoutErasingTheWindow) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    ShowWindow(window, SW_SHOWNA);
+    UpdateWindow(window);
+    Pump();
+    ValidateRect(window, nullptr);
+    const SProgress progress{EPhase::kFlashWrite, 0, 504};
+    SendMessageA(window, kMessageShowProgress, 0, reinterpret_cast<LPARAM>(&progress));
+    EXPECT_TRUE(IsWindowVisible(dialog.ProgressBar()));
+    const HRGN repaint = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(window, repaint, FALSE);
+    for (const int id : {kControlOk, kControlCancel, kControlComSettings, kControlUpdate,
+                         kControlStatusLine}) {
+        const RECT control = InDialog(window, dialog.GetDlgItem(id));
+        EXPECT_FALSE(RectInRegion(repaint, &control)) << "control " << id << " is painted again";
+    }
+    DeleteObject(repaint);
+    KeepShot("bar-first-shown", WindowRect(window));   // as it stands, without a fresh paint
+    DestroyWindow(window);
+}
+
 TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
     DeleteFileA(kSettingsFileName);
     CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK, IDYES, "first-run-box");
@@ -561,7 +663,9 @@ TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
-    std::vector<std::string> PresentDevices() const override { return {"COM10", "COM12"}; }
+    std::vector<SPortEntry> Ports() const override {
+        return {{.name = "COM10", .device = "\\\\.\\COM10"}, {.name = "COM12", .device = "\\\\.\\COM12"}};
+    }
     std::string DevicePath(const std::string& portName) const override {
         applied.push_back(portName);
         return "\\\\.\\KORVEL_NO_SUCH_PORT";
@@ -756,6 +860,62 @@ TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
     DestroyWindow(window);
 }
 
+// Entries read as Device Manager names the port; the name behind each is what is stored. The
+// label is as wide as its text in the dialog's font (under Wine the template's width cut it to
+// "COM"), the list right of it. "Status ..." on a port that does not open says why, below.
+TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasLeftAlone) {
+    class CFriendlyLines final : public CPortLines {
+    public:
+        std::vector<SPortEntry> Ports() const override {
+            return {{.name = "COM1", .device = "COM1", .description = "Communications Port"},
+                    {.name = "COM14", .device = "\\\\.\\COM14", .description = "USB Serial Port",
+                     .usbId = "0403:6001"}};
+        }
+        std::string DevicePath(const std::string&) const override { return "\\\\.\\KORVEL_NO_SUCH_PORT"; }
+    };
+    CPortSettingsDlg dialog(std::make_shared<CFriendlyLines>());
+    dialog.m_portName = "com14";
+    const HWND window = dialog.Create();
+    const HWND list = dialog.GetDlgItem(kControlPortList);
+    ASSERT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 10);
+    EXPECT_EQ(ListEntryText(list, 0), "Communications Port - COM1");
+    EXPECT_EQ(ListEntryText(list, 9), "USB Serial Port - COM14");
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 9);
+    EXPECT_EQ(TipOf(ToolTipOf(window), window, list), "COM14 (\\\\.\\COM14)");
+
+    HWND label = nullptr;
+    for (HWND child : Children(window)) {
+        if (TextOf(child) == "COM Port:") {
+            label = child;
+        }
+    }
+    ASSERT_NE(label, nullptr);
+    const HDC context = GetDC(label);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    const int textWidth = TextWidth(context, "COM Port:");
+    SelectObject(context, previous);
+    ReleaseDC(label, context);
+    const RECT labelRect = WindowRect(label);
+    EXPECT_GE(labelRect.right - labelRect.left, textWidth);
+    EXPECT_LE(labelRect.right, WindowRect(list).left);
+    EXPECT_LE(WindowRect(dialog.GetDlgItem(kControlPortStatus)).right, WindowRect(window).right);
+
+    const int heightBefore = WindowRect(window).bottom - WindowRect(window).top;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlPortStatus, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlPortStatus)));
+    const HWND problem = GetDlgItem(window, 1102);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(IsWindowVisible(problem) || !IsWindowVisible(window));
+    EXPECT_EQ(TextOf(problem).rfind("Cannot open COM14 (", 0), 0u) << TextOf(problem);
+    EXPECT_GT(WindowRect(window).bottom - WindowRect(window).top, heightBefore);
+    EXPECT_GT(WindowRect(problem).top, WindowRect(dialog.GetDlgItem(kControlOk)).bottom);
+    EXPECT_LE(WindowRect(problem).bottom, WindowRect(window).bottom);
+    ShowWindow(window, SW_SHOW);
+    KeepWindowShot("port-dialog-friendly-names", window);
+    DestroyWindow(window);
+}
+
 TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
     const char* port = std::getenv("KORVEL_ECHO_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
@@ -777,6 +937,9 @@ struct SPress {
     std::string detailTip;
     std::vector<std::string> boxes;
     bool progressShown = false;
+    bool progressShownAfter = false;    // the bar once the press has ended
+    std::string barTextAfter;
+    bool demonstrationDuringPress = false;
     std::vector<int> barPositions;      // the bar as the window showed it, in thousandths
     std::vector<std::string> barTexts;
     long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
@@ -787,6 +950,7 @@ struct SPressSetup {
     // Runs on the window's thread just after the click, while the press runs.
     std::function<void(CUpdaterDlg&)> whileRunning;
     const char* midwayShot = nullptr;   // kept once the bar has passed the middle (KeepShot)
+    const char* endShot = nullptr;      // kept once the press has ended
 };
 
 std::string ShownText(HWND control) { return IsWindowVisible(control) ? TextOf(control) : ""; }
@@ -834,6 +998,9 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName,
                 }
             }
         }
+        press.demonstrationDuringPress =
+            press.demonstrationDuringPress ||
+            (dialog.IsPressRunning() && IsWindowVisible(dialog.DemonstrationLine()));
         if (IsWindowVisible(dialog.ProgressBar())) {
             press.progressShown = true;
             sampleBar();
@@ -856,6 +1023,11 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName,
     press.detailTip = TipOf(dialog.ToolTip(), window, dialog.StatusDetail());
     press.boxes = boxes.Texts();
     press.slowestAnswerMs = slowest;
+    press.progressShownAfter = IsWindowVisible(dialog.ProgressBar()) != FALSE;
+    press.barTextAfter = TextOf(dialog.ProgressText());
+    if (setup.endShot != nullptr) {
+        KeepWindowShot(setup.endShot, window);
+    }
     return press;
 }
 
@@ -1054,26 +1226,42 @@ void ExpectOneBarForTheWholeRoad(const SPress& press) {
     EXPECT_GE(phases.size(), 2u) << "the bar's text names each phase";
 }
 
+// A completed road's bar stays at its end and says so; the demonstration line gave way to the
+// press meanwhile.
+void ExpectCompletedBar(const SPress& press) {
+    EXPECT_TRUE(press.progressShownAfter);
+    EXPECT_EQ(press.barPositions.back(), 1000);
+    EXPECT_EQ(press.barTextAfter, kRoadCompletedBarText);
+    EXPECT_FALSE(press.demonstrationDuringPress);
+}
+
 TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
     const char* port = std::getenv("KORVEL_SIM_BOOTLOADER_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(port, SPressSetup{IDYES, {}, "bootloader-road-midway"});
+    const SPress press = PressUpdate(
+        port, SPressSetup{IDYES, {}, "bootloader-road-midway", "bootloader-road-completed"});
     EXPECT_EQ(press.finalStatus, "Upgrade completed!");
     EXPECT_TRUE(press.boxes.empty()) << press.boxes.front();
     EXPECT_EQ(press.detail, "");
     ExpectOneBarForTheWholeRoad(press);
+    ExpectCompletedBar(press);
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
 TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
     const char* port = std::getenv("KORVEL_SIM_SOCKET_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(port, SPressSetup{IDYES, {}, "socket-road-midway"});
+    const SPress press = PressUpdate(
+        port, SPressSetup{IDYES, {}, "socket-road-midway", "socket-road-completed"});
     EXPECT_EQ(press.boxes,
               (std::vector<std::string>{
                   "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
                   "Upgrade completed! Remove power and put PIC18F252 in DIL socket."}));
     ExpectOneBarForTheWholeRoad(press);
+    ExpectCompletedBar(press);
+    // The status line reads "Current operation": the detail line keeps what to do next.
+    EXPECT_EQ(press.finalStatus, "Current operation");
+    EXPECT_EQ(press.detail, "Upgrade completed! Remove power and put PIC18F252 in DIL socket.");
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
