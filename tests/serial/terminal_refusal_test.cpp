@@ -284,7 +284,7 @@ TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
     CDeviceHolder chrooted("dpkg", [&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("devpts", mountPoint.c_str(), "devpts", 0, "newinstance,ptmxmode=0666") != 0)
-            return {};
+            return "no devpts";   // a container without the right to mount
         // Masters until the instance hands out the same number.
         for (unsigned long next = 0;;) {
             const int master = ::open((mountPoint + "/ptmx").c_str(), O_RDWR | O_NOCTTY);
@@ -299,6 +299,8 @@ TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
             return {};
         return "session";
     });
+    if (chrooted.Text() == "no devpts")
+        GTEST_SKIP() << "this root may not mount a devpts of its own";
     ASSERT_TRUE(chrooted.Ready());
     struct stat ours {};
     ASSERT_EQ(::stat(pty.SlavePath().c_str(), &ours), 0);
