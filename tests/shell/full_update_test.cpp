@@ -163,9 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "box:Communication error 14a", "status:Communication error 14!"},
                   false,
-                  "The line dropped during the program-memory write. A program-memory block got "
-                  "no answer. Check the cable and press again: every road starts from the "
-                  "beginning.",
+                  "The program-memory write broke off: the line dropped, or the programmer "
+                  "stopped answering. A program-memory block could not be sent, or three in a "
+                  "row got no answer. Check the cable and press again: every road starts from "
+                  "the beginning.",
                   {"hangup@flash-write:300"}}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.name; });
 
