@@ -30,7 +30,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: korvel-bench [--quick | --smoke] [--unpaced-runs N] [--paced-runs N]\n"
     "\n"
-    "  (default)         5 unpaced and 3 paced runs of each measure, about 6 minutes\n"
+    "  (default)         5 unpaced and 3 paced runs of each measure, about 7 minutes\n"
     "  --quick           3 unpaced runs and 1 paced, about 2 minutes\n"
     "  --smoke           1 unpaced run, nothing paced: checks that every measure runs\n"
     "  --unpaced-runs N  runs of each unpaced measure\n"
@@ -203,7 +203,11 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
 {
     const std::string what = std::string(RoadName(figures.script.road)) + " road, run " +
                              std::to_string(run + 1) + " of " + std::to_string(m_options.pacedRuns);
-    const int lineSeconds = static_cast<int>(figures.script.LineSeconds());
+    // The longest of the runs side by side: behind the slowest adapter, when it takes part.
+    const bool adapters = figures.script.road == ERoad::kBootloader;
+    const double heldSeconds =
+        adapters ? kAdapterLatenciesMs[0] / 1000.0 * double(figures.script.exchanges.size()) : 0;
+    const int lineSeconds = static_cast<int>(figures.script.LineSeconds() + heldSeconds);
     Note("paced " + what + " (about " + std::to_string(lineSeconds + 4) + " s)");
     // The replay runs beside korvel-update, each on a simulator of its own: a paced line is
     // idle nearly all the time, and whatever the machine does meanwhile touches both alike,
