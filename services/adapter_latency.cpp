@@ -58,9 +58,9 @@ std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs)
     const double extraSeconds =
         (latencyMs - kLowLatencyMs) * kHeldShareOfTimer * kBootloaderRoadExchanges / 1000;
     const long seconds = std::lround(extraSeconds);
-    return PlainPortName(portName) + " is a USB adapter whose latency timer is " +
-           std::to_string(latencyMs) + " ms: it holds every reply up to that long, and a " +
-           "bootloader road takes about " + std::to_string(seconds) + " s longer than at " +
+    return PlainPortName(portName) + "'s USB adapter holds every reply up to " +
+           std::to_string(latencyMs) + " ms (its latency timer), which makes the bootloader " +
+           "road about " + std::to_string(seconds) + " s longer than at " +
            std::to_string(kLowLatencyMs) + " ms. To change it: Device Manager, the port's Port " +
            "Settings, Advanced, Latency Timer.";
 }

@@ -119,9 +119,9 @@ TEST(FtdiLatencyTimer, NothingWithoutFtdisDriver)
 TEST(AdapterLatencyNote, SaysWhatTheTimerCostsAndWhereToChangeIt)
 {
     EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM3", 16),
-              "COM3 is a USB adapter whose latency timer is 16 ms: it holds every reply up to "
-              "that long, and a bootloader road takes about 15 s longer than at 1 ms. To change "
-              "it: Device Manager, the port's Port Settings, Advanced, Latency Timer.");
+              "COM3's USB adapter holds every reply up to 16 ms (its latency timer), which "
+              "makes the bootloader road about 15 s longer than at 1 ms. To change it: Device "
+              "Manager, the port's Port Settings, Advanced, Latency Timer.");
     // The cost grows with the timer, as the bench measured it: nearly the whole timer on each
     // of the road's 1,031 exchanges.
     EXPECT_NE(AdapterLatencyNote("COM3", 3).find("about 2 s longer"), std::string::npos)

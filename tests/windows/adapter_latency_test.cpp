@@ -18,7 +18,7 @@ TEST(AdapterLatencyFromTheRegistry, SixteenMillisecondsAreSaidOneIsNot)
             GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
         EXPECT_EQ(AdapterLatencyNote("COM77"), AdapterLatencyNote("COM77", 16));
         EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM77"), AdapterLatencyNote("COM77", 16));
-        EXPECT_NE(AdapterLatencyNote("COM77").find("latency timer is 16 ms"), std::string::npos);
+        EXPECT_NE(AdapterLatencyNote("COM77").find("up to 16 ms"), std::string::npos);
         EXPECT_EQ(AdapterLatencyNote("COM78"), "") << "another port's adapter";
     }
     {
