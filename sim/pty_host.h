@@ -3,7 +3,8 @@
 // opens the slave path as if a programmer were plugged in. The host keeps a descriptor of its
 // own on the slave: the line then survives the updater opening and closing the port on every
 // press, as a real adapter's device does. With pacing, bytes cross the line no faster than the
-// real 19200 baud would carry them (10 bits a byte), in both directions at once.
+// real 19200 baud would carry them (10 bits a byte), in both directions at once. With a USB
+// latency, the programmer's bytes then wait as in a USB adapter before the updater sees them.
 //
 // While the host runs, the model belongs to the serving thread; read its memories after Stop,
 // or from its onExchange callback (which runs on that thread).
