@@ -30,13 +30,16 @@ namespace {
 constexpr char kUsage[] =
     "Usage: korvel-bench [--quick | --smoke] [--unpaced-runs N] [--paced-runs N]\n"
     "\n"
-    "  (default)         5 unpaced and 3 paced runs of each measure, about 6 minutes\n"
+    "  (default)         5 unpaced and 3 paced runs of each measure, about 7 minutes\n"
     "  --quick           3 unpaced runs and 1 paced, about 2 minutes\n"
     "  --smoke           1 unpaced run, nothing paced: checks that every measure runs\n"
     "  --unpaced-runs N  runs of each unpaced measure\n"
     "  --paced-runs N    runs of each paced road (0: none)\n";
 
 constexpr int kGrowthFactors[] = {1, 2, 4};
+// USB adapters' latency timers: FTDI's default (and Windows' unless changed), and the 1 ms that
+// the low-latency mode asks for.
+constexpr int kAdapterLatenciesMs[] = {16, 1};
 
 struct SOptions {
     int unpacedRuns = 5;
@@ -87,6 +90,9 @@ struct SRoadFigures {
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
     std::vector<double> pacedLoop;       // the press alone: first status text to the last
+    // Paced behind a USB adapter, launch to exit, at each of kAdapterLatenciesMs (bootloader
+    // road only).
+    std::vector<double> adapterWall[std::size(kAdapterLatenciesMs)];
     std::vector<double> peakRssKiB;
     std::vector<double> peerLoop;   // bootloader road only
 };
@@ -197,7 +203,11 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
 {
     const std::string what = std::string(RoadName(figures.script.road)) + " road, run " +
                              std::to_string(run + 1) + " of " + std::to_string(m_options.pacedRuns);
-    const int lineSeconds = static_cast<int>(figures.script.LineSeconds());
+    // The longest of the runs side by side: behind the slowest adapter, when it takes part.
+    const bool adapters = figures.script.road == ERoad::kBootloader;
+    const double heldSeconds =
+        adapters ? kAdapterLatenciesMs[0] / 1000.0 * double(figures.script.exchanges.size()) : 0;
+    const int lineSeconds = static_cast<int>(figures.script.LineSeconds() + heldSeconds);
     Note("paced " + what + " (about " + std::to_string(lineSeconds + 4) + " s)");
     // The replay runs beside korvel-update, each on a simulator of its own: a paced line is
     // idle nearly all the time, and whatever the machine does meanwhile touches both alike,
@@ -215,6 +225,14 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     auto pageRun = std::async(std::launch::async, [&] {
         return frontEnds ? RunPageRoad(m_programs, figures.script, m_directory.string()) : SPageRun{};
     });
+    // And korvel-update behind USB adapters, with and without their low-latency mode.
+    std::future<SRoadRun> adapterRuns[std::size(kAdapterLatenciesMs)];
+    for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i)
+        adapterRuns[i] = std::async(std::launch::async, [&, i] {
+            return frontEnds ? RunUpdateRoad(m_programs, figures.script.road, true,
+                                             kAdapterLatenciesMs[i])
+                             : SRoadRun{};
+        });
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
     if (!tool.ok) {
         Failed("korvel-update paced, " + what, tool.failure);
@@ -233,6 +251,14 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
         m_pageRuns.push_back(page);
     else if (frontEnds)
         Note("page paced, " + what + ": " + page.failure);
+    for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
+        const SRoadRun adapter = adapterRuns[i].get();
+        if (adapter.ok)
+            figures.adapterWall[i].push_back(adapter.wallSeconds);
+        else if (frontEnds)
+            Failed("korvel-update paced behind a " + std::to_string(kAdapterLatenciesMs[i]) +
+                       " ms adapter, " + what, adapter.failure);
+    }
     const double replay = replayRun.get();
     if (replay < 0)
         Failed("bare replay to korvel-sim --pace, " + what, error);
@@ -435,6 +461,27 @@ void CBench::PrintReport() const
             return Format("%.4f", ratio) + Format(" (%+.2f%%)", (ratio - 1) * 100);
         });
         Row("", "", "", "≤ 1.01: " + Verdict(lineMet));
+        // What an adapter's latency timer costs: every reply of a lock-step road waits for it.
+        for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
+            const int ms = kAdapterLatenciesMs[i];
+            const std::vector<double>& wall = boot.adapterWall[i];
+            const double bound = boot.script.LineSeconds() + boot.script.pausesMs / 1000.0;
+            Row("3. behind a USB adapter at " + std::to_string(ms) + " ms (" +
+                    (ms > 2 ? "no low-latency mode, Windows' default" : "low-latency mode") +
+                    "): launch to exit, ratio to line time + pauses",
+                Figure(wall, [&](double s) {
+                    return Seconds(s) + Format(", %.4f", s / bound) +
+                           Format(" (%+.2f%%)", (s / bound - 1) * 100);
+                }),
+                "—");
+            Row("3. behind a USB adapter at " + std::to_string(ms) +
+                    " ms: added per exchange, beside the pty",
+                wall.empty() || boot.pacedWall.empty()
+                    ? "failed"
+                    : Format("%.2f ms", (Median(wall) - Median(boot.pacedWall)) * 1000 /
+                                            static_cast<double>(boot.script.exchanges.size())),
+                "—");
+        }
         both("3. bare replay to korvel-sim --pace: ratio to line time", [](const SRoadFigures& f) {
             return Figure(f.replayPaced, [&](double s) {
                 return Format("%.4f", s / f.script.LineSeconds());

@@ -12,6 +12,7 @@
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
+#include "services/adapter_latency.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
 #include "services/program_version.h"
@@ -118,6 +119,9 @@ int main(int argc, char** argv)
         portName = StartingPortName(settings);
     }
 
+    // A slow adapter is no failure, but worth a word before the press rather than a long wait.
+    if (const std::string note = AdapterLatencyNote(portName); !note.empty())
+        say(note);
     UsableImage();
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
     InstallFrontEnd(nullptr);

@@ -39,7 +39,8 @@ std::string UsageText()
 {
     std::string text =
         "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
-        "                  [--fault RULE]... [--pace] [--link PATH] [--dump DIR] [-q]\n"
+        "                  [--fault RULE]... [--pace] [--usb-latency MS] [--link PATH]\n"
+        "                  [--dump DIR] [-q]\n"
         "       korvel-sim --help\n"
         "\n"
         "A KORVEL programmer on a pseudo-terminal. Prints the path to give the updater as its\n"
@@ -56,6 +57,10 @@ std::string UsageText()
         "                          After a hang-up the line comes back a second later on a new\n"
         "                          pty (use --link for a path that stays the same).\n"
         "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
+        "  --usb-latency MS        hold the programmer's bytes as a USB adapter does: until 62\n"
+        "                          are waiting or MS milliseconds (1 to 255) have passed since\n"
+        "                          the first of them came (16 is an adapter's default, 1 its\n"
+        "                          low-latency mode)\n"
         "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
         "  --dump DIR              after each road, and on stopping, write what the programmer\n"
         "                          holds into DIR (made when missing) as Intel HEX:\n"
@@ -157,6 +162,15 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
             if (!ParseFaultRule(value, &rule, error))
                 return false;
             parsed.config.faults.push_back(rule);
+        } else if (arg == "--usb-latency") {
+            if (!takeValue())
+                return false;
+            const unsigned long ms = IsDigits(value, 1, 3) ? std::stoul(value) : 0;
+            if (ms < 1 || ms > 255) {
+                *error = "--usb-latency takes milliseconds from 1 to 255, not \"" + value + "\"";
+                return false;
+            }
+            parsed.host.usbLatency = std::chrono::milliseconds(ms);
         } else if (arg == "--link") {
             if (!takeValue())
                 return false;

@@ -8,6 +8,7 @@
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "services/adapter_latency.h"
 #include "services/window_texts.h"
 #include "services/program_version.h"
 #include "settings/settings_file.h"
@@ -326,7 +327,8 @@ void CUpdaterDlg::OnUpdate() {
     ShowWindow(m_progress, SW_HIDE);
     ShowWindow(m_progressText, SW_HIDE);
     ShowDemonstrationLine(false);
-    ShowStatusDetail("");
+    // Said before the road, and left there while it runs: why it runs slower than it might.
+    ShowStatusDetail(AdapterLatencyNote(m_portName));
     // Logging off or shutting down now could leave the programmer without working firmware.
     ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 

@@ -79,6 +79,8 @@ expect "$simulator --fault silence@flash" -- silence@flash-write silence@flash-v
 expect "$simulator --fault=wrong@setup-block" -- --fault=wrong@setup-block1 --fault=wrong@setup-block2
 expect "$simulator --fault wrong@config-c" -- wrong@config-close
 expect "$simulator --firmware-version " --
+expect "$simulator --usb" -- --usb-latency
+expect "$simulator --usb-latency " -- 16 1
 
 if [[ $failed -eq 0 ]]; then
   echo "bash completion: every case completes as expected"

@@ -178,6 +178,9 @@ TEST(KorvelSim, UsageAndRefusedArguments)
         {"--fault", "hangup@nowhere"},
         {"--link="},
         {"--pace=yes"},
+        {"--usb-latency", "0"},
+        {"--usb-latency", "256"},
+        {"--usb-latency=16ms"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args.front());

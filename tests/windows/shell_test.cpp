@@ -28,6 +28,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "serial/com_port.h"
+#include "services/adapter_latency.h"
 #include "services/failure_meanings.h"
 #include "services/open_failure_words.h"
 #include "services/window_texts.h"
@@ -41,6 +42,7 @@
 #include "shell/win32/updater_dlg.h"
 #include "shell/win32/window_front_end.h"
 #include "tests/windows/current_folder.h"
+#include "tests/windows/ftdi_key.h"
 
 namespace {
 
@@ -1263,6 +1265,28 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
     EXPECT_EQ(press.finalStatus, "Current operation");
     EXPECT_EQ(press.detail, "Upgrade completed! Remove power and put PIC18F252 in DIL socket.");
     EXPECT_LT(press.slowestAnswerMs, 1000);
+}
+
+// Behind an FTDI adapter left at 16 ms the detail line says so as the press starts, with what it
+// costs and where to change it; a road that completes leaves nothing there.
+TEST_F(CWindowTest, SlowAdapterIsSaidInTheDetailLineBeforeTheRoad) {
+    const char* port = PortFromRun("KORVEL_SIM_BOOTLOADER_PORT");
+    const CFtdiKey key(port, 16);
+    if (key.Error() != ERROR_SUCCESS) {
+        GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
+    }
+    std::string shown;
+    SPressSetup setup;
+    setup.whileRunning = [&](CUpdaterDlg& dialog) {
+        Pump();
+        shown = ShownText(dialog.StatusDetail());
+        KeepWindowShot("detail-adapter-latency", dialog.Window());
+    };
+    const SPress press = PressUpdate(port, setup);
+    EXPECT_EQ(shown, AdapterLatencyNote(port, 16));
+    EXPECT_NE(shown.find("Latency Timer"), std::string::npos) << shown;
+    EXPECT_EQ(press.finalStatus, "Upgrade completed!");
+    EXPECT_EQ(press.detail, "");
 }
 
 }  // namespace
