@@ -12,18 +12,19 @@ std::string UsageText()
                "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
                "the update button of the window, from a terminal.\n"
                "\n"
-               "  --port NAME     ") +
+               "  -p, --port NAME ") +
            kPortHelp +
            "\n"
            "                  Without it the port comes from firmware_updater.ini in the\n"
            "                  current directory (COM1 when missing).\n"
-           "  --yes, --no     the answer to \"Put PIC 18F252 in ZIP socket...\" (programmers with\n"
-           "                  firmware 120 or lower). Without either, asks when stdin is a terminal\n"
-           "                  and answers No otherwise.\n"
+           "  -y, --yes       answer Yes to \"Put PIC 18F252 in ZIP socket...\" (programmers\n"
+           "  -n, --no        with firmware 120 or lower), or No. Without either, asks when\n"
+           "                  stdin is a terminal and answers No otherwise.\n"
            "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
            "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
            "  --list-ports    list the serial ports of this machine and exit\n"
-           "  --version       the version and the firmware this build carries\n"
+           "  -V, --version   the version and the firmware this build carries\n"
+           "  -h, --help      this help\n"
            "\n"
            "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
            "press that did not complete ends with one line there on what it means and what to do.\n" +

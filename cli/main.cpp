@@ -15,21 +15,12 @@
 #include "services/adapter_latency.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
-#include "services/program_version.h"
+#include "services/version_text.h"
+#include "services/window_texts.h"
 #include "settings/settings_file.h"
 #include "update/update_procedure.h"
 
 namespace {
-
-void PrintVersion()
-{
-    const SFirmwareBuildInfo& info = FirmwareBuildInfo();
-    std::printf("korvel-update %s\n", kProgramVersion);
-    std::printf("firmware: %s%s\n", info.sourceFile,
-                info.isDemonstration ? " (demonstration image, not a release)" : "");
-    std::printf("image: %zu bytes, CRC-32 of the usable image %08X\n", kImageSize,
-                unsigned(info.imageCrc32));
-}
 
 // Columns of the port list: the name, then the device it stands for.
 constexpr std::size_t kNameColumn = 40;
@@ -71,7 +62,7 @@ int main(int argc, char** argv)
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "korvel-update: %s\nTry 'korvel-update --help'.\n", error.c_str());
         return kExitUsage;
     }
     if (options.showHelp) {
@@ -79,7 +70,7 @@ int main(int argc, char** argv)
         return kExitCompleted;
     }
     if (options.showVersion) {
-        PrintVersion();
+        std::fputs(VersionText("korvel-update").c_str(), stdout);
         return kExitCompleted;
     }
     if (options.listPorts)
@@ -123,6 +114,10 @@ int main(int argc, char** argv)
     if (const std::string note = AdapterLatencyNote(portName); !note.empty())
         say(note);
     UsableImage();
+    // Said before the press: whoever is about to update a real programmer learns that this
+    // build cannot. (Not into the trace: that is the wire's record.)
+    if (FirmwareBuildInfo().isDemonstration)
+        frontEnd.Note(kDemonstrationImageText);
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/firmware_build_text.h"
 #include "image/firmware_image.h"
 #include "sim/memory_dump.h"
 #include "sim/programmer_model.h"
@@ -33,6 +34,7 @@ struct SSimOptions {
     std::string dumpDirectory;   // empty: no dumps
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 std::string UsageText()
@@ -41,7 +43,7 @@ std::string UsageText()
         "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
         "                  [--fault RULE]... [--pace] [--usb-latency MS] [--link PATH]\n"
         "                  [--dump DIR] [-q]\n"
-        "       korvel-sim --help\n"
+        "       korvel-sim --help | --version\n"
         "\n"
         "A KORVEL programmer on a pseudo-terminal. Prints the path to give the updater as its\n"
         "port (\"korvel-sim: listening on /dev/pts/N\") and serves until Ctrl-C or SIGTERM.\n"
@@ -67,6 +69,8 @@ std::string UsageText()
         "                          program-memory.hex, eeprom.hex (the bootloader road) and\n"
         "                          socket-chip.hex (the socket road)\n"
         "  -q, --quiet             no line for the exchanges as they are served\n"
+        "  -V, --version           the version and the firmware this build carries\n"
+        "  -h, --help              this help\n"
         "\n"
         "Exchanges:";
     std::string line;
@@ -193,6 +197,8 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
             parsed.quiet = true;
         } else if ((arg == "-h" || arg == "--help") && !hasValue) {
             parsed.help = true;
+        } else if ((arg == "-V" || arg == "--version") && !hasValue) {
+            parsed.version = true;
         } else {
             *error = "unknown argument \"" + args[i] + "\"";
             return false;
@@ -288,6 +294,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
+        return kExitStopped;
+    }
+    if (options.version) {
+        std::printf("korvel-sim %s\n%s", KORVEL_PROGRAM_VERSION, FirmwareBuildText().c_str());
         return kExitStopped;
     }
 

@@ -72,6 +72,10 @@ TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
     EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u);
+    EXPECT_NE(result.err.find("answered No. With the blank chip in the ZIP socket, run again with "
+                              "--yes."),
+              std::string::npos)
+        << "says how to answer Yes\n" << result.err;
 }
 
 TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
@@ -173,12 +177,37 @@ INSTANTIATE_TEST_SUITE_P(
                          {"firmware_updater.ini names no port"}}),
     [](const testing::TestParamInfo<SPortMessageCase>& info) { return std::string(info.param.name); });
 
-TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
+TEST(CliUsageTest, BadUsageExitsTwoWithOneLineAndWhereTheHelpIs)
 {
-    const SCliResult result = RunCli({"--bogus"});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("Usage: korvel-update"), std::string::npos);
-    EXPECT_EQ(result.out, "");
+    for (const Lines& args : {Lines{"--bogus"}, Lines{"--port"}, Lines{"--yes", "--no"}}) {
+        const SCliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 2);
+        ASSERT_EQ(result.ErrLines().size(), 2u) << result.err;
+        EXPECT_EQ(result.ErrLines()[0].rfind("korvel-update: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.ErrLines()[1], "Try 'korvel-update --help'.");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// Every short option korvel-update takes is one its --help shows, beside its long name.
+TEST(CliUsageTest, HelpShowsEveryShortOption)
+{
+    const std::string help = RunCli({"--help"}).out;
+    for (const char* option : {"-p, --port", "-y, --yes", "-n, --no", "-V, --version", "-h, --help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
+    EXPECT_EQ(RunCli({"-h"}).out, help);
+    EXPECT_EQ(RunCli({"-V"}).out, RunCli({"--version"}).out);
+}
+
+// A build with the demonstration image says so on stderr before the press, one line; a
+// release says nothing of it.
+TEST_F(CliEndToEndTest, DemonstrationBuildSaysSoBeforeThePress)
+{
+    Serve({});
+    const SCliResult result = RunCli({"--port", Port()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.demonstrationNotices, FirmwareBuildInfo().isDemonstration ? 1 : 0);
+    EXPECT_EQ(RunCli({"--version"}).demonstrationNotices, 0) << "no press, no line";
 }
 
 TEST(CliUsageTest, HelpNamesThisPlatformsPortsAndEveryExitStatus)

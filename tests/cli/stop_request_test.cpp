@@ -10,6 +10,7 @@
 
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
+#include "services/window_texts.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
@@ -36,6 +37,15 @@ Lines LinesOf(const std::string& text)
     SCliResult split;
     split.out = text;
     return split.OutLines();
+}
+
+// What a press writes to stdout and stderr together: `lines`, after the line on the
+// demonstration image when the build carries it, which comes before anything of the press.
+Lines PressOutput(Lines lines)
+{
+    if (FirmwareBuildInfo().isDemonstration)
+        lines.insert(lines.begin(), kDemonstrationImageText);
+    return lines;
 }
 
 constexpr char kBootloaderLeft[] =
@@ -65,7 +75,7 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
         BuiltProgram("cli/korvel-update"),
         Lines{"--port", Port(), "--yes", "--trace", tracePath});
     EXPECT_EQ(press->Wait(), 130);
-    EXPECT_EQ(LinesOf(press->Output()), c.output) << "no error box or status text blames the line";
+    EXPECT_EQ(LinesOf(press->Output()), PressOutput(c.output)) << "no error box or status text blames the line";
 
     // Every transfer in the trace crossed the line whole; the trace ends on the same line.
     std::ifstream trace(tracePath);
@@ -114,13 +124,14 @@ TEST_F(CliEndToEndTest, SecondStopRequestEndsAtOnce)
     config.state = ESimState::kSilent;
     Serve(config);
     CBackgroundProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port()});
-    for (int waited = 0; press.Output().empty() && waited < 10000; waited += 10)
+    for (int waited = 0; press.Output().find("Connecting") == std::string::npos && waited < 10000;
+         waited += 10)
         ::usleep(10000);
     press.Signal(SIGINT);
     ::usleep(200000);
     press.Signal(SIGINT);
     EXPECT_EQ(press.Wait(), 130);
-    EXPECT_EQ(LinesOf(press.Output()), Lines{"Connecting...."}) << "it did not wait for the probe";
+    EXPECT_EQ(LinesOf(press.Output()), PressOutput({"Connecting...."})) << "it did not wait for the probe";
 }
 
 TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
