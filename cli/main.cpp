@@ -110,14 +110,14 @@ int main(int argc, char** argv)
         portName = StartingPortName(settings);
     }
 
+    UsableImage();
+    // Said first, before the press: whoever is about to update a real programmer learns that
+    // this build cannot. (Not into the trace: that is the wire's record.)
+    if (FirmwareBuildInfo().isDemonstration)
+        frontEnd.Note(kDemonstrationImageText);
     // A slow adapter is no failure, but worth a word before the press rather than a long wait.
     if (const std::string note = AdapterLatencyNote(portName); !note.empty())
         say(note);
-    UsableImage();
-    // Said before the press: whoever is about to update a real programmer learns that this
-    // build cannot. (Not into the trace: that is the wire's record.)
-    if (FirmwareBuildInfo().isDemonstration)
-        frontEnd.Note(kDemonstrationImageText);
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.
