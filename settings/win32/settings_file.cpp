@@ -259,3 +259,8 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     DeleteFileA(temporary.c_str());
     return fail(error);
 }
+
+// The Windows window keeps its settings in the folder it starts in, never per user.
+std::string UserSettingsFile() {
+    return {};
+}

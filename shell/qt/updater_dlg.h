@@ -10,6 +10,7 @@
 
 #include "services/press_record.h"
 #include "services/port_lines.h"
+#include "settings/settings_file.h"
 #include "shell/qt/qt_front_end.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
@@ -44,6 +45,10 @@ public:
     QLabel* StatusDetail() const { return m_statusDetail; }
 
     std::string m_portName;
+    // The settings file as start-up read it, and whether a port was chosen in COM Settings
+    // since: a file that was there but could not be read is replaced at OK only then.
+    SSettingsRead m_settingsRead;
+    bool m_portChosen = false;
 
 signals:
     // A press of "U P D A T E" has ended and the window takes input again.

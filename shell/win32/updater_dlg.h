@@ -10,6 +10,7 @@
 #include "services/press_record.h"
 #include "services/road_progress.h"
 #include "services/port_lines.h"
+#include "settings/settings_file.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 #include "shell/win32/window_front_end.h"
@@ -40,6 +41,10 @@ public:
     HICON Icon() const { return m_icon; }
 
     std::string m_portName;
+    // The settings file as start-up read it, and whether a port was chosen in COM Settings
+    // since: a file that was there but could not be read is replaced at OK only then.
+    SSettingsRead m_settingsRead;
+    bool m_portChosen = false;
 
 protected:
     BOOL OnInitDialog() override;
