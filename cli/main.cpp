@@ -9,6 +9,7 @@
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
 #include "cli/stop_request.h"
+#include "cli/terminal.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
@@ -48,6 +49,7 @@ int ListPorts()
 
 int main(int argc, char** argv)
 {
+    PrepareStandardStreams();
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
