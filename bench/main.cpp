@@ -19,6 +19,7 @@
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
 #include "bench/settings_read.h"
+#include "bench/stop_latency.h"
 #include "bench/sim_replay.h"
 #include "bench/statistics.h"
 #include "bench/window_start.h"
@@ -110,6 +111,7 @@ private:
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
     void MeasureSettingsFiles();
+    void MeasureStopLatency();
     void PrintReport() const;
     void PrintFrontEnds() const;
 
@@ -135,6 +137,7 @@ private:
                                       {"one line", {}, {}},
                                       {"14-byte lines", {}, {}},
                                       {"linked to /proc/self/pagemap", {}, {}}};
+    std::vector<double> m_stopLatency;   // a first Ctrl-C during a reply that never comes
     int m_failures = 0;
 };
 
@@ -301,6 +304,16 @@ void CBench::MeasureSettingsFiles()
     std::filesystem::remove(path);
 }
 
+void CBench::MeasureStopLatency()
+{
+    Note("a first Ctrl-C while a reply is due");
+    const SStopLatencyRun run = MeasureStopDuringSilentReply(m_programs.update, m_programs.sim);
+    if (!run.ok)
+        Failed("the stop during a silent reply", run.failure);
+    else
+        m_stopLatency.push_back(run.seconds);
+}
+
 int CBench::Run()
 {
     if (!Prepare())
@@ -317,6 +330,8 @@ int CBench::Run()
         for (SRoadFigures& figures : m_roads)
             MeasurePaced(figures, run);
     MeasureSettingsFiles();
+    for (int run = 0; run < m_options.unpacedRuns; ++run)
+        MeasureStopLatency();
     PrintReport();
     std::filesystem::remove_all(m_directory);
     return m_failures == 0 ? 0 : 1;
@@ -504,6 +519,9 @@ void CBench::PrintReport() const
                                      : size + ", " + figures.what;
         std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
     }
+    std::printf("\n| Stopping | |\n|---|---:|\n");
+    std::printf("| 8. A first Ctrl-C while a reply is due that never comes: to the exit | %s |\n",
+                Figure(m_stopLatency, [](double s) { return Format("%.1f ms", s * 1e3); }).c_str());
 }
 
 // Every front end on the same paced bootloader road, timed from the press to its end: the
