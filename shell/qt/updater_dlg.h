@@ -45,10 +45,6 @@ public:
     QLabel* StatusDetail() const { return m_statusDetail; }
 
     std::string m_portName;
-    // The settings file as start-up read it, and whether a port was chosen in COM Settings
-    // since: a file that was there but could not be read is replaced at OK only then.
-    SSettingsRead m_settingsRead;
-    bool m_portChosen = false;
 
 signals:
     // A press of "U P D A T E" has ended and the window takes input again.
@@ -92,4 +88,8 @@ private:
     CQtFrontEnd m_frontEnd;
     std::unique_ptr<CPressWorker> m_press;   // while a press runs
     QPointer<QMessageBox> m_pressBox;        // the press's box while it waits for an answer
+    // The settings file as start-up read it, and whether a port was chosen in COM Settings
+    // since: a file that was there but could not be read is replaced at OK only then.
+    SSettingsRead m_settingsRead;
+    bool m_portChosen = false;
 };

@@ -41,10 +41,6 @@ public:
     HICON Icon() const { return m_icon; }
 
     std::string m_portName;
-    // The settings file as start-up read it, and whether a port was chosen in COM Settings
-    // since: a file that was there but could not be read is replaced at OK only then.
-    SSettingsRead m_settingsRead;
-    bool m_portChosen = false;
 
 protected:
     BOOL OnInitDialog() override;
@@ -66,6 +62,10 @@ private:
 
     std::shared_ptr<const CPortLines> m_lines;
     HICON m_icon;
+    // The settings file as start-up read it, and whether a port was chosen in COM Settings
+    // since: a file that was there but could not be read is replaced at OK only then.
+    SSettingsRead m_settingsRead;
+    bool m_portChosen = false;
     HWND m_statusLine = nullptr;
     HWND m_statusPicture = nullptr;
     HWND m_progress = nullptr;
