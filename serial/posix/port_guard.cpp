@@ -14,8 +14,10 @@ namespace {
 // One press opens one port; the port dialogs may hold a second for a moment.
 constexpr std::size_t kGuardedPorts = 4;
 
+constexpr int kFree = -1, kFilling = -2;
+
 struct SGuardedPort {
-    std::atomic<int> fd {-1};   // published after `atClose` is written
+    std::atomic<int> fd {kFree};   // published after `atClose` is written
     termios atClose {};
 };
 
@@ -34,7 +36,9 @@ static_assert(std::atomic<int>::is_always_lock_free &&
 void GuardOpenPort(int fd, const termios& atClose)
 {
     for (SGuardedPort& port : g_ports) {
-        if (port.fd.load(std::memory_order_acquire) < 0) {
+        // Claimed first (two threads may open ports at once), filled, then published.
+        int free = kFree;
+        if (port.fd.compare_exchange_strong(free, kFilling, std::memory_order_acquire)) {
             port.atClose = atClose;
             port.fd.store(fd, std::memory_order_release);
             return;
@@ -46,7 +50,7 @@ void ReleaseOpenPort(int fd)
 {
     for (SGuardedPort& port : g_ports) {
         int held = fd;
-        port.fd.compare_exchange_strong(held, -1, std::memory_order_acq_rel);
+        port.fd.compare_exchange_strong(held, kFree, std::memory_order_acq_rel);
     }
 }
 
