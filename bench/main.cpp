@@ -19,6 +19,7 @@
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
 #include "bench/settings_read.h"
+#include "bench/stop_latency.h"
 #include "bench/sim_replay.h"
 #include "bench/statistics.h"
 #include "bench/window_start.h"
@@ -116,6 +117,7 @@ private:
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
     void MeasureSettingsFiles();
+    void MeasureStopLatency();
     void PrintReport() const;
     void PrintFrontEnds() const;
 
@@ -130,14 +132,18 @@ private:
     std::vector<double> m_windowPressPaced;
     std::vector<SPageRun> m_pageRuns;
     std::vector<double> m_growth[std::size(kGrowthFactors)];
-    // Reading the settings file: a small one, then each oversized shape.
+    // Reading the settings file: a small one, then each oversized shape and a link into /proc
+    // that reads on without end, all three refused.
     struct SSettingsFigures {
         const char* what;
         std::vector<double> seconds;
         std::vector<double> peakKiB;
     };
-    SSettingsFigures m_settings[3] = {
-        {"of one key line", {}, {}}, {"one line", {}, {}}, {"14-byte lines", {}, {}}};
+    SSettingsFigures m_settings[4] = {{"of one key line", {}, {}},
+                                      {"one line", {}, {}},
+                                      {"14-byte lines", {}, {}},
+                                      {"linked to /proc/self/pagemap", {}, {}}};
+    std::vector<double> m_stopLatency;   // a first Ctrl-C during a reply that never comes
     int m_failures = 0;
 };
 
@@ -291,23 +297,28 @@ void CBench::MeasureGrowth(int factorIndex, int run)
 }
 
 // The oversized files are written once (2 GiB each takes seconds) and read once per run.
+// Every file but the first is larger than any settings file: the figure is how soon the read
+// refuses it.
 void CBench::MeasureSettingsFiles()
 {
     const std::string path = (m_directory / kSettingsFileName).string();
     const std::uint64_t bytes = m_options.smoke ? kSmokeSettingsBytes : kOversizedSettingsBytes;
     const ESettingsShape shapes[] = {ESettingsShape::kShortLines, ESettingsShape::kOneLine,
-                                     ESettingsShape::kShortLines};
+                                     ESettingsShape::kShortLines, ESettingsShape::kShortLines};
     for (std::size_t i = 0; i < std::size(m_settings); ++i) {
         SSettingsFigures& figures = m_settings[i];
         const std::string what = std::string("settings file ") + figures.what;
         Note("reading the " + what);
         std::string error;
-        if (!WriteOversizedSettings(path, shapes[i], i == 0 ? 0 : bytes, &error)) {
+        std::filesystem::remove(path);
+        if (i + 1 == std::size(m_settings)) {
+            std::filesystem::create_symlink("/proc/self/pagemap", path);
+        } else if (!WriteOversizedSettings(path, shapes[i], i == 0 ? 0 : bytes, &error)) {
             Failed("writing the " + what, error);
             continue;
         }
         for (int run = 0; run < m_options.unpacedRuns; ++run) {
-            const SSettingsReadRun read = MeasureSettingsRead(path);
+            const SSettingsReadRun read = MeasureSettingsRead(path, i > 0);
             if (!read.ok) {
                 Failed("reading the " + what, read.failure);
                 continue;
@@ -317,6 +328,16 @@ void CBench::MeasureSettingsFiles()
         }
     }
     std::filesystem::remove(path);
+}
+
+void CBench::MeasureStopLatency()
+{
+    Note("a first Ctrl-C while a reply is due");
+    const SStopLatencyRun run = MeasureStopDuringSilentReply(m_programs.update, m_programs.sim);
+    if (!run.ok)
+        Failed("the stop during a silent reply", run.failure);
+    else
+        m_stopLatency.push_back(run.seconds);
 }
 
 int CBench::Run()
@@ -335,6 +356,8 @@ int CBench::Run()
         for (SRoadFigures& figures : m_roads)
             MeasurePaced(figures, run);
     MeasureSettingsFiles();
+    for (int run = 0; run < m_options.unpacedRuns; ++run)
+        MeasureStopLatency();
     PrintReport();
     std::filesystem::remove_all(m_directory);
     return m_failures == 0 ? 0 : 1;
@@ -534,13 +557,18 @@ void CBench::PrintReport() const
         const SSettingsFigures& figures = m_settings[i];
         std::string time = Figure(figures.seconds, [](double s) { return Format("%.3f s", s); });
         if (i > 0 && !figures.seconds.empty())
-            time += Format(" (%.2f GiB/s)", static_cast<double>(bytes) / (1 << 30) / Median(figures.seconds));
+            time += " (refused)";
         std::string peak = Figure(figures.peakKiB, MiB);
         if (i > 0 && !figures.peakKiB.empty() && !m_settings[0].peakKiB.empty())
             peak += Format(" (%+.1f MiB)", (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
-        const std::string what = i == 0 ? figures.what : size + ", " + figures.what;
+        const std::string what = i == 0 || i + 1 == std::size(m_settings)
+                                     ? figures.what
+                                     : size + ", " + figures.what;
         std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
     }
+    std::printf("\n| Stopping | |\n|---|---:|\n");
+    std::printf("| 8. A first Ctrl-C while a reply is due that never comes: to the exit | %s |\n",
+                Figure(m_stopLatency, [](double s) { return Format("%.1f ms", s * 1e3); }).c_str());
 }
 
 // Every front end on the same paced bootloader road, timed from the press to its end: the

@@ -8,7 +8,9 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/settings_choice.h"
 #include "cli/stop_request.h"
+#include "cli/terminal.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
@@ -59,6 +61,7 @@ int ListPorts()
 
 int main(int argc, char** argv)
 {
+    PrepareStandardStreams();
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -99,9 +102,20 @@ int main(int argc, char** argv)
     };
 
     std::string portName = options.portName;
+    std::string settingsFile = kSettingsFileName;
     if (portName.empty()) {
-        // As the window does at start-up: the settings file of the current directory.
-        const SSettingsRead settings = ReadSettingsFile(kSettingsFileName);
+        // As the window does at start-up, from the file a window keeps.
+        const std::string perUserFile = UserSettingsFile();
+        if (options.userSettings && perUserFile.empty()) {
+            std::fprintf(stderr, "korvel-update: --user-settings: this system keeps no per-user "
+                                 "settings file; the window keeps firmware_updater.ini in the "
+                                 "folder it starts in.\n");
+            return kExitUsage;
+        }
+        const SSettingsChoice choice = ChooseSettingsFile(options.userSettings, perUserFile);
+        settingsFile = choice.file;
+        say(choice.line);
+        const SSettingsRead settings = ReadSettingsFile(settingsFile);
         if (!settings.found) {
             if (!settings.problem.empty())
                 say(settings.problem);
@@ -131,7 +145,7 @@ int main(int argc, char** argv)
     // A key line with nothing after it is a port name of its own (the press runs on it and
     // fails to open), but "cannot open ''" would not tell the user where the name came from.
     if (portName.empty())
-        say(std::string(kSettingsFileName) + " names no port (its COM_PORT= line is "
+        say(PrintableText(settingsFile) + " names no port (its COM_PORT= line is "
             "empty): give one with --port NAME, or write it after COM_PORT=.");
     else if (const std::string summary = frontEnd.Summary(portName, outcome); !summary.empty())
         say(summary);

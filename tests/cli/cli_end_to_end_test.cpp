@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -149,7 +151,14 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     const SCliResult result = RunCli(args, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    // Without --port, a line first says which settings file gave the port.
+    const bool fromSettings = std::none_of(c.args.begin(), c.args.end(), [](const std::string& arg) {
+        return arg.rfind("--port", 0) == 0;
+    });
+    ASSERT_EQ(result.ErrLines().size(), fromSettings ? 2u : 1u) << result.err;
+    if (fromSettings) {
+        EXPECT_EQ(result.ErrLines()[0], "Settings file: " + dir.File(kSettingsFileName));
+    }
     for (const std::string& words : c.said)
         EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
 
@@ -159,7 +168,7 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     std::string last;
     while (std::getline(trace, line))
         last = line;
-    EXPECT_NE(last.find("# " + result.ErrLines().front()), std::string::npos) << last;
+    EXPECT_NE(last.find("# " + result.ErrLines().back()), std::string::npos) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(

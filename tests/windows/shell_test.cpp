@@ -662,6 +662,52 @@ TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
     EXPECT_EQ(Settings(), "COM_PORT=COM3");
 }
 
+// A settings file another program held at start-up keeps what it holds: COM1 is only for this
+// run, and OK says so instead of saving over it.
+TEST_F(CWindowTest, FileThatCouldNotBeReadIsKeptAtOk) {
+    PutSettings("COM_PORT=COM12");
+    const HANDLE holder = CreateFileA(kSettingsFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    HWND window = nullptr;
+    CUpdaterDlg dialog;
+    {
+        CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK);
+        window = dialog.Create();
+        EXPECT_EQ(answerer.Texts(), std::vector<std::string>{kSettingsDefaultText});
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(dialog.m_portName, "COM1");
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CBoxAnswerer answerer(AppTitle(), IDOK, IDYES, "settings-kept-box");
+    SendMessageA(window, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(window));
+    const std::vector<std::string> texts = answerer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("is open in another program."), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(std::string(folder) + "\\" + kSettingsFileName + " was left as it is"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_EQ(Settings(), "COM_PORT=COM12");
+}
+
+TEST_F(CWindowTest, HelpNamesTheSettingsFileItUses) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CBoxAnswerer help(AppTitle(), IDOK, IDYES, "help-box");
+    SendMessageA(window, WM_HELP, 0, 0);
+    const std::vector<std::string> texts = help.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("OK keeps the chosen port in " + std::string(folder) + "\\" +
+                            kSettingsFileName + " and closes the window"),
+              std::string::npos)
+        << texts[0];
+    DestroyWindow(window);
+}
+
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
