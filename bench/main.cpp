@@ -20,6 +20,7 @@
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
 #include "bench/settings_read.h"
+#include "bench/stop_latency.h"
 #include "bench/sim_replay.h"
 #include "bench/statistics.h"
 #include "bench/window_start.h"
@@ -31,13 +32,16 @@ namespace {
 constexpr char kUsage[] =
     "Usage: korvel-bench [--quick | --smoke] [--unpaced-runs N] [--paced-runs N]\n"
     "\n"
-    "  (default)         5 unpaced and 3 paced runs of each measure, about 6 minutes\n"
+    "  (default)         5 unpaced and 3 paced runs of each measure, about 7 minutes\n"
     "  --quick           3 unpaced runs and 1 paced, about 2 minutes\n"
     "  --smoke           1 unpaced run, nothing paced: checks that every measure runs\n"
     "  --unpaced-runs N  runs of each unpaced measure\n"
     "  --paced-runs N    runs of each paced road (0: none)\n";
 
 constexpr int kGrowthFactors[] = {1, 2, 4};
+// USB adapters' latency timers: FTDI's default (and Windows' unless changed), and the 1 ms that
+// the low-latency mode asks for.
+constexpr int kAdapterLatenciesMs[] = {16, 1};
 
 struct SOptions {
     int unpacedRuns = 5;
@@ -88,6 +92,9 @@ struct SRoadFigures {
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
     std::vector<double> pacedLoop;       // the press alone: first status text to the last
+    // Paced behind a USB adapter, launch to exit, at each of kAdapterLatenciesMs (bootloader
+    // road only).
+    std::vector<double> adapterWall[std::size(kAdapterLatenciesMs)];
     std::vector<double> peakRssKiB;
     std::vector<double> peerLoop;   // bootloader road only
 };
@@ -111,6 +118,7 @@ private:
     void MeasureWindow(int run);
     void MeasureGrowth(int factor, int run);
     void MeasureSettingsFiles();
+    void MeasureStopLatency();
     void MeasurePortOpens();
     void PrintReport() const;
     void PrintFrontEnds() const;
@@ -126,14 +134,18 @@ private:
     std::vector<double> m_windowPressPaced;
     std::vector<SPageRun> m_pageRuns;
     std::vector<double> m_growth[std::size(kGrowthFactors)];
-    // Reading the settings file: a small one, then each oversized shape.
+    // Reading the settings file: a small one, then each oversized shape and a link into /proc
+    // that reads on without end, all three refused.
     struct SSettingsFigures {
         const char* what;
         std::vector<double> seconds;
         std::vector<double> peakKiB;
     };
-    SSettingsFigures m_settings[3] = {
-        {"of one key line", {}, {}}, {"one line", {}, {}}, {"14-byte lines", {}, {}}};
+    SSettingsFigures m_settings[4] = {{"of one key line", {}, {}},
+                                      {"one line", {}, {}},
+                                      {"14-byte lines", {}, {}},
+                                      {"linked to /proc/self/pagemap", {}, {}}};
+    std::vector<double> m_stopLatency;   // a first Ctrl-C during a reply that never comes
     std::vector<SPortOpenRun> m_portOpens;
     int m_failures = 0;
 };
@@ -200,7 +212,11 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
 {
     const std::string what = std::string(RoadName(figures.script.road)) + " road, run " +
                              std::to_string(run + 1) + " of " + std::to_string(m_options.pacedRuns);
-    const int lineSeconds = static_cast<int>(figures.script.LineSeconds());
+    // The longest of the runs side by side: behind the slowest adapter, when it takes part.
+    const bool adapters = figures.script.road == ERoad::kBootloader;
+    const double heldSeconds =
+        adapters ? kAdapterLatenciesMs[0] / 1000.0 * double(figures.script.exchanges.size()) : 0;
+    const int lineSeconds = static_cast<int>(figures.script.LineSeconds() + heldSeconds);
     Note("paced " + what + " (about " + std::to_string(lineSeconds + 4) + " s)");
     // The replay runs beside korvel-update, each on a simulator of its own: a paced line is
     // idle nearly all the time, and whatever the machine does meanwhile touches both alike,
@@ -218,6 +234,14 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     auto pageRun = std::async(std::launch::async, [&] {
         return frontEnds ? RunPageRoad(m_programs, figures.script, m_directory.string()) : SPageRun{};
     });
+    // And korvel-update behind USB adapters, with and without their low-latency mode.
+    std::future<SRoadRun> adapterRuns[std::size(kAdapterLatenciesMs)];
+    for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i)
+        adapterRuns[i] = std::async(std::launch::async, [&, i] {
+            return frontEnds ? RunUpdateRoad(m_programs, figures.script.road, true,
+                                             kAdapterLatenciesMs[i])
+                             : SRoadRun{};
+        });
     const SRoadRun tool = RunUpdateRoad(m_programs, figures.script.road, true);
     if (!tool.ok) {
         Failed("korvel-update paced, " + what, tool.failure);
@@ -236,6 +260,14 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
         m_pageRuns.push_back(page);
     else if (frontEnds)
         Note("page paced, " + what + ": " + page.failure);
+    for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
+        const SRoadRun adapter = adapterRuns[i].get();
+        if (adapter.ok)
+            figures.adapterWall[i].push_back(adapter.wallSeconds);
+        else if (frontEnds)
+            Failed("korvel-update paced behind a " + std::to_string(kAdapterLatenciesMs[i]) +
+                       " ms adapter, " + what, adapter.failure);
+    }
     const double replay = replayRun.get();
     if (replay < 0)
         Failed("bare replay to korvel-sim --pace, " + what, error);
@@ -268,23 +300,28 @@ void CBench::MeasureGrowth(int factorIndex, int run)
 }
 
 // The oversized files are written once (2 GiB each takes seconds) and read once per run.
+// Every file but the first is larger than any settings file: the figure is how soon the read
+// refuses it.
 void CBench::MeasureSettingsFiles()
 {
     const std::string path = (m_directory / kSettingsFileName).string();
     const std::uint64_t bytes = m_options.smoke ? kSmokeSettingsBytes : kOversizedSettingsBytes;
     const ESettingsShape shapes[] = {ESettingsShape::kShortLines, ESettingsShape::kOneLine,
-                                     ESettingsShape::kShortLines};
+                                     ESettingsShape::kShortLines, ESettingsShape::kShortLines};
     for (std::size_t i = 0; i < std::size(m_settings); ++i) {
         SSettingsFigures& figures = m_settings[i];
         const std::string what = std::string("settings file ") + figures.what;
         Note("reading the " + what);
         std::string error;
-        if (!WriteOversizedSettings(path, shapes[i], i == 0 ? 0 : bytes, &error)) {
+        std::filesystem::remove(path);
+        if (i + 1 == std::size(m_settings)) {
+            std::filesystem::create_symlink("/proc/self/pagemap", path);
+        } else if (!WriteOversizedSettings(path, shapes[i], i == 0 ? 0 : bytes, &error)) {
             Failed("writing the " + what, error);
             continue;
         }
         for (int run = 0; run < m_options.unpacedRuns; ++run) {
-            const SSettingsReadRun read = MeasureSettingsRead(path);
+            const SSettingsReadRun read = MeasureSettingsRead(path, i > 0);
             if (!read.ok) {
                 Failed("reading the " + what, read.failure);
                 continue;
@@ -294,6 +331,16 @@ void CBench::MeasureSettingsFiles()
         }
     }
     std::filesystem::remove(path);
+}
+
+void CBench::MeasureStopLatency()
+{
+    Note("a first Ctrl-C while a reply is due");
+    const SStopLatencyRun run = MeasureStopDuringSilentReply(m_programs.update, m_programs.sim);
+    if (!run.ok)
+        Failed("the stop during a silent reply", run.failure);
+    else
+        m_stopLatency.push_back(run.seconds);
 }
 
 void CBench::MeasurePortOpens()
@@ -325,6 +372,8 @@ int CBench::Run()
         for (SRoadFigures& figures : m_roads)
             MeasurePaced(figures, run);
     MeasureSettingsFiles();
+    for (int run = 0; run < m_options.unpacedRuns; ++run)
+        MeasureStopLatency();
     MeasurePortOpens();
     PrintReport();
     std::filesystem::remove_all(m_directory);
@@ -452,6 +501,27 @@ void CBench::PrintReport() const
             return Format("%.4f", ratio) + Format(" (%+.2f%%)", (ratio - 1) * 100);
         });
         Row("", "", "", "≤ 1.01: " + Verdict(lineMet));
+        // What an adapter's latency timer costs: every reply of a lock-step road waits for it.
+        for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
+            const int ms = kAdapterLatenciesMs[i];
+            const std::vector<double>& wall = boot.adapterWall[i];
+            const double bound = boot.script.LineSeconds() + boot.script.pausesMs / 1000.0;
+            Row("3. behind a USB adapter at " + std::to_string(ms) + " ms (" +
+                    (ms > 2 ? "no low-latency mode, Windows' default" : "low-latency mode") +
+                    "): launch to exit, ratio to line time + pauses",
+                Figure(wall, [&](double s) {
+                    return Seconds(s) + Format(", %.4f", s / bound) +
+                           Format(" (%+.2f%%)", (s / bound - 1) * 100);
+                }),
+                "—");
+            Row("3. behind a USB adapter at " + std::to_string(ms) +
+                    " ms: added per exchange, beside the pty",
+                wall.empty() || boot.pacedWall.empty()
+                    ? "failed"
+                    : Format("%.2f ms", (Median(wall) - Median(boot.pacedWall)) * 1000 /
+                                            static_cast<double>(boot.script.exchanges.size())),
+                "—");
+        }
         both("3. bare replay to korvel-sim --pace: ratio to line time", [](const SRoadFigures& f) {
             return Figure(f.replayPaced, [&](double s) {
                 return Format("%.4f", s / f.script.LineSeconds());
@@ -504,13 +574,18 @@ void CBench::PrintReport() const
         const SSettingsFigures& figures = m_settings[i];
         std::string time = Figure(figures.seconds, [](double s) { return Format("%.3f s", s); });
         if (i > 0 && !figures.seconds.empty())
-            time += Format(" (%.2f GiB/s)", static_cast<double>(bytes) / (1 << 30) / Median(figures.seconds));
+            time += " (refused)";
         std::string peak = Figure(figures.peakKiB, MiB);
         if (i > 0 && !figures.peakKiB.empty() && !m_settings[0].peakKiB.empty())
             peak += Format(" (%+.1f MiB)", (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
-        const std::string what = i == 0 ? figures.what : size + ", " + figures.what;
+        const std::string what = i == 0 || i + 1 == std::size(m_settings)
+                                     ? figures.what
+                                     : size + ", " + figures.what;
         std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
     }
+    std::printf("\n| Stopping | |\n|---|---:|\n");
+    std::printf("| 8. A first Ctrl-C while a reply is due that never comes: to the exit | %s |\n",
+                Figure(m_stopLatency, [](double s) { return Format("%.1f ms", s * 1e3); }).c_str());
 
     std::vector<double> openClose, openers;
     for (const SPortOpenRun& run : m_portOpens) {

@@ -52,11 +52,11 @@ SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process
 
 } // namespace
 
-SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced)
+SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int usbLatencyMs)
 {
     CSimProcess sim;
     SRoadRun run;
-    if (!sim.Start(programs.sim, SimArguments(road, paced), &run.failure))
+    if (!sim.Start(programs.sim, SimArguments(road, paced, usbLatencyMs), &run.failure))
         return run;
     CChildProcess process;
     run = RunAgainst({programs.update, "--port", sim.SlavePath(), "--yes", "--no-progress"}, process);

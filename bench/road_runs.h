@@ -18,8 +18,8 @@ struct SRoadRun {
 };
 
 // One press of `road` by korvel-update --yes, against a fresh korvel-sim, paced at 19200 baud
-// or not.
-SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced);
+// or not, and behind a USB adapter's latency timer of `usbLatencyMs` when that is not 0.
+SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int usbLatencyMs = 0);
 
 // The bootloader road by the pyserial peer, against a fresh unpaced korvel-sim. `imagePath`
 // holds the usable firmware image. The loop time is the peer's own.

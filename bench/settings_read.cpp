@@ -62,7 +62,7 @@ bool WriteOversizedSettings(const std::string& path, ESettingsShape shape, std::
     return true;
 }
 
-SSettingsReadRun MeasureSettingsRead(const std::string& path)
+SSettingsReadRun MeasureSettingsRead(const std::string& path, bool refused)
 {
     SSettingsReadRun run;
     const auto start = std::chrono::steady_clock::now();
@@ -73,7 +73,9 @@ SSettingsReadRun MeasureSettingsRead(const std::string& path)
     }
     if (pid == 0) {
         const SSettingsRead read = ReadSettingsFile(path);
-        ::_exit(read.found && read.portName == kExpectedName ? 0 : 1);
+        const bool expected = refused ? !read.found && read.unread
+                                      : read.found && read.portName == kExpectedName;
+        ::_exit(expected ? 0 : 1);
     }
     int status = 0;
     rusage usage {};
@@ -86,6 +88,7 @@ SSettingsReadRun MeasureSettingsRead(const std::string& path)
     run.peakRssKiB = usage.ru_maxrss;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!run.ok)
-        run.failure = "the reader did not find the last line's name";
+        run.failure = refused ? "the reader did not refuse the file"
+                              : "the reader did not find the last line's name";
     return run;
 }

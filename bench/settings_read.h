@@ -1,5 +1,5 @@
 #pragma once
-// How long reading an oversized settings file takes and how much memory it needs: the reader
+// How long reading a settings file takes, and refusing an oversized one, and how much memory each needs: the reader
 // runs in a child of its own, so that its peak resident set is the kernel's count for it alone.
 
 #include <cstdint>
@@ -20,5 +20,6 @@ struct SSettingsReadRun {
 // Writes a settings file of `bytes` bytes in `shape` to `path`; false when it cannot.
 bool WriteOversizedSettings(const std::string& path, ESettingsShape shape, std::uint64_t bytes,
                             std::string* error);
-// Reads `path` in a child and checks that the last key line's name came back.
-SSettingsReadRun MeasureSettingsRead(const std::string& path);
+// Reads `path` in a child and checks that the last key line's name came back, or with
+// `refused`, that the file was refused unread.
+SSettingsReadRun MeasureSettingsRead(const std::string& path, bool refused);

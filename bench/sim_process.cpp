@@ -8,11 +8,13 @@ constexpr std::chrono::seconds kStartTimeout(10);
 constexpr std::chrono::seconds kStopTimeout(5);
 } // namespace
 
-std::vector<std::string> SimArguments(ERoad road, bool paced)
+std::vector<std::string> SimArguments(ERoad road, bool paced, int usbLatencyMs)
 {
     std::vector<std::string> arguments{"--firmware-version", std::to_string(FirmwareVersionFor(road))};
     if (paced)
         arguments.push_back("--pace");
+    if (usbLatencyMs > 0)
+        arguments.insert(arguments.end(), {"--usb-latency", std::to_string(usbLatencyMs)});
     return arguments;
 }
 

@@ -8,8 +8,8 @@
 #include "bench/road_script.h"
 
 // The options that make korvel-sim a programmer that takes `road`, carrying bytes at 19200 baud
-// when `paced`.
-std::vector<std::string> SimArguments(ERoad road, bool paced);
+// when `paced`, behind a USB adapter whose latency timer is `usbLatencyMs` when that is not 0.
+std::vector<std::string> SimArguments(ERoad road, bool paced, int usbLatencyMs = 0);
 
 class CSimProcess {
 public:

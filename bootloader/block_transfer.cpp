@@ -8,11 +8,19 @@
 #include "image/firmware_image.h"
 #include "update/device_link.h"
 
+namespace {
+// A programmer that has stopped answering would otherwise cost a reply timeout on every frame
+// left (504 x 5 s in the flash phase). One or two lost answers are a noisy line and the frames
+// were most likely taken; three in a row, not one byte among them, is a programmer gone quiet.
+constexpr int kSilentAnswersEndingAPhase = 3;
+} // namespace
+
 bool CDeviceLink::WriteBlocks(const SBlockRun& run)
 {
     std::uint8_t frame[kWriteFrameBytes];
     frame[0] = run.command;
     ReportProgress(run.phase, 0, run.blocks);
+    int silentAnswers = 0;
     for (std::int32_t block = 0; block < run.blocks; ++block) {
         const auto address = static_cast<std::uint32_t>(run.firstAddress + kBlockBytes * block);
         PutBlockAddress(frame, address);
@@ -20,7 +28,10 @@ bool CDeviceLink::WriteBlocks(const SBlockRun& run)
                     frame + kBlockDataOffset);
         frame[kWriteFrameBytes - 1] = FrameChecksum(frame, kWriteFrameBytes - 1);
         std::uint8_t answer = 0;   // the bootloader's word on the frame; not judged
-        if (!Transact(&answer, 1, frame, kWriteFrameBytes)) {
+        std::int32_t received = 0;
+        const bool exchanged = Transact(&answer, 1, frame, kWriteFrameBytes, &received);
+        silentAnswers = received > 0 ? 0 : silentAnswers + 1;
+        if (!exchanged || silentAnswers == kSilentAnswersEndingAPhase) {
             ShowError(run.failedText, kBoxIconHand);
             return false;
         }

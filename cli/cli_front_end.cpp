@@ -40,8 +40,11 @@ int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 int CCliFrontEnd::Ask(const std::string&)
 {
     // Nobody at a terminal to ask: No, so that no chip is programmed unasked.
-    if (!IsTerminal(0))
+    if (!IsTerminal(0)) {
+        Note("No terminal to answer on: answered No. With the blank chip in the ZIP socket, "
+             "run again with --yes.");
         return kAnswerNo;
+    }
     for (;;) {
         std::fprintf(stderr, "Continue? [y/n] ");
         std::fflush(stderr);

@@ -6,24 +6,25 @@
 std::string UsageText()
 {
     return std::string(
-               "Usage: korvel-update [--port NAME] [--yes | --no] [--trace FILE] [--no-progress]\n"
-               "       korvel-update --list-ports | --help | --version\n"
-               "\n"
-               "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
-               "the update button of the window, from a terminal.\n"
-               "\n"
-               "  --port NAME     ") +
-           kPortHelp +
+               "Usage: korvel-update [--port NAME") +
+           kSettingsUsage +
+           "] [--yes | --no] [--trace FILE]\n"
+           "                     [--no-progress]\n"
+           "       korvel-update --list-ports | --help | --version\n"
            "\n"
-           "                  Without it the port comes from firmware_updater.ini in the\n"
-           "                  current directory (COM1 when missing).\n"
-           "  --yes, --no     the answer to \"Put PIC 18F252 in ZIP socket...\" (programmers with\n"
-           "                  firmware 120 or lower). Without either, asks when stdin is a terminal\n"
-           "                  and answers No otherwise.\n"
+           "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
+           "the update button of the window, from a terminal.\n"
+           "\n"
+           "  -p, --port NAME " +
+           kPortHelp + "\n" + kSettingsHelp + "\n"
+           "  -y, --yes       answer Yes to \"Put PIC 18F252 in ZIP socket...\" (programmers\n"
+           "  -n, --no        with firmware 120 or lower), or No. Without either, asks when\n"
+           "                  stdin is a terminal and answers No otherwise.\n"
            "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
            "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
            "  --list-ports    list the serial ports of this machine and exit\n"
-           "  --version       the version and the firmware this build carries\n"
+           "  -V, --version   the version and the firmware this build carries\n"
+           "  -h, --help      this help\n"
            "\n"
            "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
            "press that did not complete ends with one line there on what it means and what to do.\n" +
@@ -68,6 +69,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
                 return false;
         } else if (arg.rfind("--trace=", 0) == 0) {
             parsed.traceFile = arg.substr(8);
+        } else if (arg == "--user-settings") {
+            parsed.userSettings = true;
         } else if (arg == "--no-progress") {
             parsed.progress = false;
         } else if (arg == "--list-ports") {
@@ -83,6 +86,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
     }
     if (portGiven && parsed.portName.empty()) {
         *error = "--port needs a non-empty name";
+        return false;
+    }
+    if (portGiven && parsed.userSettings) {
+        *error = "--port and --user-settings exclude each other";
         return false;
     }
     *options = parsed;

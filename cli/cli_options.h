@@ -8,6 +8,7 @@ enum class EAnswerMode { kAsk, kYes, kNo };
 
 struct SCliOptions {
     std::string portName;          // empty: take it from the settings file
+    bool userSettings = false;     // that file is the per-user one, as the launcher's window keeps
     EAnswerMode answer = EAnswerMode::kAsk;
     std::string traceFile;         // empty: no wire trace
     bool listPorts = false;

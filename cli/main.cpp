@@ -8,27 +8,21 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/settings_choice.h"
 #include "cli/stop_request.h"
+#include "cli/terminal.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
+#include "services/adapter_latency.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
-#include "services/program_version.h"
+#include "services/version_text.h"
+#include "services/window_texts.h"
 #include "settings/settings_file.h"
 #include "update/update_procedure.h"
 
 namespace {
-
-void PrintVersion()
-{
-    const SFirmwareBuildInfo& info = FirmwareBuildInfo();
-    std::printf("korvel-update %s\n", kProgramVersion);
-    std::printf("firmware: %s%s\n", info.sourceFile,
-                info.isDemonstration ? " (demonstration image, not a release)" : "");
-    std::printf("image: %zu bytes, CRC-32 of the usable image %08X\n", kImageSize,
-                unsigned(info.imageCrc32));
-}
 
 // Columns of the port list: the name, then the device it stands for.
 constexpr std::size_t kNameColumn = 40;
@@ -67,10 +61,11 @@ int ListPorts()
 
 int main(int argc, char** argv)
 {
+    PrepareStandardStreams();
     SCliOptions options;
     std::string error;
     if (!ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-        std::fprintf(stderr, "korvel-update: %s\n\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "korvel-update: %s\nTry 'korvel-update --help'.\n", error.c_str());
         return kExitUsage;
     }
     if (options.showHelp) {
@@ -78,7 +73,7 @@ int main(int argc, char** argv)
         return kExitCompleted;
     }
     if (options.showVersion) {
-        PrintVersion();
+        std::fputs(VersionText("korvel-update").c_str(), stdout);
         return kExitCompleted;
     }
     if (options.listPorts)
@@ -107,9 +102,20 @@ int main(int argc, char** argv)
     };
 
     std::string portName = options.portName;
+    std::string settingsFile = kSettingsFileName;
     if (portName.empty()) {
-        // As the window does at start-up: the settings file of the current directory.
-        const SSettingsRead settings = ReadSettingsFile(kSettingsFileName);
+        // As the window does at start-up, from the file a window keeps.
+        const std::string perUserFile = UserSettingsFile();
+        if (options.userSettings && perUserFile.empty()) {
+            std::fprintf(stderr, "korvel-update: --user-settings: this system keeps no per-user "
+                                 "settings file; the window keeps firmware_updater.ini in the "
+                                 "folder it starts in.\n");
+            return kExitUsage;
+        }
+        const SSettingsChoice choice = ChooseSettingsFile(options.userSettings, perUserFile);
+        settingsFile = choice.file;
+        say(choice.line);
+        const SSettingsRead settings = ReadSettingsFile(settingsFile);
         if (!settings.found) {
             if (!settings.problem.empty())
                 say(settings.problem);
@@ -119,6 +125,13 @@ int main(int argc, char** argv)
     }
 
     UsableImage();
+    // Said first, before the press: whoever is about to update a real programmer learns that
+    // this build cannot. (Not into the trace: that is the wire's record.)
+    if (FirmwareBuildInfo().isDemonstration)
+        frontEnd.Note(kDemonstrationImageText);
+    // A slow adapter is no failure, but worth a word before the press rather than a long wait.
+    if (const std::string note = AdapterLatencyNote(portName); !note.empty())
+        say(note);
     const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.
@@ -132,7 +145,7 @@ int main(int argc, char** argv)
     // A key line with nothing after it is a port name of its own (the press runs on it and
     // fails to open), but "cannot open ''" would not tell the user where the name came from.
     if (portName.empty())
-        say(std::string(kSettingsFileName) + " names no port (its COM_PORT= line is "
+        say(PrintableText(settingsFile) + " names no port (its COM_PORT= line is "
             "empty): give one with --port NAME, or write it after COM_PORT=.");
     else if (const std::string summary = frontEnd.Summary(portName, outcome); !summary.empty())
         say(summary);

@@ -4,3 +4,7 @@
 
 extern const char kPortHelp[];   // the --port option's text, indented to the option column
 extern const char kStopHelp[];   // one sentence: what stops a press, and what a second one does
+// Where the port comes from without --port: the usage line's alternative to it (" | ..." or
+// ""), and the lines under --port that say it, each indented to the option column.
+extern const char kSettingsUsage[];
+extern const char kSettingsHelp[];

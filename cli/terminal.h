@@ -9,3 +9,9 @@ bool IsTerminal(int stream);
 
 // Waits at most `timeoutMs` for stdin to have something to read; true when it has (or ended).
 bool WaitForInput(int timeoutMs);
+
+// The standard streams as a shell may leave them: a closed one (0, 1 or 2) is opened on the
+// null device, so that no file the program opens later (the port) takes its number and is
+// taken for the user's terminal; and a reader that goes away (| head) ends no road: a write to
+// it fails instead of raising SIGPIPE.
+void PrepareStandardStreams();

@@ -70,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(fd >= 0, "the scratch file opens");
     Require(::write(fd, data, size) == static_cast<ssize_t>(size), "the scratch file is written");
     ::close(fd);
-    Require(Same(ReadSettingsFile(g_fileName), expected), "the file reader agrees");
+    // A file larger than any settings file is refused unread, whatever it holds.
+    const SSettingsRead read = ReadSettingsFile(g_fileName);
+    if (size > kLargestSettingsFile)
+        Require(!read.found && read.unread, "an oversized file is refused");
+    else
+        Require(Same(read, expected), "the file reader agrees");
     return 0;
 }

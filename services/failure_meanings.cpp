@@ -45,9 +45,11 @@ constexpr SFailureMeaning kMeanings[] = {
     // The bootloader road.
     {"Communication error 13!", "The bootloader did not give a version this updater can write to "
      "(180 or 181).", "Check the cable and press again."},
-    {"Communication error 14!", "The line dropped during the program-memory write.", kPressAgain},
+    {"Communication error 14!", "The program-memory write broke off: the line dropped, or the "
+     "programmer stopped answering.", kPressAgain},
     {"Communication error 15!", "The check of the program memory failed.", kBootloaderAgain},
-    {"Communication error 16!", "The line dropped during the data EEPROM write.", kPressAgain},
+    {"Communication error 16!", "The data EEPROM write broke off: the line dropped, or the "
+     "programmer stopped answering.", kPressAgain},
     {"Communication error 17!", "The check of the data EEPROM failed.", kBootloaderAgain},
 
     // Boxes: the exchange or check that failed.
@@ -82,11 +84,13 @@ constexpr SFailureMeaning kMeanings[] = {
      kPressAgain},
     {"Communication error 12e", "A configuration register write failed.", kPressAgain},
     {"Communication error 12f", "The programmer did not confirm the configuration.", kPressAgain},
-    {"Communication error 14a", "A program-memory block got no answer.", kPressAgain},
+    {"Communication error 14a", "A program-memory block could not be sent, or three in a row got "
+     "no answer.", kPressAgain},
     {"Communication error 15a", "A program-memory block could not be read back.", kPressAgain},
     {"Communication error 15b", "A program-memory block read back differs from what was written, "
      "or did not come.", kBootloaderAgain},
-    {"Communication error 16a", "A data EEPROM block got no answer.", kPressAgain},
+    {"Communication error 16a", "A data EEPROM block could not be sent, or three in a row got no "
+     "answer.", kPressAgain},
     {"Communication error 17a", "A data EEPROM block could not be read back.", kPressAgain},
     {"Communication error 17b", "A data EEPROM block read back differs from what was written, or "
      "did not come.", kBootloaderAgain},

@@ -2,7 +2,9 @@
 // How far the whole road has come, for one progress bar from the first block to the last: every
 // phase weighted by the bytes it puts on the line, the fixed pauses counted as the bytes the
 // line could have carried meanwhile, so the bar moves at the pace the road does and never
-// starts again. One time-left figure for every front end.
+// starts again. One time-left figure for every front end, from the pace measured so far: a USB
+// adapter that holds every reply for its latency timer makes a road of many short exchanges
+// far slower than its bytes say, and the estimate follows it.
 
 #include <chrono>
 #include <string>
@@ -19,6 +21,13 @@ struct SRoadBar {
     std::string Text() const;
 };
 
+// Some stretch of a road: the bytes it puts on the line (a pause counted as the bytes the line
+// could have carried meanwhile), and its round trips, each a request whose reply is awaited.
+struct SRoadWork {
+    double lineBytes = 0;
+    double roundTrips = 0;
+};
+
 class CRoadProgress {
 public:
     using CClock = std::chrono::steady_clock;
@@ -32,8 +41,12 @@ private:
     bool m_started = false;
     CClock::time_point m_start;
     int m_permille = 0;
+    SRoadWork m_done;   // where the bar stands
+    SRoadWork m_left;
 };
 
-// "1:05 left" for a road `permille` done after `elapsedMs`, the seconds rounded up; empty
-// before the first second or at either end of the road, where a rate means nothing.
-std::string TimeLeftText(std::int64_t elapsedMs, int permille);
+// "1:05 left" for a road that did `done` in `elapsedMs` and has `left` to go, at the pace it
+// kept so far: the line's own pace for the bytes, the rest of the time spread over the round
+// trips. The seconds are rounded up; empty before the first second or at either end of the
+// road, where a pace means nothing.
+std::string TimeLeftText(std::int64_t elapsedMs, SRoadWork done, SRoadWork left);

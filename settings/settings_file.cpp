@@ -96,6 +96,26 @@ SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::strin
     return read;
 }
 
+SSettingsRead UnreadSettingsFile(const std::string& fileName, const std::string& why)
+{
+    SSettingsRead read = UnusableSettingsFile(fileName, why);
+    read.unread = true;
+    return read;
+}
+
+bool SaveReplacesSettings(const SSettingsRead& read, bool portChosen)
+{
+    return !read.unread || portChosen;
+}
+
+std::string SettingsKeptText(const SSettingsRead& read, const std::string& path,
+                             const std::string& portName)
+{
+    return read.problem + "\n\nThe file " + path + " was left as it is: it could not be read " +
+           "when the window started, so " + portName + " was only for this run. To keep a port " +
+           "there, choose it in COM Settings before OK.";
+}
+
 SSettingsRead CSettingsLines::Finish()
 {
     if (!m_line.empty() || m_overlong) {

@@ -19,12 +19,21 @@ inline constexpr char kSettingsKey[] = "COM_PORT=";
 // line wins over it; a longer line without the key is skipped like any other.
 inline constexpr std::size_t kLongestSettingsLine = std::size_t(1) << 20;
 
+// The most of a whole file that reading takes in. A settings file is one short line; a file
+// past this (a log written over it, a link into /proc) is not read to its end but refused as
+// too large, so a start-up never waits on it.
+inline constexpr std::size_t kLargestSettingsFile = std::size_t(1) << 20;
+
 struct SSettingsRead {
     bool found = false;     // a line began with the key and the whole file was read
     std::string portName;   // the last matching line's name; empty unless found
     // Why a file that is there could not be used, in a line for the user ("firmware_updater.ini
     // is a directory, not a settings file."); empty when found, or when there is no such file.
     std::string problem;
+    // The file is there but was not read (locked, not permitted, no regular file, too large, a
+    // read error): what it holds is unknown, so a save replaces it only when the user chose a
+    // port (SaveReplacesSettings).
+    bool unread = false;
 };
 
 // Reads the port name from `fileName`. The file must be a regular file that no other program
@@ -67,6 +76,23 @@ private:
 
 // A read that found nothing, for `problem`: "<fileName> <why>".
 SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why);
+// The same for a file that is there but could not be read at all: `unread` is set.
+SSettingsRead UnreadSettingsFile(const std::string& fileName, const std::string& why);
+
+// Whether the save at OK may replace the file: always, unless the file was there at start-up
+// but could not be read and the user has not chosen a port (in COM Settings) since; then the
+// default port was only for this run, and the file keeps what it holds.
+bool SaveReplacesSettings(const SSettingsRead& read, bool portChosen);
+
+// What a window says at OK when the save left the file as it is (`path`: the file, in full).
+std::string SettingsKeptText(const SSettingsRead& read, const std::string& path,
+                             const std::string& portName);
+
+// The per-user settings file, $XDG_CONFIG_HOME/korvel/firmware_updater.ini
+// (~/.config/korvel/ when that is not set): the one the window started from the desktop
+// launcher keeps, and korvel-update reads. Empty where the platform keeps none.
+std::string UserSettingsFile();
+inline constexpr char kUserSettingsFolderName[] = "korvel";
 
 // One line's cleaning, as loading applies it: trims white space at both ends, drops every
 // space left, and when the line then begins with the key, removes every key in it. Returns

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/firmware_build_text.h"
 #include "image/firmware_image.h"
 #include "sim/memory_dump.h"
 #include "sim/programmer_model.h"
@@ -33,14 +34,16 @@ struct SSimOptions {
     std::string dumpDirectory;   // empty: no dumps
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 std::string UsageText()
 {
     std::string text =
         "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
-        "                  [--fault RULE]... [--pace] [--link PATH] [--dump DIR] [-q]\n"
-        "       korvel-sim --help\n"
+        "                  [--fault RULE]... [--pace] [--usb-latency MS] [--link PATH]\n"
+        "                  [--dump DIR] [-q]\n"
+        "       korvel-sim --help | --version\n"
         "\n"
         "A KORVEL programmer on a pseudo-terminal. Prints the path to give the updater as its\n"
         "port (\"korvel-sim: listening on /dev/pts/N\") and serves until Ctrl-C or SIGTERM.\n"
@@ -56,12 +59,18 @@ std::string UsageText()
         "                          After a hang-up the line comes back a second later on a new\n"
         "                          pty (use --link for a path that stays the same).\n"
         "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
+        "  --usb-latency MS        hold the programmer's bytes as a USB adapter does: until 62\n"
+        "                          are waiting or MS milliseconds (1 to 255) have passed since\n"
+        "                          the first of them came (16 is an adapter's default, 1 its\n"
+        "                          low-latency mode)\n"
         "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
         "  --dump DIR              after each road, and on stopping, write what the programmer\n"
         "                          holds into DIR (made when missing) as Intel HEX:\n"
         "                          program-memory.hex, eeprom.hex (the bootloader road) and\n"
         "                          socket-chip.hex (the socket road)\n"
         "  -q, --quiet             no line for the exchanges as they are served\n"
+        "  -V, --version           the version and the firmware this build carries\n"
+        "  -h, --help              this help\n"
         "\n"
         "Exchanges:";
     std::string line;
@@ -157,6 +166,15 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
             if (!ParseFaultRule(value, &rule, error))
                 return false;
             parsed.config.faults.push_back(rule);
+        } else if (arg == "--usb-latency") {
+            if (!takeValue())
+                return false;
+            const unsigned long ms = IsDigits(value, 1, 3) ? std::stoul(value) : 0;
+            if (ms < 1 || ms > 255) {
+                *error = "--usb-latency takes milliseconds from 1 to 255, not \"" + value + "\"";
+                return false;
+            }
+            parsed.host.usbLatency = std::chrono::milliseconds(ms);
         } else if (arg == "--link") {
             if (!takeValue())
                 return false;
@@ -179,6 +197,8 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
             parsed.quiet = true;
         } else if ((arg == "-h" || arg == "--help") && !hasValue) {
             parsed.help = true;
+        } else if ((arg == "-V" || arg == "--version") && !hasValue) {
+            parsed.version = true;
         } else {
             *error = "unknown argument \"" + args[i] + "\"";
             return false;
@@ -274,6 +294,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
+        return kExitStopped;
+    }
+    if (options.version) {
+        std::printf("korvel-sim %s\n%s", KORVEL_PROGRAM_VERSION, FirmwareBuildText().c_str());
         return kExitStopped;
     }
 

@@ -329,13 +329,11 @@ CPtyHost::EServeStep CPtyHost::SendDueReplies(SServeState& state)
 {
     if (state.outputFull)
         return EServeStep::kGoOn;
-    const auto now = CClock::now();
-    std::size_t due = 0;
-    for (; due < state.toUpdater.size() && due < state.chunk.size() && state.toUpdater[due].due <= now;
-         ++due)
-        state.chunk[due] = state.toUpdater[due].byte;
+    const std::size_t due = RepliesLeaving(state, CClock::now());
     if (due == 0)
         return EServeStep::kGoOn;
+    for (std::size_t i = 0; i < due; ++i)
+        state.chunk[i] = state.toUpdater[i].byte;
     const ssize_t n = ::write(m_master.Get(), state.chunk.data(), due);
     if (n > 0)
         state.toUpdater.erase(state.toUpdater.begin(), state.toUpdater.begin() + n);
@@ -346,13 +344,40 @@ CPtyHost::EServeStep CPtyHost::SendDueReplies(SServeState& state)
     return EServeStep::kAgain;
 }
 
+std::size_t CPtyHost::RepliesLeaving(const SServeState& state, CClock::time_point now) const
+{
+    const std::size_t most = std::min(state.toUpdater.size(), state.chunk.size());
+    std::size_t carried = 0;
+    while (carried < most && state.toUpdater[carried].due <= now)
+        ++carried;
+    const auto latency = m_options.usbLatency;
+    if (latency.count() == 0 || carried == 0)
+        return carried;
+    if (carried >= kUsbPacketBytes)
+        return kUsbPacketBytes;
+    return now >= state.toUpdater.front().due + latency ? carried : 0;
+}
+
+std::optional<CClock::time_point> CPtyHost::NextReplyLeaves(const SServeState& state) const
+{
+    if (state.toUpdater.empty() || state.outputFull)
+        return std::nullopt;
+    const auto latency = m_options.usbLatency;
+    if (latency.count() == 0)
+        return state.toUpdater.front().due;
+    CClock::time_point leaves = state.toUpdater.front().due + latency;
+    if (state.toUpdater.size() >= kUsbPacketBytes)
+        leaves = std::min(leaves, state.toUpdater[kUsbPacketBytes - 1].due);
+    return leaves;
+}
+
 CPtyHost::EServeStep CPtyHost::WaitForLine(SServeState& state)
 {
     std::optional<CClock::time_point> next;
     if (!state.toModel.empty())
         next = state.toModel.front().due;
-    if (!state.toUpdater.empty() && !state.outputFull && (!next || state.toUpdater.front().due < *next))
-        next = state.toUpdater.front().due;
+    if (const auto leaves = NextReplyLeaves(state); leaves && (!next || *leaves < *next))
+        next = leaves;
     timespec wait {};
     if (next) {
         const auto left = std::max(CClock::duration::zero(), *next - CClock::now());

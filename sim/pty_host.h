@@ -3,7 +3,8 @@
 // opens the slave path as if a programmer were plugged in. The host keeps a descriptor of its
 // own on the slave: the line then survives the updater opening and closing the port on every
 // press, as a real adapter's device does. With pacing, bytes cross the line no faster than the
-// real 19200 baud would carry them (10 bits a byte), in both directions at once.
+// real 19200 baud would carry them (10 bits a byte), in both directions at once. With a USB
+// latency, the programmer's bytes then wait as in a USB adapter before the updater sees them.
 //
 // While the host runs, the model belongs to the serving thread; read its memories after Stop,
 // or from its onExchange callback (which runs on that thread).
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,6 +23,9 @@
 struct SPtyHostOptions {
     bool pace = false;          // carry bytes at the line rate of 19200 baud
     std::string linkPath;       // when set: a symbolic link kept pointing at the current slave
+    // When not 0: the programmer's bytes toward the updater are held as a USB adapter holds
+    // them, until a packet's worth is waiting or this long after the first held byte came.
+    std::chrono::milliseconds usbLatency {0};
 };
 
 class CPtyHost {
@@ -30,6 +35,9 @@ public:
     static constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
     // How long `byteCount` bytes take on the line.
     static std::chrono::nanoseconds LineTime(std::uint64_t byteCount);
+    // The most data bytes a USB adapter sends the host in one packet (FTDI: 64 less two status
+    // bytes); a full packet leaves at once, whatever its latency timer.
+    static constexpr std::size_t kUsbPacketBytes = 62;
 
     explicit CPtyHost(CProgrammerModel& model, SPtyHostOptions options = {});
     ~CPtyHost();
@@ -63,9 +71,15 @@ private:
     // The serving thread's loop, and its steps.
     struct SServeState;
     enum class EServeStep { kGoOn, kAgain, kStop, kHangUp };
+    using CClock = std::chrono::steady_clock;
     void Serve();
     void HandDueBytesToModel(SServeState& state);
     EServeStep SendDueReplies(SServeState& state);
+    // How many of the replies waiting may leave now: those the line has carried, or, behind a
+    // USB adapter, a full packet of them or all once the first has waited out the latency.
+    std::size_t RepliesLeaving(const SServeState& state, CClock::time_point now) const;
+    // When the next reply may leave, if one is waiting.
+    std::optional<CClock::time_point> NextReplyLeaves(const SServeState& state) const;
     EServeStep WaitForLine(SServeState& state);
     EServeStep TakeLineInput(SServeState& state);
     void MarkHungUp();

@@ -12,7 +12,8 @@ CDeviceLink::~CDeviceLink()
 }
 
 bool CDeviceLink::Transact(std::uint8_t* reply, std::int32_t replyLength,
-                           const std::uint8_t* request, std::int32_t requestLength)
+                           const std::uint8_t* request, std::int32_t requestLength,
+                           std::int32_t* received)
 {
     if (!m_port)
         return false;
@@ -24,6 +25,8 @@ bool CDeviceLink::Transact(std::uint8_t* reply, std::int32_t replyLength,
     // and the caller's own test reports the exchange.
     if (reply && replyLength != 0)
         read = m_port->Read(replyLength, reply);
+    if (received)
+        *received = read > 0 ? read : 0;
     return written != -1 && read != -1;
 }
 

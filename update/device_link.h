@@ -22,8 +22,9 @@ public:
     // the request is sent first). False only when there is no port or the port failed a write
     // or read; a short reply is no failure, and the bytes that did not come keep what the caller
     // pre-set in the reply cell. Either buffer may be null (or its length 0) to skip that half.
+    // `received`, when given, gets how many reply bytes came (0 when the read failed).
     bool Transact(std::uint8_t* reply, std::int32_t replyLength, const std::uint8_t* request,
-                  std::int32_t requestLength);
+                  std::int32_t requestLength, std::int32_t* received = nullptr);
     // One command byte whose echo is required: "Communication error e1" when the exchange
     // failed, "Communication error e2" when the echo differs (silence included).
     bool SendCommand(std::uint8_t command);
@@ -77,7 +78,8 @@ private:
         const char* failedText;   // the exchange failed
         const char* differText;   // verify only: the data read back differ
     };
-    // Both write phases: one 69-byte frame per block, its one-byte answer read, not judged.
+    // Both write phases: one 69-byte frame per block, its one-byte answer read, not judged;
+    // only a run of answers that never came ends the phase, as a failed exchange does.
     bool WriteBlocks(const SBlockRun& run);
     // Both verify phases: one request per block, its reply compared with the image.
     bool VerifyBlocks(const SBlockRun& run);

@@ -1,9 +1,11 @@
 #include "cli/stop_request.h"
 
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include "cli/cli_options.h"
+#include "serial/posix/port_guard.h"
 
 namespace {
 
@@ -13,18 +15,63 @@ std::atomic<bool>* g_stop = nullptr;
 std::atomic<int> g_signal {0};   // the first stop signal that came; 0 while none has
 bool g_endLine = false;          // stderr is a terminal, where a progress line may be open
 
+// How the user asked, in their terms; a plain string, so a handler may write it.
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "Ctrl-C";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP (the terminal closed)";
+    case SIGQUIT: return "Ctrl-\\ (SIGQUIT)";
+    }
+    return "a signal";
+}
+
+void WriteError(const char* text)
+{
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// The end that cannot wait for the exchange boundary: only calls that are safe in a handler.
+// The port gets its settings back and loses its exclusive flag, as its close would give them,
+// and one line says what happened (a progress line is cleared first, so it starts clean).
+void EndAtOnce(const char* how, int signal)
+{
+    RestoreOpenPortsNow();
+    if (g_endLine)
+        WriteError("\r\x1B[K");
+    WriteError("Ended at once by ");
+    WriteError(how);
+    WriteError(SignalName(signal));
+    WriteError(": the update did not complete; the port's settings are put back. Run "
+               "korvel-update again.\n");
+}
+
 void OnStopSignal(int signal)
 {
     if (g_signal.exchange(signal) != 0) {
-        // Asked twice: the user will not wait for the exchange boundary. Only calls that are
-        // safe in a handler; a progress line is ended so the shell's prompt starts clean.
-        if (g_endLine) {
-            constexpr char kEndLine[] = "\n";
-            [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kEndLine, 1);
-        }
+        EndAtOnce("a second ", signal);
         ::_exit(kExitInterrupted);
     }
     g_stop->store(true);
+    CutPortWaits();   // a reply that is not coming is not waited for
+}
+
+// Ctrl-\ asks for the end at once, and for the shell to see how it ended (a core, where the
+// system keeps them): the port is put back first, then the signal takes its default course.
+void OnQuitSignal(int signal)
+{
+    EndAtOnce("", signal);
+    struct sigaction fallBack {};
+    fallBack.sa_handler = SIG_DFL;
+    sigemptyset(&fallBack.sa_mask);
+    ::sigaction(signal, &fallBack, nullptr);
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, signal);
+    ::sigprocmask(SIG_UNBLOCK, &quit, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
 }
 
 } // namespace
@@ -35,6 +82,7 @@ void CatchStopRequests(std::atomic<bool>* stop)
                   "the handler may only touch lock-free atomics");
     g_stop = stop;
     g_endLine = ::isatty(STDERR_FILENO) == 1;
+    PreparePortWaits();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     // Restarted calls: the port's waits and the terminal's writes carry on where they were, so
@@ -43,17 +91,15 @@ void CatchStopRequests(std::atomic<bool>* stop)
     sigemptyset(&action.sa_mask);
     for (const int signal : kStopSignals)
         sigaddset(&action.sa_mask, signal);
+    sigaddset(&action.sa_mask, SIGQUIT);
     for (const int signal : kStopSignals)
         ::sigaction(signal, &action, nullptr);
+    action.sa_handler = OnQuitSignal;
+    ::sigaction(SIGQUIT, &action, nullptr);
 }
 
 std::string StopRequestName()
 {
-    switch (g_signal.load()) {
-    case 0: return "";
-    case SIGINT: return "Ctrl-C";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP (the terminal closed)";
-    }
-    return "a signal";
+    const int signal = g_signal.load();
+    return signal == 0 ? "" : SignalName(signal);
 }

@@ -1,7 +1,11 @@
 #include "cli/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 bool IsTerminal(int stream)
 {
@@ -12,4 +16,14 @@ bool WaitForInput(int timeoutMs)
 {
     pollfd input {STDIN_FILENO, POLLIN, 0};
     return ::poll(&input, 1, timeoutMs) != 0;   // an error (EINTR) also lets the caller look
+}
+
+void PrepareStandardStreams()
+{
+    // In order: open() takes the lowest free number, which is the closed stream's.
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) == -1 && errno == EBADF)
+            (void)::open("/dev/null", O_RDWR);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
 }

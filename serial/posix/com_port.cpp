@@ -20,6 +20,7 @@
 #include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
 #include "serial/posix/port_door.h"
+#include "serial/posix/port_guard.h"
 #include "serial/posix/serial_flags.h"
 
 namespace {
@@ -159,8 +160,9 @@ std::optional<CClock::time_point> TotalDeadline(CClock::time_point start, std::u
 
 enum class EWait { kReady, kTimedOut, kHungUp };
 
-// Waits for `events` until `deadline` (none: without limit). A signal counts as a timeout, so
-// the caller looks at its deadlines again and waits for the rest.
+// Waits for `events` until `deadline` (none: without limit). A signal, or a stop that wakes
+// the wait (port_guard.h), counts as a timeout, so the caller looks at its deadlines again and
+// waits for the rest.
 EWait WaitFor(int fd, short events, std::optional<CClock::time_point> deadline)
 {
     int timeoutMs = -1;
@@ -172,13 +174,13 @@ EWait WaitFor(int fd, short events, std::optional<CClock::time_point> deadline)
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
         timeoutMs = static_cast<int>(std::min<std::int64_t>(ms, INT_MAX));
     }
-    pollfd watch {fd, events, 0};
-    const int result = ::poll(&watch, 1, timeoutMs);
+    pollfd watch[] = {{fd, events, 0}, {PortWakeDescriptor(), POLLIN, 0}};
+    const int result = ::poll(watch, watch[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (result < 0)
         return errno == EINTR ? EWait::kTimedOut : EWait::kHungUp;
-    if (result == 0)
+    if (result == 0 || watch[0].revents == 0)
         return EWait::kTimedOut;
-    if (watch.revents & events)
+    if (watch[0].revents & events)
         return EWait::kReady;
     return EWait::kHungUp;   // POLLHUP, POLLERR or POLLNVAL without the readiness asked for
 }
@@ -261,6 +263,7 @@ bool CComPort::Close()
             (void)WriteSerialFlags(fd, *m_openState->serialFlags);
         m_openState.reset();
     }
+    ReleaseOpenPort(fd);   // before the descriptor goes: no handler may touch it after
     ReleasePort(fd);
     m_handle = kClosedHandle;
     return true;
@@ -281,8 +284,10 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 
     termios settings {};
     // A failed read leaves the zeroed record to build on, and nothing to put back.
-    if (ReadSettings(fd, &settings))
+    if (ReadSettings(fd, &settings)) {
         m_openState->settings = WithoutEchoOrSignals(settings);
+        GuardOpenPort(fd, *m_openState->settings);   // for a program that must end at once
+    }
     MakeRaw(settings);
     const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);
@@ -327,7 +332,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         // nothing has been hung up.
         if (readable)
             return -1;
-        const auto deadline = Earliest(total, intervalDeadline);
+        const auto deadline = Earliest(Earliest(total, intervalDeadline), PortWaitsEnd());
         if (Expired(deadline))
             break;
         switch (WaitFor(fd, POLLIN, deadline)) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -147,9 +148,14 @@ std::string WriteThroughTarget(const std::string& fileName) {
 
 SSettingsRead ReadSettingsFile(const std::string& fileName) {
     const auto failed = [&](const char* doing, DWORD error) {
-        return UnusableSettingsFile(fileName, std::string("could not be ") + doing + ": " +
-                                                  Reason(error) + ".");
+        return UnreadSettingsFile(fileName, std::string("could not be ") + doing + ": " +
+                                                Reason(error) + ".");
     };
+    const DWORD attributes = GetFileAttributesA(fileName.c_str());
+    // A folder cannot be replaced by a file: the save says so itself.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
+    }
     CFileHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, kNoSharing, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
@@ -158,21 +164,33 @@ SSettingsRead ReadSettingsFile(const std::string& fileName) {
         if (error == ERROR_FILE_NOT_FOUND) {
             return {};
         }
-        const DWORD attributes = GetFileAttributesA(fileName.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
-        }
         if (error == ERROR_SHARING_VIOLATION) {
-            return UnusableSettingsFile(fileName, "is open in another program.");
+            return UnreadSettingsFile(fileName, "is open in another program.");
         }
         return failed("opened", error);
     }
     // Only a file on disk: a device or pipe under that name could block the start-up.
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        return UnusableSettingsFile(fileName, "is not a regular file.");
+    switch (GetFileType(file.Get())) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_CHAR:
+        return UnreadSettingsFile(fileName, "is a device, not a settings file.");
+    case FILE_TYPE_PIPE:
+        return UnreadSettingsFile(fileName, "is a pipe, not a settings file.");
+    default:
+        return UnreadSettingsFile(fileName, "is not a regular file.");
+    }
+    const std::string tooLarge = "is larger than any settings file (more than " +
+                                 std::to_string(kLargestSettingsFile >> 20) +
+                                 " MiB): it was not read.";
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.Get(), &size) &&
+        static_cast<unsigned long long>(size.QuadPart) > kLargestSettingsFile) {
+        return UnreadSettingsFile(fileName, tooLarge);
     }
     char buffer[kReadBufferBytes];
     CSettingsLines lines;
+    std::size_t total = 0;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) {
@@ -180,6 +198,10 @@ SSettingsRead ReadSettingsFile(const std::string& fileName) {
         }
         if (count == 0) {
             break;
+        }
+        total += count;
+        if (total > kLargestSettingsFile) {
+            return UnreadSettingsFile(fileName, tooLarge);
         }
         lines.Feed(buffer, count);
     }
@@ -196,6 +218,34 @@ SSettingsRead ReadSettingsFile(const std::string& fileName) {
     return read;
 }
 
+namespace {
+
+// The folder a save writes in, held open without delete sharing for the length of the save:
+// while it is held, Windows lets no one rename or remove it, nor a folder above it, so the
+// temporary file and the replacement land in the folder that was checked.
+class CPinnedFolder {
+public:
+    explicit CPinnedFolder(const std::string& path)
+        : m_handle(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+    bool IsOpen() const { return m_handle.IsOpen(); }
+
+private:
+    CFileHandle m_handle;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    // "C:\file" lies in the root of the drive, "C:\", not in "C:", its current folder.
+    const bool root = slash == 0 || path[slash - 1] == ':';
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+}  // namespace
+
 // The new text goes to a file of its own beside the old one, created (or emptied) without
 // sharing, and then takes the old one's place in one step: a failed or interrupted save
 // leaves the previous settings whole.
@@ -211,7 +261,15 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     // A reparse point planted where the settings file belongs is replaced, not written through,
     // unless it leads to the settings file this process read.
     const bool reparsePoint = IsReparsePoint(fileName);
-    const std::string throughTo = reparsePoint ? WriteThroughTarget(fileName) : std::string();
+    std::string throughTo = reparsePoint ? WriteThroughTarget(fileName) : std::string();
+    std::optional<CPinnedFolder> folder;
+    folder.emplace(FolderOf(FullPath(throughTo.empty() ? fileName : throughTo)));
+    // The file the link led to is checked again now that its folder cannot move; when it is
+    // no longer the one read, the link itself is replaced.
+    if (!throughTo.empty() && (!folder->IsOpen() || WriteThroughTarget(fileName) != throughTo)) {
+        throughTo.clear();
+        folder.emplace(FolderOf(FullPath(fileName)));
+    }
     const bool replacesLink = reparsePoint && throughTo.empty();
     const std::string destination = throughTo.empty() ? fileName : throughTo;
     const std::string temporary = destination + ".new-" + std::to_string(GetCurrentProcessId());
@@ -258,4 +316,9 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     }
     DeleteFileA(temporary.c_str());
     return fail(error);
+}
+
+// The Windows window keeps its settings in the folder it starts in, never per user.
+std::string UserSettingsFile() {
+    return {};
 }

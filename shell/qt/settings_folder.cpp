@@ -1,12 +1,14 @@
 #include "shell/qt/settings_folder.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFileInfo>
+
+#include "settings/settings_file.h"
 
 QString UserSettingsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/korvel");
+    // The same file korvel-update reads: one rule for where it is, in settings/.
+    return QFileInfo(QString::fromLocal8Bit(UserSettingsFile())).path();
 }
 
 bool EnterUserSettingsFolder(QString* error)

@@ -41,8 +41,8 @@ constexpr char kHelpText[] =
     "(/dev/ttyS0 to /dev/ttyS8); USB adapters follow under their own names.\n\n"
     "U P D A T E brings the programmer to the firmware this program carries. Follow the "
     "messages; do not unplug the programmer while the update runs.\n\n"
-    "OK keeps the chosen port in firmware_updater.ini in the current folder and closes the "
-    "window; Quit closes it without keeping the port.";
+    "OK keeps the chosen port in %1 and closes the window; Quit closes it without keeping the "
+    "port.";
 
 bool IsInput(QEvent::Type type)
 {
@@ -127,25 +127,40 @@ void CUpdaterDlg::OnInitDialog()
 
 bool CUpdaterDlg::LoadSettings()
 {
-    const SSettingsRead read = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
-    if (!read.found) {
+    m_settingsRead = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
+    if (!m_settingsRead.found) {
         ShowMessageBox(this, QString::fromLatin1(kSettingsDefaultText), kBoxOk,
                        QString::fromLatin1(kSettingsDefaultTitle));
     }
-    m_portName = StartingPortName(read);
-    return read.found;
+    m_portName = StartingPortName(m_settingsRead);
+    return m_settingsRead.found;
 }
+
+namespace {
+
+// The settings file as the window reads and writes it: in the working directory, which
+// --user-settings has made the per-user folder.
+QString SettingsFilePath()
+{
+    return QDir::current().absoluteFilePath(
+        QString::fromLocal8Bit(LoadResourceString(kStringSettingsFile)));
+}
+
+}  // namespace
 
 bool CUpdaterDlg::SaveSettings()
 {
+    const std::string path = SettingsFilePath().toLocal8Bit().toStdString();
+    if (!SaveReplacesSettings(m_settingsRead, m_portChosen)) {
+        ShowMessageBox(this,
+                       QString::fromLocal8Bit(SettingsKeptText(m_settingsRead, path, m_portName)),
+                       kBoxOk | kBoxIconAsterisk);
+        return false;
+    }
     const char* fileName = LoadResourceString(kStringSettingsFile);
     std::string errorText;
     if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
         // The window closes all the same: say what is lost and where it would have been.
-        const std::string path = QDir::current()
-                                     .absoluteFilePath(QString::fromLocal8Bit(fileName))
-                                     .toLocal8Bit()
-                                     .toStdString();
         ShowMessageBox(this,
                        QString::fromLocal8Bit(SettingsNotKeptText(errorText, m_portName, path)),
                        kBoxOk | kBoxIconExclamation);
@@ -175,7 +190,8 @@ void CUpdaterDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CUpdaterDlg::OnHelp()
 {
-    ShowMessageBox(this, QString::fromLatin1(kHelpText), kBoxOk | kBoxIconAsterisk);
+    ShowMessageBox(this, QString::fromLatin1(kHelpText).arg(SettingsFilePath()),
+                   kBoxOk | kBoxIconAsterisk);
 }
 
 void CUpdaterDlg::OnComSettings()
@@ -184,6 +200,7 @@ void CUpdaterDlg::OnComSettings()
     settings.m_portName = m_portName;
     if (settings.DoModal() == kControlOk) {
         m_portName = settings.GetPortName();
+        m_portChosen = true;
     }
 }
 

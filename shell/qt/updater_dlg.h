@@ -10,6 +10,7 @@
 
 #include "services/press_record.h"
 #include "serial/port_lines.h"
+#include "settings/settings_file.h"
 #include "shell/qt/qt_front_end.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
@@ -91,4 +92,8 @@ private:
     CQtFrontEnd m_frontEnd;
     std::unique_ptr<CPressWorker> m_press;   // while a press runs
     QPointer<QMessageBox> m_pressBox;        // the press's box while it waits for an answer
+    // The settings file as start-up read it, and whether a port was chosen in COM Settings
+    // since: a file that was there but could not be read is replaced at OK only then.
+    SSettingsRead m_settingsRead;
+    bool m_portChosen = false;
 };

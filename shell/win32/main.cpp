@@ -2,9 +2,57 @@
 
 #include "shell/win32/windows_api.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "services/version_text.h"
 #include "shell/win32/updater_app.h"
 
+namespace {
+
+constexpr char kUsageText[] =
+    "Usage: firmware_updater.exe [--help | --version]\n"
+    "\n"
+    "The KORVEL firmware updater's window: COM Settings to choose the port, U P D A T E to\n"
+    "bring the programmer up to the firmware this program carries. korvel-update.exe does the\n"
+    "same from a command prompt.\n"
+    "\n"
+    "  -V, --version  the version and the firmware this build carries\n"
+    "  -h, --help     this help\n";
+
+// A window program has no console of its own: the answer goes where its output was sent (a
+// pipe, a file), else to the console it was started from, else into a box.
+void Answer(const std::string& text)
+{
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS))
+        out = ::CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        ::MessageBoxA(nullptr, text.c_str(), "firmware_updater", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    std::string lines;
+    for (const char c : text)
+        lines += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+    DWORD written = 0;
+    ::WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    for (int i = 1; i < __argc; ++i) {
+        if (std::strcmp(__argv[i], "--help") == 0 || std::strcmp(__argv[i], "-h") == 0) {
+            Answer(kUsageText);
+            return 0;
+        }
+        if (std::strcmp(__argv[i], "--version") == 0 || std::strcmp(__argv[i], "-V") == 0) {
+            Answer(VersionText("firmware_updater"));
+            return 0;
+        }
+    }
     theApp.InitInstance();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "services/adapter_latency.h"
 #include "services/window_texts.h"
 #include "services/program_version.h"
 #include "settings/settings_file.h"
@@ -40,8 +41,9 @@ constexpr char kHelpText[] =
     "(a USB adapter is often COM10 or higher).\n\n"
     "U P D A T E brings the programmer to the firmware this program carries. Follow the "
     "messages; do not unplug the programmer while the update runs.\n\n"
-    "OK keeps the chosen port in firmware_updater.ini in the current folder and closes the "
-    "window; Quit closes it without keeping the port.";
+    "OK keeps the chosen port in ";
+constexpr char kHelpTextEnd[] =
+    " and closes the window; Quit closes it without keeping the port.";
 
 RECT DialogRect(HWND dialog, RECT units) {
     MapDialogRect(dialog, &units);
@@ -255,16 +257,21 @@ void CUpdaterDlg::LayOutStatusGroup() {
 }
 
 bool CUpdaterDlg::LoadSettings() {
-    const SSettingsRead read = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
-    if (!read.found) {
+    m_settingsRead = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
+    if (!m_settingsRead.found) {
         ShowMessageBox(Window(), kSettingsDefaultText, MB_OK, kSettingsDefaultTitle);
     }
-    m_portName = StartingPortName(read);
-    return read.found;
+    m_portName = StartingPortName(m_settingsRead);
+    return m_settingsRead.found;
 }
 
 bool CUpdaterDlg::SaveSettings() {
     const char* fileName = LoadResourceString(kStringSettingsFile);
+    if (!SaveReplacesSettings(m_settingsRead, m_portChosen)) {
+        ShowMessageBox(Window(), SettingsKeptText(m_settingsRead, FullPathOf(fileName), m_portName),
+                       MB_OK | MB_ICONASTERISK);
+        return false;
+    }
     std::string errorText;
     if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
         // The window closes all the same: say what is lost and where it would have been.
@@ -289,6 +296,7 @@ void CUpdaterDlg::OnComSettings() {
     settings.m_portName = m_portName;
     if (settings.DoModal(Window()) == IDOK) {
         m_portName = settings.GetPortName();
+        m_portChosen = true;
     }
 }
 
@@ -326,7 +334,8 @@ void CUpdaterDlg::OnUpdate() {
     ShowWindow(m_progress, SW_HIDE);
     ShowWindow(m_progressText, SW_HIDE);
     ShowDemonstrationLine(false);
-    ShowStatusDetail("");
+    // Said before the road, and left there while it runs: why it runs slower than it might.
+    ShowStatusDetail(AdapterLatencyNote(m_portName));
     // Logging off or shutting down now could leave the programmer without working firmware.
     ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 
@@ -414,7 +423,10 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
         return true;
     case WM_HELP:
         if (!IsPressRunning()) {
-            ShowMessageBox(Window(), kHelpText, MB_OK | MB_ICONASTERISK);
+            ShowMessageBox(Window(),
+                           kHelpText + FullPathOf(LoadResourceString(kStringSettingsFile)) +
+                               kHelpTextEnd,
+                           MB_OK | MB_ICONASTERISK);
         }
         return true;
     case kMessageShowBox: {

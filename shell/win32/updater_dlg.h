@@ -11,6 +11,7 @@
 #include "services/road_progress.h"
 #include "serial/port_lines.h"
 #include "shell/win32/demonstration_line.h"
+#include "settings/settings_file.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 #include "shell/win32/window_front_end.h"
@@ -66,6 +67,10 @@ private:
 
     std::shared_ptr<const CPortLines> m_lines;
     HICON m_icon;
+    // The settings file as start-up read it, and whether a port was chosen in COM Settings
+    // since: a file that was there but could not be read is replaced at OK only then.
+    SSettingsRead m_settingsRead;
+    bool m_portChosen = false;
     HWND m_statusLine = nullptr;
     HWND m_statusPicture = nullptr;
     HWND m_progress = nullptr;

@@ -99,12 +99,14 @@ TEST_P(BootloaderVersionTest, DecodesStoresAndDecides)
         recorder.FailRead();
     else
         recorder.Reply(c.reply);
+    const bool known = c.version == 180 || c.version == 181;
+    for (int b = 0; known && b < 504; ++b)
+        recorder.Reply({0x5A});   // the write frames' answers
     CDeviceLink link(&recorder, &recorder);
     g_bootloaderVersion = 0;
     link.BootloaderUpgrade();   // the rest of the transfer meets silence
 
     EXPECT_EQ(g_bootloaderVersion, c.version);
-    const bool known = c.version == 180 || c.version == 181;
     if (known) {
         // Past the version: the writes went out, and the first verify met silence.
         EXPECT_EQ(recorder.writes.size(), 1u + 504 + 1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "bootloader/bootloader_version.h"
 #include "tests/bootloader/bootloader_fixtures.h"
@@ -102,7 +104,9 @@ TEST(TransferWireTest, PausesLieOnlyBetweenPhases)
 TEST(TransferWireTest, AllZeroBlockHasChecksum13)
 {
     const CImagePatch zeros(0x200, Filled(64, 0x00));
-    CRecorder recorder;   // silent: each write frame's answer simply does not come
+    CRecorder recorder;
+    for (int b = 0; b < 504; ++b)
+        recorder.Reply({0x00});   // any answer: it is not judged
     CDeviceLink link(&recorder, &recorder);
     FirmwareImage::addressRecord.start = 512;
     ASSERT_TRUE(link.WriteFlashBlocks());
@@ -125,3 +129,79 @@ TEST(TransferWireTest, VerifyReplyLengthFollowsBootloaderVersion)
         EXPECT_EQ(count, 508u) << version;
     }
 }
+
+namespace {
+
+struct SQuietCase {
+    const char* name;
+    std::set<std::size_t> flashLost;    // program write frames whose answer never comes
+    std::set<std::size_t> eepromLost;   // the same for the EEPROM write frames
+    std::size_t flashFrames;            // program write frames sent in all
+    std::size_t eepromFrames;
+    std::vector<std::string> boxes;
+    std::string lastStatus;
+};
+
+void PrintTo(const SQuietCase& c, std::ostream* os) { *os << c.name; }
+
+class QuietWriteAnswersTest : public testing::TestWithParam<SQuietCase> {};
+
+std::size_t FramesSent(const CRecorder& recorder, std::uint8_t command)
+{
+    return static_cast<std::size_t>(
+        std::count_if(recorder.writes.begin(), recorder.writes.end(),
+                      [command](const auto& w) { return w.size() == 69 && w[0] == command; }));
+}
+
+} // namespace
+
+// A write frame's answer is never judged for what it holds, but three in a row that never came
+// are a programmer gone quiet: the phase ends there, as a failed exchange ends it. Each write
+// phase counts its own answers.
+TEST_P(QuietWriteAnswersTest, ThreeMissingInARowEndTheWritePhase)
+{
+    const SQuietCase& c = GetParam();
+    CRecorder recorder;
+    recorder.ReplyText("180");
+    const auto answers = [&](std::size_t frames, const std::set<std::size_t>& lost) {
+        for (std::size_t b = 0; b < frames; ++b)
+            recorder.Reply(lost.count(b) ? std::vector<std::uint8_t>{}
+                                         : std::vector<std::uint8_t>{0x5A});
+    };
+    answers(504, c.flashLost);
+    for (std::size_t b = 0; b < 504; ++b)
+        recorder.Reply(VerifyReply(0x200 + 64 * b, 2));
+    answers(4, c.eepromLost);
+    for (std::size_t b = 0; b < 4; ++b)
+        recorder.Reply(VerifyReply(0x1FF00 + 64 * b, 2));
+    recorder.Reply({0xE7});
+    CDeviceLink link(&recorder, &recorder);
+    const bool completes = c.lastStatus == "Upgrade completed!";
+    EXPECT_EQ(link.BootloaderUpgrade(), completes);
+
+    EXPECT_EQ(FramesSent(recorder, 0xEB), c.flashFrames);
+    EXPECT_EQ(FramesSent(recorder, 0xEA), c.eepromFrames);
+    EXPECT_EQ(recorder.Boxes(), c.boxes);
+    EXPECT_EQ(recorder.Statuses().back(), c.lastStatus);
+    if (!completes) {   // nothing is asked after the third silent answer
+        EXPECT_EQ(recorder.writes.back().size(), 69u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuietWriteAnswersTest,
+    testing::Values(
+        SQuietCase{"SilentFromTheFirstFrame", {0, 1, 2}, {}, 3, 0,
+                   {"box16:Communication error 14a"}, "Communication error 14!"},
+        SQuietCase{"SilentFromFrame10", {10, 11, 12}, {}, 13, 0,
+                   {"box16:Communication error 14a"}, "Communication error 14!"},
+        SQuietCase{"OneMissing", {1}, {}, 504, 4, {}, "Upgrade completed!"},
+        SQuietCase{"TwoMissingInARow", {1, 2}, {}, 504, 4, {}, "Upgrade completed!"},
+        SQuietCase{"TwoMissingTwice", {0, 1, 3, 4}, {}, 504, 4, {}, "Upgrade completed!"},
+        SQuietCase{"TwoAtTheFlashEndOneAtTheEepromStart", {502, 503}, {0}, 504, 4, {},
+                   "Upgrade completed!"},
+        SQuietCase{"EepromSilentFromTheFirstFrame", {}, {0, 1, 2}, 504, 3,
+                   {"box16:Communication error 16a"}, "Communication error 16!"},
+        SQuietCase{"EepromSilentToTheLastFrame", {}, {1, 2, 3}, 504, 4,
+                   {"box16:Communication error 16a"}, "Communication error 16!"}),
+    [](const testing::TestParamInfo<SQuietCase>& info) { return std::string(info.param.name); });

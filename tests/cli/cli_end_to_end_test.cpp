@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -73,6 +75,10 @@ TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
     EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u);
+    EXPECT_NE(result.err.find("answered No. With the blank chip in the ZIP socket, run again with "
+                              "--yes."),
+              std::string::npos)
+        << "says how to answer Yes\n" << result.err;
 }
 
 TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
@@ -146,7 +152,14 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     const SCliResult result = RunCli(args, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
+    // Without --port, a line first says which settings file gave the port.
+    const bool fromSettings = std::none_of(c.args.begin(), c.args.end(), [](const std::string& arg) {
+        return arg.rfind("--port", 0) == 0;
+    });
+    ASSERT_EQ(result.ErrLines().size(), fromSettings ? 2u : 1u) << result.err;
+    if (fromSettings) {
+        EXPECT_EQ(result.ErrLines()[0], "Settings file: " + dir.File(kSettingsFileName));
+    }
     for (const std::string& words : c.said)
         EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
 
@@ -156,7 +169,7 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     std::string last;
     while (std::getline(trace, line))
         last = line;
-    EXPECT_NE(last.find("# " + result.ErrLines().front()), std::string::npos) << last;
+    EXPECT_NE(last.find("# " + result.ErrLines().back()), std::string::npos) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,12 +187,37 @@ INSTANTIATE_TEST_SUITE_P(
                          {"firmware_updater.ini names no port"}}),
     [](const testing::TestParamInfo<SPortMessageCase>& info) { return std::string(info.param.name); });
 
-TEST(CliUsageTest, BadUsageExitsTwoWithTheUsage)
+TEST(CliUsageTest, BadUsageExitsTwoWithOneLineAndWhereTheHelpIs)
 {
-    const SCliResult result = RunCli({"--bogus"});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.err.find("Usage: korvel-update"), std::string::npos);
-    EXPECT_EQ(result.out, "");
+    for (const Lines& args : {Lines{"--bogus"}, Lines{"--port"}, Lines{"--yes", "--no"}}) {
+        const SCliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 2);
+        ASSERT_EQ(result.ErrLines().size(), 2u) << result.err;
+        EXPECT_EQ(result.ErrLines()[0].rfind("korvel-update: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.ErrLines()[1], "Try 'korvel-update --help'.");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// Every short option korvel-update takes is one its --help shows, beside its long name.
+TEST(CliUsageTest, HelpShowsEveryShortOption)
+{
+    const std::string help = RunCli({"--help"}).out;
+    for (const char* option : {"-p, --port", "-y, --yes", "-n, --no", "-V, --version", "-h, --help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
+    EXPECT_EQ(RunCli({"-h"}).out, help);
+    EXPECT_EQ(RunCli({"-V"}).out, RunCli({"--version"}).out);
+}
+
+// A build with the demonstration image says so on stderr before the press, one line; a
+// release says nothing of it.
+TEST_F(CliEndToEndTest, DemonstrationBuildSaysSoBeforeThePress)
+{
+    Serve({});
+    const SCliResult result = RunCli({"--port", Port()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.demonstrationNotices, FirmwareBuildInfo().isDemonstration ? 1 : 0);
+    EXPECT_EQ(RunCli({"--version"}).demonstrationNotices, 0) << "no press, no line";
 }
 
 TEST(CliUsageTest, HelpNamesThisPlatformsPortsAndEveryExitStatus)

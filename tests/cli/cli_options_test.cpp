@@ -41,4 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SOptionCase{{"--port"}, false, "", EAnswerMode::kAsk},
                     SOptionCase{{"--port", ""}, false, "", EAnswerMode::kAsk},
                     SOptionCase{{"--frobnicate"}, false, "", EAnswerMode::kAsk},
-                    SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk}));
+                    SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk},
+                    SOptionCase{{"--user-settings", "--yes"}, true, "", EAnswerMode::kYes},
+                    SOptionCase{{"--user-settings", "--port", "COM3"}, false, "", EAnswerMode::kAsk}));

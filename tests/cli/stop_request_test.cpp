@@ -4,14 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
+#include "services/window_texts.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "update/update_procedure.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
@@ -36,6 +46,15 @@ Lines LinesOf(const std::string& text)
     SCliResult split;
     split.out = text;
     return split.OutLines();
+}
+
+// What a press writes to stdout and stderr together: `lines`, after the line on the
+// demonstration image when the build carries it, which comes before anything of the press.
+Lines PressOutput(Lines lines)
+{
+    if (FirmwareBuildInfo().isDemonstration)
+        lines.insert(lines.begin(), kDemonstrationImageText);
+    return lines;
 }
 
 constexpr char kBootloaderLeft[] =
@@ -65,7 +84,7 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
         BuiltProgram("cli/korvel-update"),
         Lines{"--port", Port(), "--yes", "--trace", tracePath});
     EXPECT_EQ(press->Wait(), 130);
-    EXPECT_EQ(LinesOf(press->Output()), c.output) << "no error box or status text blames the line";
+    EXPECT_EQ(LinesOf(press->Output()), PressOutput(c.output)) << "no error box or status text blames the line";
 
     // Every transfer in the trace crossed the line whole; the trace ends on the same line.
     std::ifstream trace(tracePath);
@@ -107,21 +126,98 @@ INSTANTIATE_TEST_SUITE_P(
                        kSocketLeft}}),
     [](const testing::TestParamInfo<SStopCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CliEndToEndTest, SecondStopRequestEndsAtOnce)
+// A first Ctrl-C while the programmer says nothing: the reply is not waited for to its 5 s
+// timeout (the stop wakes the wait, which ends within a tenth of a second).
+TEST_F(CliEndToEndTest, StopDuringASilentReplyEndsWithoutWaitingOutTheTimeout)
 {
-    // A silent programmer keeps the first request waiting out the probe's reply timeout.
     SSimConfig config;
-    config.state = ESimState::kSilent;
+    SFaultRule silentVersion;
+    silentVersion.exchange = "sv";
+    config.faults.push_back(silentVersion);
     Serve(config);
-    CBackgroundProgram press(BuiltProgram("cli/korvel-update"), {"--port", Port()});
-    for (int waited = 0; press.Output().empty() && waited < 10000; waited += 10)
-        ::usleep(10000);
-    press.Signal(SIGINT);
-    ::usleep(200000);
-    press.Signal(SIGINT);
-    EXPECT_EQ(press.Wait(), 130);
-    EXPECT_EQ(LinesOf(press.Output()), Lines{"Connecting...."}) << "it did not wait for the probe";
+    std::unique_ptr<CBackgroundProgram> press;
+    std::atomic<bool> signalled {false};
+    std::chrono::steady_clock::time_point signalledAt;
+    m_model->onExchange = [&](const std::string& exchange, int) {
+        if (exchange == "sv" && !signalled.exchange(true)) {
+            signalledAt = std::chrono::steady_clock::now();
+            press->Signal(SIGINT);
+        }
+    };
+    press = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"),
+                                                 Lines{"--port", Port()});
+    EXPECT_EQ(press->Wait(), 130);
+    ASSERT_TRUE(signalled.load());
+    EXPECT_LT(std::chrono::steady_clock::now() - signalledAt,
+              std::chrono::milliseconds(kReplyTimeoutMs) - std::chrono::seconds(1))
+        << "it waited out the reply timeout";
+    const Lines output = LinesOf(press->Output());
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.back().rfind("Stopped by Ctrl-C", 0), 0u) << output.back();
 }
+
+namespace {
+
+struct SAtOnceCase {
+    const char* name;
+    int first;
+    int second;           // 0: the first one ends it
+    int exitCode;         // -1: ended by the signal itself
+    const char* line;     // the line it ends with
+};
+
+} // namespace
+
+class EndAtOnceTest : public CliEndToEndTest, public testing::WithParamInterface<SAtOnceCase> {};
+
+// The end that does not wait for the exchange boundary, in the middle of the bootloader entry
+// (the port raw at 19200 and exclusive, the updater in its half-second pause): the port is put
+// back as it was found and is not left exclusive, and one line says what happened.
+TEST_P(EndAtOnceTest, PutsThePortBackAndClearsItsExclusiveFlag)
+{
+    const SAtOnceCase& c = GetParam();
+    SSimConfig config;
+    config.firmwareVersion = 125;   // an entry without the challenge, then the pause
+    Serve(config);
+    SetAnotherProgramsSettings(Port());
+    const SPortState found = PortStateOf(Port());
+    ASSERT_EQ(found.exclusive, 0);
+    const rlimit noCore {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);   // Ctrl-\ leaves no core file behind
+
+    std::unique_ptr<CBackgroundProgram> press;
+    std::atomic<bool> signalled {false};
+    m_model->onExchange = [&](const std::string& exchange, int) {
+        if (exchange == "entry" && !signalled.exchange(true))
+            press->Signal(c.first);
+    };
+    press = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"),
+                                                 Lines{"--port", Port(), "--yes"});
+    for (int waited = 0; !signalled.load() && waited < 20000; waited += 5)
+        ::usleep(5000);
+    ASSERT_TRUE(signalled.load());
+    if (c.second != 0) {
+        ::usleep(150000);   // inside the pause after the entry
+        press->Signal(c.second);
+    }
+    EXPECT_EQ(press->Wait(), c.exitCode);
+    m_model->onExchange = nullptr;
+    EXPECT_NE(press->Output().find(c.line), std::string::npos) << press->Output();
+
+    ExpectPortAsFound(Port(), found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndAtOnceTest,
+    testing::Values(
+        SAtOnceCase{"SecondCtrlC", SIGINT, SIGINT, 130,
+                    "Ended at once by a second Ctrl-C: the update did not complete; the port's "
+                    "settings are put back. Run korvel-update again.\n"},
+        SAtOnceCase{"CtrlCThenSigterm", SIGINT, SIGTERM, 130,
+                    "Ended at once by a second SIGTERM: "},
+        SAtOnceCase{"CtrlBackslash", SIGQUIT, 0, -1,
+                    "Ended at once by Ctrl-\\ (SIGQUIT): the update did not complete"}),
+    [](const testing::TestParamInfo<SAtOnceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
 {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "image/crc32.h"
@@ -70,7 +71,13 @@ TEST(CarriedImageTest, IsTheFirmwareFileStoredScrambledAndDescramblesToIt)
 
     const std::string carried = KORVEL_CARRIED_FIRMWARE;
     EXPECT_EQ(carried.substr(carried.rfind('/') + 1), info.sourceFile);
-    EXPECT_EQ(info.isDemonstration, std::filesystem::equivalent(carried, KORVEL_DEMO_FIRMWARE));
+    // The demonstration image is known by its contents, wherever the build found it.
+    const auto contents = [](const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(info.isDemonstration,
+              contents(KORVEL_CARRIED_FIRMWARE) == contents(KORVEL_DEMO_FIRMWARE));
 }
 
 TEST(Crc32Test, GivesTheCheckValuesOfTheCommonTools)

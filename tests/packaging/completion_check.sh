@@ -61,11 +61,25 @@ expect() {
 expect "$updater --p" -- --port
 expect "$updater --no" -- --no --no-progress
 expect "$updater --tr" -- --trace
+expect "$updater --us" -- --user-settings
 # Whatever this machine's ports are, --port offers exactly them, in either form of the option.
 mapfile -t ports < <("$updater" --list-ports | awk 'NF == 1 || $2 == "->" { print $1 }')
 expect "$updater --port " -- "${ports[@]}"
 mapfile -t port_options < <(printf -- '--port=%s\n' "${ports[@]}")
 expect "$updater --port=" -- "${port_options[@]}"
+# Once something is typed: also COM1 to COM9 and paths (a simulator's link, a pty), in either
+# form, beside the listed ports that begin so.
+listed() { printf '%s\n' "${ports[@]}" | grep -- "^$1" || true; }
+mapfile -t com_ports < <({ listed COM; printf 'COM%s\n' 1 2 3 4 5 6 7 8 9; } | sort -u)
+expect "$updater --port COM" -- "${com_ports[@]}"
+files=$(mktemp -d)
+trap 'rm -rf "$files"' EXIT
+touch "$files/korvel-link" "$files/korvel two"
+expect "$updater --port $files/kor" -- "$files/korvel-link" "$files/korvel two"
+expect "$updater -p $files/korvel-" -- "$files/korvel-link"
+expect "$updater --port=$files/korvel-" -- "--port=$files/korvel-link"
+mapfile -t ptys < <({ listed /dev/pt; compgen -f -- /dev/pt; } | sort -u)
+expect "$updater --port /dev/pt" -- "${ptys[@]}"
 
 expect "$simulator --st" -- --state
 expect "$simulator --state b" -- bootloader
@@ -79,6 +93,8 @@ expect "$simulator --fault silence@flash" -- silence@flash-write silence@flash-v
 expect "$simulator --fault=wrong@setup-block" -- --fault=wrong@setup-block1 --fault=wrong@setup-block2
 expect "$simulator --fault wrong@config-c" -- wrong@config-close
 expect "$simulator --firmware-version " --
+expect "$simulator --usb" -- --usb-latency
+expect "$simulator --usb-latency " -- 16 1
 
 if [[ $failed -eq 0 ]]; then
   echo "bash completion: every case completes as expected"

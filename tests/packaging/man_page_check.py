@@ -22,7 +22,7 @@ OPTION = re.compile(r"(?<![\w-])--?[A-Za-z][\w-]*")
 def plain(roff_line):
     """The text a roff line shows: no font escapes, \\- as a hyphen, no quotes around macro
     arguments."""
-    text = re.sub(r"\\f[BIRP]", "", roff_line).replace("\\-", "-").replace("\\(em", "-")
+    text = re.sub(r"\\f[BIRP]", "", roff_line).replace("\\%", "").replace("\\-", "-").replace("\\(em", "-")
     if text.startswith("."):
         text = re.sub(r"^\.\w+\s*", "", text)
         text = re.sub(r'"([^"]*)"', r"\1", text) if not text.startswith('"') else text
@@ -49,7 +49,7 @@ def man_tag_text(tag):
     """A .TP tag as shown, joined from a macro such as .BR "a" ", " b."""
     if tag.startswith(".") and not tag.startswith('."'):
         parts = re.findall(r'"([^"]*)"|(\S+)', re.sub(r"^\.\w+\s*", "", tag))
-        return "".join(a or b for a, b in parts).replace("\\-", "-")
+        return "".join(a or b for a, b in parts).replace("\\%", "").replace("\\-", "-")
     return plain(tag)
 
 
@@ -88,6 +88,26 @@ def entries_from_first_tag(lines):
     return lines[lines.index(".TP"):] if ".TP" in lines else []
 
 
+COMMAND_NAME = re.compile(r"(?<![\\%\w/])(korvel(?:\\)?-(?:update|sim)|firmware_updater)(?![\w-])")
+
+
+def hyphenable_names(page):
+    """The command and file names in the filled text of the page (macro lines outside NAME and
+    .nf blocks) without the \\% that keeps roff from hyphenating or breaking them."""
+    found, filled = set(), True
+    for name, lines in page.items():
+        if name == "NAME":
+            continue
+        for line in lines:
+            if line.startswith(".nf"):
+                filled = False
+            elif line.startswith(".fi"):
+                filled = True
+            elif filled and line.startswith("."):
+                found |= {f"{name}: {line}" for _ in COMMAND_NAME.findall(line)}
+    return found
+
+
 def report(what, missing):
     for item in sorted(missing):
         print(f"{what}: {item}")
@@ -103,7 +123,7 @@ def main():
     args = parser.parse_args()
 
     help_text = subprocess.run([args.program, "--help"], check=True, capture_output=True,
-                               text=True).stdout
+                               text=True, timeout=60).stdout
     with open(args.manpage, encoding="utf-8") as f:
         page = sections(f.read())
 
@@ -115,11 +135,15 @@ def main():
     failed |= report("in the man page's OPTIONS, not in --help",
                      {o for o in man_options - help_options if o.startswith("--")})
 
-    exit_status = help_text[help_text.index("Exit status:"):]
+    # A window's help has no exit status to give (nor its man page a section for one).
+    exit_status = help_text[help_text.index("Exit status:"):] if "Exit status:" in help_text else ""
     help_codes = set(re.findall(r"(?:[:,]\s+|\n)(\d+) ", exit_status))
-    man_codes = {man_tag_text(tag).strip() for tag in tags(page["EXIT STATUS"])}
+    man_codes = {man_tag_text(tag).strip() for tag in tags(page.get("EXIT STATUS", []))}
     failed |= report("an exit code --help gives, not under EXIT STATUS", help_codes - man_codes)
     failed |= report("an exit code under EXIT STATUS, not in --help", man_codes - help_codes)
+
+    failed |= report("a command or file name that roff may hyphenate (write it \\%name)",
+                     hyphenable_names(page))
 
     if args.messages:
         with open(args.messages, encoding="utf-8") as f:

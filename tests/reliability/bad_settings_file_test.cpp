@@ -150,14 +150,13 @@ TEST_P(BadSettingsContent, EndsInTimeWithTheNameOrTheDefault)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSettingsContent,
     testing::Values(
-        // Sixteen megabytes on one line, with no key and then with one: a name that long names
-        // no device, so the file is corrupt unless a later key line wins.
+        // Sixteen megabytes, far beyond any settings file: not read, whatever lines it has.
         SContentCase{"HugeLineWithoutKey", kHuge, false, ""},
         SContentCase{"HugeLineWithKey", std::string("COM_PORT=") + kHuge + "\n", false, ""},
         SContentCase{"KeyThenHugeKeyLine", std::string("COM_PORT=COM2\nCOM_PORT=") + kHuge, false, ""},
-        SContentCase{"HugeLineThenKey", std::string(kHuge) + "\nCOM_PORT=COM2", true, "COM2"},
+        SContentCase{"HugeLineThenKey", std::string(kHuge) + "\nCOM_PORT=COM2", false, ""},
         SContentCase{"HugeKeyLineThenKey", std::string("COM_PORT=") + kHuge + "\nCOM_PORT=COM2",
-                     true, "COM2"},
+                     false, ""},
         // Below the bound a long name is read as it stands.
         SContentCase{"KeyLineJustBelowTheBound", std::string("COM_PORT=") + kLong, true, kLong},
         // A zero byte is a byte like any other: it neither ends the line nor the file.
@@ -196,8 +195,11 @@ TEST(BadSettingsPlace, WhatIsNoReadableFileTakesTheDefault)
     // A regular file whose every read fails.
     const std::string failing = folder.File("failing.ini");
     ASSERT_EQ(::symlink("/proc/self/mem", failing.c_str()), 0);
+    // A regular file of size 0 that reads on for hundreds of gigabytes.
+    const std::string endless = folder.File("endless.ini");
+    ASSERT_EQ(::symlink("/proc/self/pagemap", endless.c_str()), 0);
 
-    for (const std::string& path : {fifo, folderPath, toZero, dangling, failing}) {
+    for (const std::string& path : {fifo, folderPath, toZero, dangling, failing, endless}) {
         const auto started = std::chrono::steady_clock::now();
         const SChildRead child = ReadInChild(path);
         ASSERT_TRUE(child.finished) << path << ": the read hung or crashed";
@@ -210,7 +212,8 @@ TEST(BadSettingsPlace, WhatIsNoReadableFileTakesTheDefault)
 }
 
 // Files far larger than the memory the reader may use, made sparse so that they cost no disk:
-// the read streams through them in bounded memory. The hole reads as zero bytes, one line.
+// no settings file is that large, so they are refused, at once and in bounded memory, wherever
+// a key line stands in them.
 struct SSparseCase {
     const char* name;
     std::string head;   // written at the start
@@ -228,7 +231,7 @@ constexpr off_t kSparseSize = off_t(2) << 30;
 
 class BadSettingsSparse : public testing::TestWithParam<SSparseCase> {};
 
-TEST_P(BadSettingsSparse, IsReadInBoundedMemory)
+TEST_P(BadSettingsSparse, IsRefusedInBoundedMemory)
 {
     const SSparseCase& c = GetParam();
     CTempDir folder;
@@ -249,9 +252,9 @@ TEST_P(BadSettingsSparse, IsReadInBoundedMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSettingsSparse,
-    testing::Values(SSparseCase{"KeyLineThenHole", "COM_PORT=COM3\n", "", true, "COM3"},
+    testing::Values(SSparseCase{"KeyLineThenHole", "COM_PORT=COM3\n", "", false, ""},
                     SSparseCase{"HoleInTheKeyLine", "COM_PORT=COM3", "", false, ""},
-                    SSparseCase{"HoleThenKeyLine", "", "\nCOM_PORT=COM2", true, "COM2"}),
+                    SSparseCase{"HoleThenKeyLine", "", "\nCOM_PORT=COM2", false, ""}),
     [](const testing::TestParamInfo<SSparseCase>& info) { return info.param.name; });
 
 // Root reads a mode-000 file all the same, so the read is made as an unprivileged user then.

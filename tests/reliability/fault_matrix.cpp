@@ -62,6 +62,11 @@ constexpr char kPreset[] =
     "the verify cells are pre-set to the complement of the expected bytes, so what did not come "
     "cannot match";
 constexpr char kOneByteShort[] = "half of a one-byte reply is none at all";
+constexpr char kGoneQuiet[] =
+    "three write answers in a row without a byte: the programmer has gone quiet, and the phase "
+    "ends as a failed exchange does instead of waiting out every frame left";
+constexpr char kLostAnswers[] =
+    "not noticed: one or two lost answers in a row are a noisy line; the frames were stored";
 
 std::vector<SMatrixCell> BuildMatrix()
 {
@@ -157,9 +162,15 @@ std::vector<SMatrixCell> BuildMatrix()
          "not noticed: write answers are not judged"},
         {R::kInBootloader, {"repeat@flash-write:1"}, kBootDone,
          "not noticed: write answers are not judged"},
-        {R::kInBootloader, {"silence@flash-write:0+"}, kBootDone,
-         "not noticed: every frame waits out its reply timeout, and the verify finds them all "
-         "stored"},
+        {R::kInBootloader, {"silence@flash-write:0+"}, Boot({"14a", "14!"}), kGoneQuiet},
+        {R::kInBootloader, {"silence@flash-write:7+"}, Boot({"14a", "14!"}), kGoneQuiet},
+        {R::kInBootloader, {"short@flash-write:300+"}, Boot({"14a", "14!"}),
+         "half of a one-byte answer is none at all: a programmer gone quiet"},
+        {R::kInBootloader, {"silence@flash-write:5", "silence@flash-write:6"}, kBootDone,
+         kLostAnswers},
+        {R::kInBootloader, {"silence@flash-write:502+"}, kBootDone,
+         "two silent answers, then the phase's last frame is behind it; the verify finds every "
+         "frame stored"},
         {R::kInBootloader, {"wrong@flash-write:0+"}, kBootDone,
          "not noticed: no write answer is judged, however many are wrong"},
         {R::kInBootloader, {"garbage@flash-write:0"}, Boot({"15b", "15!"}),
@@ -191,6 +202,13 @@ std::vector<SMatrixCell> BuildMatrix()
          "not noticed: write answers are not judged"},
         {R::kInBootloader, {"short@eeprom-write:0"}, kBootDone,
          "not noticed: write answers are not judged"},
+        {R::kInBootloader, {"silence@eeprom-write:0+"}, Boot({"16a", "16!"}), kGoneQuiet},
+        {R::kInBootloader, {"silence@eeprom-write:1+"}, Boot({"16a", "16!"}),
+         "the third silent answer is the phase's last frame's: the phase still ends there"},
+        {R::kInBootloader, {"silence@eeprom-write:2+"}, kBootDone,
+         "two silent answers, then the phase is over; the verify finds every frame stored"},
+        {R::kInBootloader, {"silence@eeprom-write:0", "silence@eeprom-write:1"}, kBootDone,
+         kLostAnswers},
         {R::kInBootloader, {"garbage@eeprom-write:0"}, Boot({"17b", "17!"}),
          "the extra byte runs down the phase and starts the first verify reply"},
         {R::kInBootloader, {"hangup@eeprom-write:0"}, Boot({"16a", "16!"}), nullptr},

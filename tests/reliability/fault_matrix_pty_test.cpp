@@ -42,6 +42,7 @@ const std::set<std::string> kSlice = {
     "Challenge_silence_at_entry",   // the programmer keeps its state across the road's purge
     "InBootloader_wrong_at_e5",
     "InBootloader_garbage_at_flash_write_0",
+    "InBootloader_silence_at_flash_write_7_onward",   // three reply timeouts, then the phase ends
     "InBootloader_hangup_at_flash_verify_0",
     "InBootloader_corrupt_at_eeprom_verify_2",
     "InBootloader_silence_at_e7",

@@ -20,7 +20,8 @@ class FaultMatrixTest : public testing::TestWithParam<SMatrixCell> {};
 
 // The last exchange of a press that meets the bootloader at once: its close when the transfer
 // goes through, else the exchange whose answer failed, for nothing is asked after a failure. An
-// extra byte in a write answer, which is never judged, is found by the phase's first verify.
+// extra byte in a write answer, which is never judged, is found by the phase's first verify; a
+// write phase whose answers stop coming gives up at the third of them.
 std::string TransferStop(const SMatrixCell& cell)
 {
     if (ExpectsCompletion(cell))
@@ -31,6 +32,10 @@ std::string TransferStop(const SMatrixCell& cell)
     const std::string write = "-write";
     if (rule.kind == EFaultKind::kGarbage && rule.exchange.ends_with(write))
         return rule.exchange.substr(0, rule.exchange.size() - write.size()) + "-verify:0";
+    const bool answersStop =
+        rule.kind == EFaultKind::kSilence || rule.kind == EFaultKind::kShortReply;
+    if (answersStop && rule.onward && rule.exchange.ends_with(write))
+        return rule.exchange + ":" + std::to_string(rule.index + 2);
     return rule.exchange + ":" + std::to_string(rule.index);
 }
 

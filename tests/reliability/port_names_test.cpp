@@ -61,8 +61,10 @@ TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
 
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-        ASSERT_EQ(result.ErrLines().size(), 1u) << result.err;
-        EXPECT_EQ(result.err.rfind("Cannot open " + c.portName, 0), 0u) << result.err;
+        ASSERT_EQ(result.ErrLines().size(), 2u) << result.err;
+        EXPECT_EQ(result.ErrLines()[0],
+                  "Settings file: " + workingDirectory.File("firmware_updater.ini"));
+        EXPECT_EQ(result.ErrLines()[1].rfind("Cannot open " + c.portName, 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
         // A port that never opened has nothing to wait for: the DTR pulse's pauses, no reply.
         EXPECT_LT(elapsed, std::chrono::milliseconds(kReplyTimeoutMs));

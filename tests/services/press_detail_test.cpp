@@ -150,9 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         SRoadCase {"LineDroppedDuringTheWrite",
                    {"Connecting....", "Upgrading.... please wait!", "box:Communication error 14a",
                     "Communication error 14!"},
-                   "The line dropped during the program-memory write. A program-memory block got "
-                   "no answer. Check the cable and press again: every road starts from the "
-                   "beginning."},
+                   "The program-memory write broke off: the line dropped, or the programmer "
+                   "stopped answering. A program-memory block could not be sent, or three in a "
+                   "row got no answer. Check the cable and press again: every road starts from "
+                   "the beginning."},
         SRoadCase {"ReadBackDiffers",
                    {"Connecting....", "Upgrading.... please wait!", "box:Communication error 15b",
                     "Communication error 15!"},

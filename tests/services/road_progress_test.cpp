@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,20 +38,50 @@ public:
     {
         reports.push_back(progress);
         measured.push_back(m_lineBytes);
+        requestsSent.push_back(m_requests);
     }
-    void OnTransfer(char, std::int32_t, const std::uint8_t*, std::int32_t result) override
+    void OnTransfer(char direction, std::int32_t, const std::uint8_t*, std::int32_t result) override
     {
         m_lineBytes += result > 0 ? result : 0;
+        m_requests += direction == '>';
     }
 
     std::vector<SProgress> reports;
     std::vector<double> measured;   // line bytes at each report
+    std::vector<int> requestsSent;  // writes made by each report: each waits for its reply
 
 private:
     CSimPress& m_press;
     CFrontEnd* m_previous;
     double m_lineBytes = 0;
+    int m_requests = 0;
 };
+
+// One whole press of the road a programmer of `firmwareVersion` takes, as the line saw it.
+void MeterRoad(unsigned firmwareVersion, CLineMeter** meter, std::unique_ptr<CSimPress>* keep,
+               std::unique_ptr<CLineMeter>* keepMeter)
+{
+    SSimConfig config;
+    config.firmwareVersion = firmwareVersion;
+    *keep = std::make_unique<CSimPress>(config);
+    CSimPress& press = **keep;
+    *keepMeter = std::make_unique<CLineMeter>(press);
+    *meter = keepMeter->get();
+    CTracedPort line(press.port, **meter);
+    UsableImage();
+    press.port.Open("sim");
+    ASSERT_TRUE(RunUpdateOn(line, [&](bool drop) { return press.port.DropDtr(drop); }, &press));
+    ASSERT_FALSE((*meter)->reports.empty());
+}
+
+// "1:05 left" in seconds.
+int ShownSeconds(const std::string& timeLeft)
+{
+    int minutes = 0;
+    int seconds = 0;
+    EXPECT_EQ(std::sscanf(timeLeft.c_str(), "%d:%d left", &minutes, &seconds), 2) << timeLeft;
+    return 60 * minutes + seconds;
+}
 
 struct SRoad {
     const char* label;
@@ -102,9 +135,50 @@ INSTANTIATE_TEST_SUITE_P(Roads, WholeRoadProgress,
                          testing::Values(SRoad {"Bootloader", 130, 4}, SRoad {"Socket", 120, 5}),
                          [](const testing::TestParamInfo<SRoad>& info) { return info.param.label; });
 
+// Behind a USB adapter every request waits for its reply to be let through, up to the adapter's
+// latency timer: here each reply of the real road is held for the whole of it, on a clock that
+// otherwise runs at the line's pace. At a quarter and at half of the road the time shown must be
+// within a tenth of what is really left, although the road's phases are of every shape: many
+// short exchanges, long ones, streams without a single request.
+TEST_P(WholeRoadProgress, TimeLeftFollowsTheRoadBehindASlowAdapter)
+{
+    constexpr double kAdapterLatencyMs = 16;
+    std::unique_ptr<CSimPress> press;
+    std::unique_ptr<CLineMeter> keep;
+    CLineMeter* meter = nullptr;
+    MeterRoad(GetParam().firmwareVersion, &meter, &press, &keep);
+    if (HasFatalFailure())
+        return;
+
+    const auto atMs = [&](std::size_t i) {
+        return (meter->measured[i] - meter->measured.front()) / 1.92 +
+               kAdapterLatencyMs * (meter->requestsSent[i] - meter->requestsSent.front());
+    };
+    const double endMs = atMs(meter->reports.size() - 1);
+    CRoadProgress progress;
+    const auto start = CRoadProgress::CClock::now();
+    std::vector<int> checked;
+    for (std::size_t i = 0; i < meter->reports.size(); ++i) {
+        const SRoadBar bar = progress.Report(
+            meter->reports[i],
+            start + std::chrono::microseconds(static_cast<std::int64_t>(atMs(i) * 1000)));
+        for (const int percent : {25, 50}) {
+            if (bar.Percent() < percent || std::count(checked.begin(), checked.end(), percent))
+                continue;
+            checked.push_back(percent);
+            const double leftS = (endMs - atMs(i)) / 1000;
+            EXPECT_NEAR(ShownSeconds(bar.timeLeft), leftS, leftS / 10)
+                << percent << "% (" << PhaseName(meter->reports[i].phase) << "): "
+                << bar.timeLeft;
+        }
+    }
+    EXPECT_EQ(checked, (std::vector<int> {25, 50}));
+}
+
 struct STimeLeft {
     std::int64_t elapsedMs;
-    int permille;
+    SRoadWork done;
+    SRoadWork left;
     const char* expected;
 };
 
@@ -112,18 +186,28 @@ class TimeLeft : public testing::TestWithParam<STimeLeft> {};
 
 TEST_P(TimeLeft, IsTheWholeRoadsRestAtItsPaceSoFar)
 {
-    EXPECT_EQ(TimeLeftText(GetParam().elapsedMs, GetParam().permille), GetParam().expected);
+    EXPECT_EQ(TimeLeftText(GetParam().elapsedMs, GetParam().done, GetParam().left),
+              GetParam().expected);
 }
+
+// Without round trips (or with a line that kept its pace) the rest goes as the bytes went.
+constexpr SRoadWork Bytes(double bytes) { return {bytes, 0}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeLeft,
-    testing::Values(STimeLeft {999, 500, ""},              // too early to know the pace
-                    STimeLeft {10000, 0, ""}, STimeLeft {10000, 1000, ""},
-                    STimeLeft {10000, 500, "0:10 left"},
-                    STimeLeft {10000, 250, "0:30 left"},
-                    STimeLeft {1000, 999, "0:01 left"},    // rounded up: never "0:00" early
-                    STimeLeft {20000, 250, "1:00 left"},
-                    STimeLeft {65000, 500, "1:05 left"}));
+    testing::Values(STimeLeft {999, Bytes(500), Bytes(500), ""},   // too early to know the pace
+                    STimeLeft {10000, Bytes(0), Bytes(1000), ""},
+                    STimeLeft {10000, Bytes(1000), Bytes(0), ""},
+                    STimeLeft {10000, Bytes(500), Bytes(500), "0:10 left"},
+                    STimeLeft {10000, Bytes(250), Bytes(750), "0:30 left"},
+                    STimeLeft {1000, Bytes(999), Bytes(1), "0:01 left"},   // never "0:00" early
+                    STimeLeft {20000, Bytes(250), Bytes(750), "1:00 left"},
+                    STimeLeft {65000, Bytes(500), Bytes(500), "1:05 left"},
+                    // 1 s of line time done in 20 s: 0.19 s a round trip. Ahead are 2 s of line
+                    // time and only 10 round trips, not twice the time so far.
+                    STimeLeft {20000, {1920, 100}, {3840, 10}, "0:04 left"},
+                    // Faster than the line (a simulator): no time is put on the round trips.
+                    STimeLeft {1000, {19200, 100}, {19200, 1000}, "0:01 left"}));
 
 TEST(WholeRoadBar, NamesThePhaseAndTheTimeLeft)
 {

@@ -1,5 +1,6 @@
 // The main window: start-up, the About box, the port choice, leaving with and without saving,
 // and a press of "U P D A T E" that keeps the window alive but closed to input.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -172,6 +173,10 @@ TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
     QTest::keyClick(window.dialog.GetDlgItem(kControlOk), Qt::Key_F1);
     ASSERT_EQ(window.answerer.boxes.size(), 1u);
     EXPECT_TRUE(window.answerer.boxes[0].text.contains("COM Settings"));
+    // The file it names is the one it really keeps: here, in the folder it started in.
+    EXPECT_TRUE(window.answerer.boxes[0].text.contains(
+        QString::fromStdString(folder.Path(kSettingsFileName))))
+        << window.answerer.boxes[0].text.toStdString();
     EXPECT_TRUE(window.dialog.isVisible());
 }
 
@@ -277,6 +282,44 @@ TEST(UpdaterDlg, FailedSaveIsReportedAndTheWindowClosesAllTheSame)
     struct stat info {};
     EXPECT_EQ(::stat(kSettingsFileName, &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// A file that is there but could not be read at start-up (another program holds its lock)
+// keeps what it holds: COM1 is only for this run, and OK says so, unless the user chose a
+// port in COM Settings, which OK then keeps.
+TEST(UpdaterDlg, FileThatCouldNotBeReadIsKeptUnlessAPortWasChosen)
+{
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a port chosen" : "no port chosen");
+        CScratchFolder folder;
+        folder.Write(kSettingsFileName, "COM_PORT=/dev/ttyUSB3");
+        const int holder = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        SStartedWindow window;
+        ::close(holder);
+        ASSERT_EQ(window.answerer.boxes.size(), 1u);
+        EXPECT_EQ(window.answerer.boxes[0].text, "Defaulting to COM1 19200 8N1...");
+        EXPECT_EQ(window.dialog.m_portName, "COM1");
+        window.onModal = ChooseNextPort;
+        if (choose) {
+            QTest::mouseClick(Button(window.dialog, kControlComSettings), Qt::LeftButton);
+        }
+        QTest::mouseClick(Button(window.dialog, kControlOk), Qt::LeftButton);
+        EXPECT_FALSE(window.dialog.isVisible());
+        if (choose) {
+            EXPECT_EQ(window.answerer.boxes.size(), 1u) << "a save that went through says nothing";
+            EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=" + window.dialog.m_portName);
+            continue;
+        }
+        EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=/dev/ttyUSB3");
+        ASSERT_EQ(window.answerer.boxes.size(), 2u);
+        const QString text = window.answerer.boxes[1].text;
+        EXPECT_TRUE(text.contains("is locked by another program.")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(folder.Path(kSettingsFileName)) +
+                                  " was left as it is"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("choose it in COM Settings")) << text.toStdString();
+    }
 }
 
 // Counts the paints a widget gets while a press runs.

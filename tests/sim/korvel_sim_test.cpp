@@ -178,13 +178,31 @@ TEST(KorvelSim, UsageAndRefusedArguments)
         {"--fault", "hangup@nowhere"},
         {"--link="},
         {"--pace=yes"},
+        {"--usb-latency", "0"},
+        {"--usb-latency", "256"},
+        {"--usb-latency=16ms"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args.front());
         const SCliResult result = RunProgram(BuiltProgram("sim/korvel-sim"), args, "", 30);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err.rfind("korvel-sim: ", 0), 0u) << result.err;
+        ASSERT_EQ(result.ErrLines().size(), 2u) << "one line, then where the help is";
+        EXPECT_EQ(result.ErrLines()[0].rfind("korvel-sim: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.ErrLines()[1], "Try 'korvel-sim --help'.");
         EXPECT_TRUE(result.out.empty());
+    }
+}
+
+// The same version and firmware lines as korvel-update's, under the simulator's own name.
+TEST(KorvelSim, VersionAnswersAsTheUpdaterDoes)
+{
+    std::string expected = RunCli({"--version"}).out;
+    ASSERT_EQ(expected.rfind("korvel-update ", 0), 0u) << expected;
+    expected.replace(0, std::string("korvel-update").size(), "korvel-sim");
+    for (const char* option : {"--version", "-V"}) {
+        const SCliResult version = RunProgram(BuiltProgram("sim/korvel-sim"), {option}, "", 30);
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, expected);
     }
 }
 

@@ -105,6 +105,33 @@ TEST(PtyHost, PacingCarriesBytesAtTheLineRate)
     EXPECT_EQ(CPtyHost::LineTime(1920), std::chrono::seconds(1));
 }
 
+// Behind a USB adapter the programmer's bytes wait in the adapter: a lone reply for the whole
+// latency, a full packet of 62 not at all, and what is left of a longer burst for the latency
+// again. (A long latency, so that a busy machine cannot blur the two.)
+TEST(PtyHost, UsbLatencyHoldsRepliesUntilAPacketIsFullOrTheTimerRuns)
+{
+    constexpr milliseconds kLatency(300);
+    CProgrammerModel model(ConfigWith());
+    SPtyHostOptions options;
+    options.usbLatency = kLatency;
+    CPtyHost host(model, options);
+    ASSERT_TRUE(host.Start(nullptr));
+    SPress press(host.SlavePath());
+
+    auto start = CClock::now();
+    EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t> {kProbe});
+    EXPECT_GE(CClock::now() - start, kLatency);
+
+    constexpr std::size_t kBurst = CPtyHost::kUsbPacketBytes + 8;
+    start = CClock::now();
+    EXPECT_EQ(press.Exchange(std::vector<std::uint8_t>(kBurst, kProbe), CPtyHost::kUsbPacketBytes),
+              std::vector<std::uint8_t>(CPtyHost::kUsbPacketBytes, kProbe));
+    EXPECT_LT(CClock::now() - start, kLatency) << "a full packet leaves at once";
+    std::vector<std::uint8_t> rest(8);
+    EXPECT_EQ(press.port.Read(8, rest.data()), 8);
+    EXPECT_GE(CClock::now() - start, kLatency) << "the rest waits for the timer";
+}
+
 TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
 {
     CTempDir dir;

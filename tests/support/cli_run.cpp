@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "services/window_texts.h"
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text)
@@ -117,7 +119,14 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
 SCliResult RunCli(const std::vector<std::string>& args, const std::string& workingDirectory,
                   int timeoutSeconds)
 {
-    return RunProgram(BuiltProgram("cli/korvel-update"), args, workingDirectory, timeoutSeconds);
+    SCliResult result = RunProgram(BuiltProgram("cli/korvel-update"), args, workingDirectory,
+                                   timeoutSeconds);
+    const std::string notice = std::string(kDemonstrationImageText) + "\n";
+    for (std::size_t at; (at = result.err.find(notice)) != std::string::npos;) {
+        result.err.erase(at, notice.size());
+        ++result.demonstrationNotices;
+    }
+    return result;
 }
 
 CBackgroundProgram::CBackgroundProgram(const std::string& program,

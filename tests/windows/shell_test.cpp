@@ -28,6 +28,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "serial/com_port.h"
+#include "services/adapter_latency.h"
 #include "services/failure_meanings.h"
 #include "services/open_failure_words.h"
 #include "services/window_texts.h"
@@ -41,6 +42,7 @@
 #include "shell/win32/updater_dlg.h"
 #include "shell/win32/window_front_end.h"
 #include "tests/windows/current_folder.h"
+#include "tests/windows/ftdi_key.h"
 
 namespace {
 
@@ -660,6 +662,52 @@ TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
     EXPECT_EQ(Settings(), "COM_PORT=COM3");
 }
 
+// A settings file another program held at start-up keeps what it holds: COM1 is only for this
+// run, and OK says so instead of saving over it.
+TEST_F(CWindowTest, FileThatCouldNotBeReadIsKeptAtOk) {
+    PutSettings("COM_PORT=COM12");
+    const HANDLE holder = CreateFileA(kSettingsFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    HWND window = nullptr;
+    CUpdaterDlg dialog;
+    {
+        CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK);
+        window = dialog.Create();
+        EXPECT_EQ(answerer.Texts(), std::vector<std::string>{kSettingsDefaultText});
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(dialog.m_portName, "COM1");
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CBoxAnswerer answerer(AppTitle(), IDOK, IDYES, "settings-kept-box");
+    SendMessageA(window, WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(IsWindow(window));
+    const std::vector<std::string> texts = answerer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("is open in another program."), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(std::string(folder) + "\\" + kSettingsFileName + " was left as it is"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_EQ(Settings(), "COM_PORT=COM12");
+}
+
+TEST_F(CWindowTest, HelpNamesTheSettingsFileItUses) {
+    CUpdaterDlg dialog;
+    const HWND window = dialog.Create();
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CBoxAnswerer help(AppTitle(), IDOK, IDYES, "help-box");
+    SendMessageA(window, WM_HELP, 0, 0);
+    const std::vector<std::string> texts = help.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("OK keeps the chosen port in " + std::string(folder) + "\\" +
+                            kSettingsFileName + " and closes the window"),
+              std::string::npos)
+        << texts[0];
+    DestroyWindow(window);
+}
+
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
@@ -1263,6 +1311,28 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
     EXPECT_EQ(press.finalStatus, "Current operation");
     EXPECT_EQ(press.detail, "Upgrade completed! Remove power and put PIC18F252 in DIL socket.");
     EXPECT_LT(press.slowestAnswerMs, 1000);
+}
+
+// Behind an FTDI adapter left at 16 ms the detail line says so as the press starts, with what it
+// costs and where to change it; a road that completes leaves nothing there.
+TEST_F(CWindowTest, SlowAdapterIsSaidInTheDetailLineBeforeTheRoad) {
+    const char* port = PortFromRun("KORVEL_SIM_BOOTLOADER_PORT");
+    const CFtdiKey key(port, 16);
+    if (key.Error() != ERROR_SUCCESS) {
+        GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
+    }
+    std::string shown;
+    SPressSetup setup;
+    setup.whileRunning = [&](CUpdaterDlg& dialog) {
+        Pump();
+        shown = ShownText(dialog.StatusDetail());
+        KeepWindowShot("detail-adapter-latency", dialog.Window());
+    };
+    const SPress press = PressUpdate(port, setup);
+    EXPECT_EQ(shown, AdapterLatencyNote(port, 16));
+    EXPECT_NE(shown.find("Latency Timer"), std::string::npos) << shown;
+    EXPECT_EQ(press.finalStatus, "Upgrade completed!");
+    EXPECT_EQ(press.detail, "");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// An FTDI adapter's latency timer read from the real registry: the test writes the key FTDI's
+// driver would write for a port (HKLM, the Wine prefix's own registry) and reads it back the way
+// the programs do before a press, without asking for more than KEY_READ.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/adapter_latency.h"
+#include "tests/windows/ftdi_key.h"
+
+
+TEST(AdapterLatencyFromTheRegistry, SixteenMillisecondsAreSaidOneIsNot)
+{
+    {
+        const CFtdiKey key("COM77", 16);
+        if (key.Error() != ERROR_SUCCESS)
+            GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
+        EXPECT_EQ(AdapterLatencyNote("COM77"), AdapterLatencyNote("COM77", 16));
+        EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM77"), AdapterLatencyNote("COM77", 16));
+        EXPECT_NE(AdapterLatencyNote("COM77").find("up to 16 ms"), std::string::npos);
+        EXPECT_EQ(AdapterLatencyNote("COM78"), "") << "another port's adapter";
+    }
+    {
+        const CFtdiKey key("COM77", 1);
+        EXPECT_EQ(AdapterLatencyNote("COM77"), "");
+    }
+    EXPECT_EQ(AdapterLatencyNote("COM77"), "") << "the key is gone";
+}
