@@ -7,13 +7,13 @@
 #include "bootloader/bootloader_protocol.h"
 #include "bootloader/bootloader_version.h"
 #include "image/firmware_image.h"
+#include "serial/programmer_line.h"
 #include "socket/socket_protocol.h"
 #include "socket/swapped_pairs.h"
 
 namespace {
 
-// 19200 baud, ten bit times a byte (8N1).
-constexpr double kLineBytesPerMs = 19200.0 / 10 / 1000;
+constexpr double kLineBytesPerMs = double(kLineBaudRate) / kLineBitsPerByte / 1000;
 constexpr double PauseBytes(unsigned ms) { return ms * kLineBytesPerMs; }
 
 constexpr double kEchoedCommand = 2;   // the command byte and its echo
@@ -31,7 +31,7 @@ struct SStretch {
     double tailBytes;
 };
 
-constexpr int kFlashBlocks = int((kProgramAreaSize - 0x200) / kBlockBytes);
+constexpr int kFlashBlocks = int((kProgramAreaSize - kBootloaderAreaSize) / kBlockBytes);
 constexpr int kEepromBlocks = int(kEepromAreaSize / kBlockBytes);
 constexpr double kWriteFrame = double(kWriteFrameBytes) + 1;   // the frame and its answer
 constexpr double kVerifyBlock =
@@ -46,11 +46,10 @@ constexpr SStretch kBootloaderRoad[] = {
 };
 
 constexpr int kProgramBlocks = int(kProgramAreaSize / kSocketBlockBytes);
-constexpr int kEepromPairs = int(kEepromAreaSize / 2);
+constexpr int kEepromPairs = int(kEepromAreaSize / kSocketPairBytes);
 constexpr int kEepromSocketBlocks = int(kEepromAreaSize / kSocketBlockBytes);
 // The eight-byte group ('h', eight out, nine back) and the nine bytes read after it.
 constexpr double kEightAndNine = kEchoedCommand + 8 + 9 + 9;
-constexpr int kRegisterRows = 6;
 
 constexpr SStretch kSocketRoad[] = {
     {EPhase::kProgramWrite, kEchoedCommand, kProgramBlocks, 2.0 * kSocketBlockBytes, kClosingByte},
@@ -58,7 +57,7 @@ constexpr SStretch kSocketRoad[] = {
     {EPhase::kDataEepromWrite, kEchoedCommand, kEepromPairs, 4, kClosingByte},
     {EPhase::kDataEepromVerify, kEchoedCommand, kEepromSocketBlocks, kSocketBlockBytes,
      kClosingByte + kEightAndNine + PauseBytes(kBeforeConfigurationMs)},
-    {EPhase::kConfiguration, kSelectorSequence, kRegisterRows, kRegisterWrite, 0},
+    {EPhase::kConfiguration, kSelectorSequence, kConfigurationRowCount, kRegisterWrite, 0},
 };
 
 template <std::size_t N>
