@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int32_t kFirstFlashAddress = 0x200;
+constexpr std::int32_t kFirstFlashAddress = std::int32_t{kBootloaderAreaSize};
 
 // Every exchange of these phases writes a request: counting writes counts exchanges.
 class CWriteCounter final : public CWireTrace {

@@ -1,6 +1,7 @@
 #include "bench/road_script.h"
 
 #include "image/firmware_image.h"
+#include "serial/programmer_line.h"
 #include "serial/traced_port.h"
 #include "sim/memory_port.h"
 #include "sim/programmer_model.h"
@@ -9,9 +10,6 @@
 #include "update/update_procedure.h"
 
 namespace {
-
-constexpr double kLineBitsPerSecond = 19200;
-constexpr double kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
 
 // Groups transfers as Transact makes them: a write opens an exchange, the read after it
 // closes it, and a read with no write before it is an exchange of its own.
@@ -63,7 +61,7 @@ private:
 
 double SRoadScript::LineSeconds() const
 {
-    return static_cast<double>(LineBytes()) * kBitsPerByte / kLineBitsPerSecond;
+    return static_cast<double>(LineBytes()) * kLineBitsPerByte / kLineBaudRate;
 }
 
 const char* RoadName(ERoad road)

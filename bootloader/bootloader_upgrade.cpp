@@ -4,8 +4,8 @@
 #include "update/device_link.h"
 
 namespace {
-// Program memory below 0x200 is the bootloader's own: the transfer begins above it.
-constexpr std::int32_t kFirstFlashAddress = 0x200;
+// Program memory below it is the bootloader's own: the transfer begins above it.
+constexpr std::int32_t kFirstFlashAddress = std::int32_t{kBootloaderAreaSize};
 
 struct STransferPhase {
     bool (CDeviceLink::*run)();

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bootloader/bootloader_protocol.h"
 #include "fuzz/scripted_line.h"
 #include "image/firmware_image.h"
+#include "socket/swapped_pairs.h"
 #include "update/update_procedure.h"
 
 namespace {
@@ -55,10 +57,10 @@ void Require(bool holds, const char* what)
 // `length` image bytes from `offset`, pairs swapped when the socket road carries them so.
 std::vector<std::uint8_t> ImageBlock(std::size_t offset, std::size_t length, bool swapped)
 {
-    std::vector<std::uint8_t> block(FirmwareImage::image + offset,
-                                    FirmwareImage::image + offset + length);
-    for (std::size_t k = 0; swapped && k + 1 < length; k += 2)
-        std::swap(block[k], block[k + 1]);
+    const std::uint8_t* bytes = FirmwareImage::image + offset;
+    std::vector<std::uint8_t> block(bytes, bytes + length);
+    if (swapped)
+        CopySwappedPairs(bytes, length, block.data());
     return block;
 }
 
@@ -70,20 +72,24 @@ void RequireVerifiedImage(const CScriptedLine& line, bool socketRoad)
 {
     std::vector<std::vector<std::uint8_t>> expected;
     if (socketRoad) {
-        for (std::size_t b = 0; b < 1024; ++b)
-            expected.push_back(ImageBlock(kProgramAreaOffset + 32 * b, 32, true));
-        for (std::size_t b = 0; b < 8; ++b)
-            expected.push_back(ImageBlock(kEepromAreaOffset + 32 * b, 32, true));
+        for (std::size_t b = 0; b < kProgramAreaSize / kSocketBlockBytes; ++b)
+            expected.push_back(
+                ImageBlock(kProgramAreaOffset + kSocketBlockBytes * b, kSocketBlockBytes, true));
+        for (std::size_t b = 0; b < kEepromAreaSize / kSocketBlockBytes; ++b)
+            expected.push_back(
+                ImageBlock(kEepromAreaOffset + kSocketBlockBytes * b, kSocketBlockBytes, true));
     } else {
-        for (std::size_t b = 0; b < 504; ++b)
-            expected.push_back(ImageBlock(0x200 + 64 * b, 64, false));
-        for (std::size_t b = 0; b < 4; ++b)
-            expected.push_back(ImageBlock(kEepromAreaOffset + 64 * b, 64, false));
+        for (std::size_t b = 0; b < (kProgramAreaSize - kBootloaderAreaSize) / kBlockBytes; ++b)
+            expected.push_back(
+                ImageBlock(kBootloaderAreaSize + kBlockBytes * b, kBlockBytes, false));
+        for (std::size_t b = 0; b < kEepromAreaSize / kBlockBytes; ++b)
+            expected.push_back(ImageBlock(kEepromAreaOffset + kBlockBytes * b, kBlockBytes, false));
     }
     std::size_t block = 0;
     for (const CScriptedLine::SRead& read : line.log) {
-        const bool verify = socketRoad ? read.asked == 32 && !read.afterWrite
-                                       : read.asked == 65 || read.asked == 66;
+        const bool verify = socketRoad
+            ? read.asked == std::int32_t{kSocketBlockBytes} && !read.afterWrite
+            : read.asked == 65 || read.asked == 66;
         if (!verify)
             continue;
         Require(block < expected.size(), "no more blocks verified than the road has");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/programmer_line.h"
 #include "serial/serial_port.h"
 #include "serial/traced_port.h"
 #include "update/front_end.h"
@@ -73,7 +74,7 @@ public:
     bool SetBaudRate(std::int32_t) override { return m_open; }
     bool SetParity(std::uint32_t, std::uint8_t) override { return m_open; }
     bool SetStopBits(std::uint8_t) override { return m_open; }
-    std::int32_t GetBaudRate() override { return m_open ? 19200 : -1; }
+    std::int32_t GetBaudRate() override { return m_open ? kLineBaudRate : -1; }
     std::int32_t GetParity() override { return m_open ? 0 : -1; }
     bool GetParityCheck() override { return false; }
     std::int32_t GetTimeout(std::uint32_t) override { return m_open ? 0 : -1; }

@@ -6,7 +6,7 @@
 
 #include "image/scramble.h"
 
-SAddressRecord FirmwareImage::addressRecord = {512, 16384};
+SAddressRecord FirmwareImage::addressRecord = {std::int32_t{kBootloaderAreaSize}, 16384};
 std::int32_t FirmwareImage::workingCount = 16384;
 
 // Sent as they stand after command 0x81.

@@ -10,6 +10,9 @@
 constexpr std::size_t kImageSize = 131590;            // 0x20206
 constexpr std::size_t kProgramAreaOffset = 0x0000;    // program memory, byte address = offset
 constexpr std::size_t kProgramAreaSize = 0x8000;
+// Program memory below this byte address is the programmer's own bootloader: the bootloader road
+// writes and checks only what lies above it.
+constexpr std::size_t kBootloaderAreaSize = 0x200;
 constexpr std::size_t kEightByteGroupOffset = 0x0510; // sent again on its own by the 'h' phase
 constexpr std::size_t kEightByteGroupSize = 8;
 constexpr std::size_t kEepromAreaOffset = 0x1FF00;    // data EEPROM address n = offset 0x1FF00 + n
@@ -30,7 +33,7 @@ struct SAddressRecord {
 struct FirmwareImage {
     // Stored form until Descramble has run, the usable image afterwards.
     static std::uint8_t image[kImageSize];
-    static SAddressRecord addressRecord;   // {512, 16384} at start
+    static SAddressRecord addressRecord;   // {kBootloaderAreaSize, 16384} at start
     static std::int32_t workingCount;      // 16384 at start; every road sets it before use
     static const std::uint8_t firstParameterBlock[kFirstParameterBlockSize];
     static const std::uint8_t secondParameterBlock[kSecondParameterBlockSize];

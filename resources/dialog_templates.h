@@ -1,7 +1,7 @@
 #pragma once
 // The three dialogs as data: what each window holds, where, and how it behaves, in dialog units
-// of its font. Any toolkit renders the same table (Qt today, native dialogs on Windows later),
-// so nothing here knows one.
+// of its font. Both windows render the same table (Qt, and native Windows dialogs) and the page
+// takes its texts from it, so nothing here knows a toolkit.
 
 #include <span>
 

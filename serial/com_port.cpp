@@ -2,12 +2,13 @@
 
 #include "serial/com_port.h"
 
+#include "serial/programmer_line.h"
+
 bool CComPort::Open(const char* portName)
 {
-    // The line the programmer speaks: 19200 baud, 8 data bits, no parity check, parity and stop
-    // bits 0 (none, one).
     (void)Close();
-    return OpenWith(portName, 19200, 8, 0, 0, 0);
+    return OpenWith(portName, kLineBaudRate, kLineDataBits, kLineParityCheck, kLineParity,
+                    kLineStopBits);
 }
 
 bool CComPort::ReadByte(std::uint8_t* byte)

@@ -1,6 +1,6 @@
 #pragma once
 // CComPort: the platform's serial port behind CSerialPort. The build compiles exactly one of
-// serial/posix/com_port.cpp and serial/win32/com_port.cpp.
+// serial/posix/com_port.cpp, serial/win32/com_port.cpp and serial/web/com_port.cpp.
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,9 @@
 #pragma once
 // The one channel to the programmer. Every operation reports its outcome in its result only:
 // counts are signed 32-bit with -1 for failure, truth values are bool. Nothing here throws or
-// shows anything. The order of the virtual operations is fixed (the destructor stands between
-// PurgeOutput and EscapeFunction) so that every implementation lays out the same table.
+// shows anything. The virtual operations keep their order, the destructor between PurgeOutput
+// and EscapeFunction: every port's table follows this declaration, so an operation moved or
+// put in between moves the slot of each one after it for code built against the old order.
 
 #include <cstdint>
 

@@ -7,13 +7,13 @@
 #include "bootloader/bootloader_protocol.h"
 #include "bootloader/bootloader_version.h"
 #include "image/firmware_image.h"
+#include "serial/programmer_line.h"
 #include "socket/socket_protocol.h"
 #include "socket/swapped_pairs.h"
 
 namespace {
 
-// 19200 baud, ten bit times a byte (8N1).
-constexpr double kLineBytesPerMs = 19200.0 / 10 / 1000;
+constexpr double kLineBytesPerMs = double(kLineBaudRate) / kLineBitsPerByte / 1000;
 constexpr double PauseBytes(unsigned ms) { return ms * kLineBytesPerMs; }
 
 constexpr double kEchoedCommand = 2;   // the command byte and its echo
@@ -33,7 +33,7 @@ struct SStretch {
     SRoadWork tail;
 };
 
-constexpr int kFlashBlocks = int((kProgramAreaSize - 0x200) / kBlockBytes);
+constexpr int kFlashBlocks = int((kProgramAreaSize - kBootloaderAreaSize) / kBlockBytes);
 constexpr int kEepromBlocks = int(kEepromAreaSize / kBlockBytes);
 constexpr double kWriteFrame = double(kWriteFrameBytes) + 1;   // the frame and its answer
 constexpr double kVerifyBlock =
@@ -51,11 +51,10 @@ constexpr SStretch kBootloaderRoad[] = {
 };
 
 constexpr int kProgramBlocks = int(kProgramAreaSize / kSocketBlockBytes);
-constexpr int kEepromPairs = int(kEepromAreaSize / 2);
+constexpr int kEepromPairs = int(kEepromAreaSize / kSocketPairBytes);
 constexpr int kEepromSocketBlocks = int(kEepromAreaSize / kSocketBlockBytes);
 // The eight-byte group ('h', eight out, nine back) and the nine bytes read after it.
 constexpr double kEightAndNine = kEchoedCommand + 8 + 9 + 9;
-constexpr int kRegisterRows = 6;
 
 // A command and its echo; a streamed block (the programmer sends the memory unasked); a piece
 // sent and answered.
@@ -72,7 +71,7 @@ constexpr SStretch kSocketRoad[] = {
     {EPhase::kDataEepromVerify, kCommand, kEepromSocketBlocks, Streamed(kSocketBlockBytes),
      {kClosingByte + kEightAndNine + PauseBytes(kBeforeConfigurationMs), 2}},
     // The selector's six echoed bytes, then per register 'p', its value and its selector.
-    {EPhase::kConfiguration, {kSelectorSequence, 6}, kRegisterRows, {kRegisterWrite, 8}, kNothing},
+    {EPhase::kConfiguration, {kSelectorSequence, 6}, kConfigurationRowCount, {kRegisterWrite, 8}, kNothing},
 };
 
 template <std::size_t N>

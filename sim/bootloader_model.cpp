@@ -30,15 +30,16 @@ struct SBlockMemory {
     std::uint8_t writeCommand;
     std::uint8_t verifyCommand;
     const char* name;
-    std::uint32_t first;   // the addresses the bootloader lets the updater touch: below 0x200
-    std::uint32_t end;     // lies the bootloader itself
+    std::uint32_t first;   // the addresses the bootloader lets the updater touch; below the
+    std::uint32_t end;     // flash's first lies the bootloader itself
     const char* writeExchange;
     const char* verifyExchange;
 };
 constexpr SBlockMemory kFlash{kBootloaderWriteFlash, kBootloaderVerifyFlash, "program memory",
-                              0x200, 0x8000, "flash-write", "flash-verify"};
+                              std::uint32_t{kBootloaderAreaSize}, std::uint32_t{kProgramAreaSize},
+                              "flash-write", "flash-verify"};
 constexpr SBlockMemory kEeprom{kBootloaderWriteEeprom, kBootloaderVerifyEeprom, "EEPROM",
-                               0x00, 0x100, "eeprom-write", "eeprom-verify"};
+                               0x00, std::uint32_t{kEepromAreaSize}, "eeprom-write", "eeprom-verify"};
 
 const SBlockMemory& MemoryOf(std::uint8_t command)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/programmer_line.h"
 #include "serial/serial_port.h"
 #include "sim/programmer_model.h"
 #include "sim/virtual_clock.h"
@@ -53,7 +54,7 @@ private:
     CVirtualClock& m_clock;
     bool m_open = true;
     std::uint32_t m_timeouts[5] = {};
-    std::int32_t m_baudRate = 19200;
+    std::int32_t m_baudRate = kLineBaudRate;
     std::uint8_t m_parity = 0;
     std::uint32_t m_parityCheck = 0;
     std::deque<std::uint8_t> m_input;   // what the programmer sent and nobody has read yet

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "posix/file_descriptor.h"
+#include "serial/programmer_line.h"
 #include "sim/programmer_model.h"
 
 struct SPtyHostOptions {
@@ -31,8 +32,8 @@ struct SPtyHostOptions {
 class CPtyHost {
 public:
     // The line rate that pacing follows.
-    static constexpr int kBaudRate = 19200;
-    static constexpr int kBitsPerByte = 10;   // start bit, 8 data bits, stop bit
+    static constexpr int kBaudRate = kLineBaudRate;
+    static constexpr int kBitsPerByte = kLineBitsPerByte;
     // How long `byteCount` bytes take on the line.
     static std::chrono::nanoseconds LineTime(std::uint64_t byteCount);
     // The most data bytes a USB adapter sends the host in one packet (FTDI: 64 less two status

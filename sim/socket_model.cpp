@@ -10,6 +10,7 @@
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
 #include "socket/socket_protocol.h"
+#include "socket/swapped_pairs.h"
 
 namespace {
 
@@ -17,11 +18,10 @@ namespace {
 constexpr std::uint8_t kSocketStatus[2] = {0x00, 0x00};
 
 
-constexpr std::size_t kBlockBytes = 32;
 // The socketed PIC18F252 holds 16384 program words: 1024 blocks of 16.
-constexpr int kChipProgramBlocks = 0x8000 / kBlockBytes;
-constexpr int kChipEepromPairs = 256 / 2;
-constexpr int kChipEepromBlocks = 256 / kBlockBytes;
+constexpr int kChipProgramBlocks = int(kProgramAreaSize / kSocketBlockBytes);
+constexpr int kChipEepromPairs = int(kEepromAreaSize / kSocketPairBytes);
+constexpr int kChipEepromBlocks = int(kEepromAreaSize / kSocketBlockBytes);
 constexpr std::uint8_t kPhaseDone = 0x00;   // the closing byte of each memory phase
 // What the programmer sends on its own after the eight-byte group: nine bytes that say the chip
 // took it, and cannot be mistaken for the group's own answer.
@@ -30,16 +30,6 @@ constexpr char kGroupTaken[] = "18F252 OK";
 // The selector sequence; its fourth byte names the register and can be anything.
 constexpr std::uint8_t kSelectorSequence[] = {kSelectorOpen, kSelectorBank, 0x00, 0x00, 0x00, 0x01};
 constexpr int kSelectorStep = 3;
-constexpr std::size_t kRegisterRows = 6;
-
-// The wire carries every pair odd byte first; the same swap undoes it.
-void SwapPairs(const std::uint8_t* from, std::size_t length, std::uint8_t* to)
-{
-    for (std::size_t k = 0; k + 1 < length; k += 2) {
-        to[k] = from[k + 1];
-        to[k + 1] = from[k];
-    }
-}
 
 std::uint8_t Sum(const std::uint8_t* bytes, std::size_t length)
 {
@@ -88,7 +78,7 @@ bool CProgrammerModel::OnSocketCommand(std::uint8_t command)
     case kWriteProgramCommand:
         Emit("cmd-Q", {command});
         m_socketUnit = 0;
-        Expect(kBlockBytes, &CProgrammerModel::OnProgramBlock);
+        Expect(kSocketBlockBytes, &CProgrammerModel::OnProgramBlock);
         break;
     case kVerifyProgramCommand:
         Emit("cmd-T", {command});
@@ -97,7 +87,7 @@ bool CProgrammerModel::OnSocketCommand(std::uint8_t command)
     case kWriteEepromCommand:
         Emit("cmd-i", {command});
         m_socketUnit = 0;
-        Expect(2, &CProgrammerModel::OnEepromPair);
+        Expect(kSocketPairBytes, &CProgrammerModel::OnEepromPair);
         break;
     case kVerifyEepromCommand:
         Emit("cmd-d", {command});
@@ -135,21 +125,21 @@ void CProgrammerModel::OnParameterBlock(const std::uint8_t* request, std::size_t
 
 void CProgrammerModel::OnProgramBlock(const std::uint8_t* request, std::size_t length)
 {
-    SwapPairs(request, length, chip.programMemory.data() + m_socketUnit * kBlockBytes);
+    CopySwappedPairs(request, length, chip.programMemory.data() + m_socketUnit * kSocketBlockBytes);
     // Each block is answered with itself, as the programmer took it.
     Emit("Q-block", std::vector<std::uint8_t>(request, request + length));
     if (++m_socketUnit < kChipProgramBlocks)
-        Expect(kBlockBytes, &CProgrammerModel::OnProgramBlock);
+        Expect(kSocketBlockBytes, &CProgrammerModel::OnProgramBlock);
     else if (!m_hungUp)
         Emit("Q-close", {kPhaseDone});
 }
 
 void CProgrammerModel::OnEepromPair(const std::uint8_t* request, std::size_t length)
 {
-    SwapPairs(request, length, chip.eeprom.data() + m_socketUnit * 2);
+    CopySwappedPairs(request, length, chip.eeprom.data() + m_socketUnit * kSocketPairBytes);
     Emit("i-pair", std::vector<std::uint8_t>(request, request + length));
     if (++m_socketUnit < kChipEepromPairs)
-        Expect(2, &CProgrammerModel::OnEepromPair);
+        Expect(kSocketPairBytes, &CProgrammerModel::OnEepromPair);
     else if (!m_hungUp)
         Emit("i-close", {kPhaseDone});
 }
@@ -158,9 +148,9 @@ void CProgrammerModel::StreamChipBlocks(const std::string& blockExchange,
                                         const std::uint8_t* memory, int blocks,
                                         const std::string& closingExchange)
 {
-    std::vector<std::uint8_t> block(kBlockBytes);
+    std::vector<std::uint8_t> block(kSocketBlockBytes);
     for (int b = 0; b < blocks && !m_hungUp; ++b) {
-        SwapPairs(memory + b * kBlockBytes, kBlockBytes, block.data());
+        CopySwappedPairs(memory + b * kSocketBlockBytes, kSocketBlockBytes, block.data());
         Emit(blockExchange, block);
     }
     if (!m_hungUp)
@@ -169,7 +159,7 @@ void CProgrammerModel::StreamChipBlocks(const std::string& blockExchange,
 
 void CProgrammerModel::OnEightByteGroup(const std::uint8_t* request, std::size_t length)
 {
-    SwapPairs(request, length, chip.eightByteGroup.data());
+    CopySwappedPairs(request, length, chip.eightByteGroup.data());
     // The group repeated, with its sum; then, unasked, the nine bytes that end the phase.
     std::vector<std::uint8_t> reply(request, request + length);
     reply.push_back(Sum(request, length));
@@ -181,7 +171,7 @@ void CProgrammerModel::OnEightByteGroup(const std::uint8_t* request, std::size_t
 void CProgrammerModel::OnRegisterValue(const std::uint8_t* request, std::size_t)
 {
     const std::vector<std::uint8_t> reply = {request[0], request[1], kPhaseDone};
-    if (chip.registers.size() < kRegisterRows) {
+    if (chip.registers.size() < std::size_t{kConfigurationRowCount}) {
         m_pendingValue = {request[0], request[1]};
         m_valuePending = true;
         Emit("p-value", reply);

@@ -1,8 +1,6 @@
 // The configuration phase: the opening selector sequence, the six register writes, and the
 // closing value.
 
-#include <iterator>
-
 #include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
@@ -10,22 +8,11 @@ namespace {
 
 constexpr int kOpeningZeros = 3;
 
-struct SRegisterRow {
-    std::uint8_t value[2];
-    std::uint8_t selector;
-};
-// In the order they go; selector 12 comes before 10.
-constexpr SRegisterRow kRegisterRows[] = {
-    {{0x22, 0x00}, 2}, {{0x0F, 0x06}, 4}, {{0x01, 0x00}, 6},
-    {{0x00, 0x81}, 8}, {{0x00, 0x00}, 12}, {{0x00, 0x0F}, 10},
-};
-constexpr int kRegisterCount = static_cast<int>(std::size(kRegisterRows));
-
 } // namespace
 
 bool CDeviceLink::WriteConfiguration()
 {
-    ReportProgress(EPhase::kConfiguration, 0, kRegisterCount);
+    ReportProgress(EPhase::kConfiguration, 0, kConfigurationRowCount);
     if (!SendCommand(kSelectorOpen)) {
         ShowError("Communication error 12a", kBoxIconHand);
         return false;
@@ -49,10 +36,10 @@ bool CDeviceLink::WriteConfiguration()
     }
 
     bool registersWritten = true;
-    for (int row = 0; row < kRegisterCount; ++row) {
-        registersWritten =
-            WriteRegister(kRegisterRows[row].value, kRegisterRows[row].selector) && registersWritten;
-        ReportProgress(EPhase::kConfiguration, row + 1, kRegisterCount);
+    for (int row = 0; row < kConfigurationRowCount; ++row) {
+        const SRegisterRow& written = kConfigurationRows[row];
+        registersWritten = WriteRegister(written.value, written.selector) && registersWritten;
+        ReportProgress(EPhase::kConfiguration, row + 1, kConfigurationRowCount);
     }
     if (!SendCommand(kValueCommand) || !registersWritten) {
         ShowError("Communication error 12e", kBoxIconHand);

@@ -5,15 +5,9 @@
 #include "socket/socket_protocol.h"
 #include "update/device_link.h"
 
-namespace {
-
-constexpr std::uint32_t kPairBytes = 2;
-
-} // namespace
-
 bool CDeviceLink::WriteDataEeprom()
 {
-    const SSocketArea pairs = {kEepromAreaOffset, kPairBytes, kEepromAreaSize / kPairBytes};
+    const SSocketArea pairs = {kEepromAreaOffset, kSocketPairBytes, kEepromAreaSize / kSocketPairBytes};
     return WriteSocketArea(kWriteEepromCommand, pairs, EPhase::kDataEepromWrite,
                            "Communication error 8a", "Communication error 8b");
 }

@@ -3,6 +3,7 @@
 // never disagree: command bytes and the fixed answers the road judges.
 
 #include <cstdint>
+#include <iterator>
 
 // Set-up
 constexpr std::uint8_t kSetupOpen = 0x88;
@@ -25,6 +26,18 @@ constexpr std::uint8_t kValueCommand = 'p';   // two value bytes follow, repeate
 constexpr std::uint8_t kSelectorOpen = 0x8E;  // a selector sequence begins
 constexpr std::uint8_t kSelectorBank = 0x30;  // its second byte
 constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
+
+// The configuration phase's register writes: a value and the selector of its register, in the
+// order they go (selector 12 comes before 10).
+struct SRegisterRow {
+    std::uint8_t value[2];
+    std::uint8_t selector;
+};
+constexpr SRegisterRow kConfigurationRows[] = {
+    {{0x22, 0x00}, 2}, {{0x0F, 0x06}, 4}, {{0x01, 0x00}, 6},
+    {{0x00, 0x81}, 8}, {{0x00, 0x00}, 12}, {{0x00, 0x0F}, 10},
+};
+constexpr int kConfigurationRowCount = static_cast<int>(std::size(kConfigurationRows));
 
 // The programmer's time to settle before the configuration phase, and after it.
 constexpr unsigned kBeforeConfigurationMs = 500;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+constexpr std::uint32_t kSocketPairBytes = 2;
 // A memory phase's block: 16 pairs.
 constexpr std::uint32_t kSocketBlockBytes = 32;
 constexpr std::int32_t kSocketBlockWords = 16;

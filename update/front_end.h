@@ -22,6 +22,7 @@ enum EBoxAnswer : int {
     kAnswerNo = 7,
 };
 inline constexpr unsigned kBoxButtonsMask = 0x0F;
+inline constexpr unsigned kBoxIconMask = 0xF0;
 
 // Whether a box of this style asks Yes or No.
 constexpr bool IsQuestion(unsigned style)

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "serial/programmer_line.h"
 #include "web/browser_wait.h"
 
 namespace {
-constexpr double kByteMs = 10.0 * 1000.0 / 19200.0;   // start bit, 8 data bits, stop bit
+constexpr double kByteMs = double(kLineBitsPerByte) * 1000.0 / kLineBaudRate;
 constexpr double kPaintEveryMs = 15.0;                // about one frame
 // A browser's timers are late by a millisecond or more (4 ms once they nest), so the pacer lets
 // the line run ahead of the clock by up to this much before it waits: the schedule is absolute,

@@ -15,12 +15,8 @@
 'use strict';
 
 (() => {
-  const kBoxOk = 0;
-  const kBoxYesNo = 4;
-  const kBoxIconHand = 16;
-  const kAnswerOk = 1;
-  const kAnswerYes = 6;
-  const kAnswerNo = 7;
+  // The box styles and answers are the C++ side's: BOX_STYLE and BOX_ANSWER come from
+  // box_styles.js, which the build writes from the procedure's own header.
   // The page's counterpart of the settings file: which granted port the last press used.
   const kPortKey = 'korvel.port';
 
@@ -34,64 +30,65 @@
   let updated = 0;            // programmers updated in this visit
   const ports = new Map();    // name shown -> SerialPort the user granted
 
-  function Announce(name, detail) {
+  function announce(name, detail) {
     document.dispatchEvent(new CustomEvent('korvel:' + name, { detail }));
   }
 
   // ---- The status group
 
-  function SetStatus(text) {
+  function setStatus(text) {
     $('status-line').textContent = text;
-    Announce('status', { text });
+    announce('status', { text });
   }
 
-  function SetDetail(text) {
+  function setDetail(text) {
     const line = $('detail-line');
     line.textContent = text;
     line.title = text;
     line.hidden = text === '';
-    Announce('detail', { text });
+    announce('detail', { text });
   }
 
-  function ShowProgress(fraction, text) {
+  function showProgress(fraction, text) {
     $('progress').hidden = false;
     $('status-picture').hidden = true;
     $('progress-bar').value = Math.round(fraction * 1000);
     $('progress-text').textContent = text;
   }
 
-  function HideProgress() {
+  function hideProgress() {
     $('progress').hidden = true;
     $('status-picture').hidden = false;
   }
 
   // A completed road's bar stays at its end and says so until the next press.
-  function ShowCompleted() {
+  function showCompleted() {
     if (!$('progress').hidden)
-      ShowProgress(1, texts.completedBar || '');
+      showProgress(1, texts.completedBar || '');
   }
 
   // The whole road's share and its text ("program memory write 37%, 0:42 left"), as the
   // module's progress service words it for every front end.
-  function ReportProgress(permille, text) {
-    ShowProgress(permille / 1000, text);
-    Announce('progress', { permille, text });
+  function reportProgress(permille, text) {
+    showProgress(permille / 1000, text);
+    announce('progress', { permille, text });
   }
 
   // ---- Boxes: modal dialogs with the procedure's text and buttons; the press waits for the
   // answer.
 
-  function MessageBox(text, style) {
+  function messageBox(text, style) {
     const box = $('box');
     $('box-text').textContent = text;
-    $('box-icon').hidden = (style & 0xF0) !== kBoxIconHand;
-    box.setAttribute('role', (style & 0xF0) === kBoxIconHand ? 'alertdialog' : 'dialog');
+    const stops = (style & BOX_STYLE.ICON_MASK) === BOX_STYLE.ICON_HAND;
+    $('box-icon').hidden = !stops;
+    box.setAttribute('role', stops ? 'alertdialog' : 'dialog');
     const buttons = $('box-buttons');
     buttons.replaceChildren();
-    const choices = (style & 0x0F) === kBoxYesNo
-      ? [['Yes', kAnswerYes], ['No', kAnswerNo]]
-      : [['OK', kAnswerOk]];
-    Announce('box', { text, style });
+    const choices = (style & BOX_STYLE.BUTTONS_MASK) === BOX_STYLE.YES_NO
+      ? [['Yes', BOX_ANSWER.YES], ['No', BOX_ANSWER.NO]]
+      : [['OK', BOX_ANSWER.OK]];
+    announce('box', { text, style });
     return new Promise((resolve) => {
       const answer = (value) => {
         box.removeEventListener('cancel', onCancel);
@@ -102,7 +99,7 @@
       const onCancel = (event) => {
         event.preventDefault();
         if (choices.length === 1)
-          answer(kAnswerOk);
+          answer(BOX_ANSWER.OK);
       };
       box.addEventListener('cancel', onCancel);
       for (const [label, value] of choices) {
@@ -117,7 +114,7 @@
     });
   }
 
-  function ShowAbout() {
+  function showAbout() {
     const about = $('about-box');
     about.showModal();
     $('about-ok').focus();
@@ -125,7 +122,7 @@
 
   // ---- The port: the browser's own chooser, and the ports granted on earlier visits.
 
-  function PortLabel(port) {
+  function portLabel(port) {
     const info = port.getInfo ? port.getInfo() : {};
     const hex = (n) => n.toString(16).padStart(4, '0');
     const base = info.usbVendorId !== undefined
@@ -140,15 +137,15 @@
     return name;
   }
 
-  function Grant(port) {
-    const name = PortLabel(port);
+  function grant(port) {
+    const name = portLabel(port);
     ports.set(name, port);
     if (korvel)
-      korvel.webSerial.Grant(name, port);
+      korvel.webSerial.grant(name, port);
     return name;
   }
 
-  function ChoosePort(name) {
+  function choosePort(name) {
     portName = name;
     $('port-name').textContent = name || 'none chosen yet';
     try {
@@ -159,23 +156,23 @@
     }
   }
 
-  async function OnComSettings() {
+  async function onComSettings() {
     if (pressing || !serial)
       return;
     try {
-      ChoosePort(Grant(await serial.requestPort()));
+      choosePort(grant(await serial.requestPort()));
       $('use-simulated').checked = false;
-      ShowSimulatedOptions();
+      showSimulatedOptions();
     } catch (error) {
       // The chooser was dismissed: the port stays as it was.
     }
   }
 
-  async function RememberGrantedPorts() {
+  async function rememberGrantedPorts() {
     if (!serial)
       return;
     for (const port of await serial.getPorts())
-      Grant(port);
+      grant(port);
     let stored = '';
     try {
       stored = localStorage.getItem(kPortKey) || '';
@@ -183,23 +180,23 @@
       stored = '';
     }
     if (ports.has(stored))
-      ChoosePort(stored);
+      choosePort(stored);
     else if (ports.size)
-      ChoosePort(ports.keys().next().value);
+      choosePort(ports.keys().next().value);
     serial.addEventListener('connect', (event) => {
       if (event.target && event.target !== serial)
-        Grant(event.target);
+        grant(event.target);
     });
   }
 
   // ---- The press
 
-  function RefuseLeaving(event) {
+  function refuseLeaving(event) {
     event.preventDefault();
     event.returnValue = '';
   }
 
-  function SetPressing(on) {
+  function setPressing(on) {
     pressing = on;
     // The window takes no input during a press; its boxes take theirs. The update button
     // keeps its look: it is never greyed.
@@ -208,17 +205,17 @@
     $('update').setAttribute('aria-disabled', on ? 'true' : 'false');
     $('window').setAttribute('aria-busy', on ? 'true' : 'false');
     if (on)
-      window.addEventListener('beforeunload', RefuseLeaving);
+      window.addEventListener('beforeunload', refuseLeaving);
     else
-      window.removeEventListener('beforeunload', RefuseLeaving);
+      window.removeEventListener('beforeunload', refuseLeaving);
   }
 
-  async function OnUpdate() {
+  async function onUpdate() {
     if (pressing || !korvel)
       return;
-    SetPressing(true);
-    SetDetail('');
-    HideProgress();
+    setPressing(true);
+    setDetail('');
+    hideProgress();
     $('update-another').hidden = true;
     let upgraded = false;
     try {
@@ -229,55 +226,55 @@
                                       [socket ? 1 : 0, paced ? 1 : 0], { async: true });
         // Trying it out, a user wants to see that the firmware did arrive.
         if (upgraded)
-          SetDetail(korvel.ccall('KorvelSimulatedMemories', 'string', [], []));
+          setDetail(korvel.ccall('KorvelSimulatedMemories', 'string', [], []));
       } else {
         upgraded = await korvel.ccall('KorvelPressPort', 'number', ['string'], [portName],
                                       { async: true });
       }
     } finally {
       if (upgraded) {
-        ShowCompleted();
-        ShowUpdated(updated + 1);
+        showCompleted();
+        showUpdated(updated + 1);
       } else {
-        HideProgress();
+        hideProgress();
       }
-      SetPressing(false);
-      Announce('press-end', { upgraded: !!upgraded, updated });
+      setPressing(false);
+      announce('press-end', { upgraded: !!upgraded, updated });
     }
   }
 
   // ---- More than one programmer: after a completed press, one click chooses the next port and
   // starts its press; the page stays as it is, and counts.
 
-  function ShowUpdated(count) {
+  function showUpdated(count) {
     updated = count;
     $('updated-count').textContent = `Programmers updated in this visit: ${count}`;
     $('update-another').hidden = false;
     $('another').hidden = false;
   }
 
-  async function OnUpdateAnother() {
+  async function onUpdateAnother() {
     if (pressing || !korvel)
       return;
     if (!$('use-simulated').checked) {
       if (!serial)
         return;
       try {
-        ChoosePort(Grant(await serial.requestPort()));
+        choosePort(grant(await serial.requestPort()));
       } catch (error) {
         return;   // the chooser was dismissed: nothing starts
       }
     }
-    await OnUpdate();
+    await onUpdate();
   }
 
-  function ShowSimulatedOptions() {
+  function showSimulatedOptions() {
     $('simulated-options').hidden = !$('use-simulated').checked;
   }
 
   // ---- Start-up
 
-  function ShowTexts(texts) {
+  function showTexts(texts) {
     for (const element of document.querySelectorAll('[data-text]')) {
       const text = texts[element.dataset.text];
       if (text)
@@ -298,7 +295,7 @@
     }
   }
 
-  function ExplainMissingSerial() {
+  function explainMissingSerial() {
     if (serial)
       return;
     $('no-serial-why').textContent = window.isSecureContext
@@ -310,26 +307,26 @@
     $('use-simulated').checked = true;
   }
 
-  async function Start() {
-    ExplainMissingSerial();
-    ShowSimulatedOptions();
-    $('use-simulated').addEventListener('change', ShowSimulatedOptions);
-    $('com-settings').addEventListener('click', OnComSettings);
-    $('about').addEventListener('click', ShowAbout);
+  async function start() {
+    explainMissingSerial();
+    showSimulatedOptions();
+    $('use-simulated').addEventListener('change', showSimulatedOptions);
+    $('com-settings').addEventListener('click', onComSettings);
+    $('about').addEventListener('click', showAbout);
     $('about-ok').addEventListener('click', () => $('about-box').close());
-    $('update').addEventListener('click', OnUpdate);
-    $('update-another').addEventListener('click', OnUpdateAnother);
+    $('update').addEventListener('click', onUpdate);
+    $('update-another').addEventListener('click', onUpdateAnother);
 
-    korvel = await LoadModule();
+    korvel = await loadModule();
     for (const [name, port] of ports)
-      korvel.webSerial.Grant(name, port);
+      korvel.webSerial.grant(name, port);
     texts = JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], []));
-    ShowTexts(texts);
-    await RememberGrantedPorts();
+    showTexts(texts);
+    await rememberGrantedPorts();
     $('update').disabled = false;
     $('window').setAttribute('aria-busy', 'false');
     performance.mark('korvel-ready');
-    Announce('ready', {});
+    announce('ready', {});
   }
 
   // ---- The module, and what the page needs when it does not load
@@ -339,24 +336,24 @@
     policyRefused = policyRefused || event.effectiveDirective || event.violatedDirective;
   });
 
-  class CLoadFailure extends Error {}
+  class LoadFailure extends Error {}
 
-  async function LoadModule() {
+  async function loadModule() {
     try {
       if (typeof createKorvelModule !== 'function')
         throw new Error('korvel.js did not load');
       return await createKorvelModule({
-        page: { MessageBox, SetStatus, SetDetail, ReportProgress },
+        page: { messageBox, setStatus, setDetail, reportProgress },
         // Emscripten's own words go to the console; the page says what it needs.
         printErr: (text) => console.warn(text),
       });
     } catch (error) {
-      throw new CLoadFailure(String(error && error.message || error));
+      throw new LoadFailure(String(error && error.message || error));
     }
   }
 
   // What the page needs, in plain words, for why the module did not load.
-  function LoadFailureText(reason) {
+  function loadFailureText(reason) {
     const fix = 'Serve the folder over http or https (scripts/web serves it on ' +
       'http://127.0.0.1:8000/); a server that sends a Content-Security-Policy must allow ' +
       "WebAssembly with script-src 'self' 'wasm-unsafe-eval' (README: Hosting the page).";
@@ -369,18 +366,18 @@
     return [`The page could not load its updater (korvel.wasm): ${reason}.`, fix];
   }
 
-  Start().catch((error) => {
-    if (!(error instanceof CLoadFailure)) {
+  start().catch((error) => {
+    if (!(error instanceof LoadFailure)) {
       $('status-line').textContent = 'The page could not start: ' + error;
       return;
     }
-    const [why, fix] = LoadFailureText(error.message);
+    const [why, fix] = loadFailureText(error.message);
     $('load-failure-why').textContent = why;
     $('load-failure-fix').textContent = fix;
     $('load-failure').hidden = false;
     $('controls').hidden = true;   // nothing there works without the module
     $('status-line').textContent = 'The page could not start.';
     $('window').setAttribute('aria-busy', 'false');
-    Announce('load-failed', { text: why + ' ' + fix });
+    announce('load-failed', { text: why + ' ' + fix });
   });
 })();

@@ -28,8 +28,6 @@ namespace {
 // enough for the socket road.
 constexpr unsigned kBootloaderRoadVersion = 130;
 constexpr unsigned kSocketRoadVersion = 120;
-// The bootloader keeps its own first 512 bytes; the road writes program memory after them.
-constexpr std::size_t kBootloaderAreaSize = 0x200;
 
 std::string JsonText(const std::string& text)
 {

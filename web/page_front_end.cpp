@@ -9,19 +9,19 @@ namespace {
 // The page hands the module an object `page` with these operations when it creates it.
 // clang-format off
 EM_ASYNC_JS(int, PageMessageBox, (const char* text, unsigned style), {
-    return await Module.page.MessageBox(UTF8ToString(text), style);
+    return await Module.page.messageBox(UTF8ToString(text), style);
 });
 
 EM_JS(void, PageSetStatus, (const char* text), {
-    Module.page.SetStatus(UTF8ToString(text));
+    Module.page.setStatus(UTF8ToString(text));
 });
 
 EM_JS(void, PageSetDetail, (const char* text), {
-    Module.page.SetDetail(UTF8ToString(text));
+    Module.page.setDetail(UTF8ToString(text));
 });
 
 EM_JS(void, PageReportProgress, (int permille, const char* text), {
-    Module.page.ReportProgress(permille, UTF8ToString(text));
+    Module.page.reportProgress(permille, UTF8ToString(text));
 });
 // clang-format on
 

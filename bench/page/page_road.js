@@ -25,11 +25,12 @@ const args = process.argv.slice(2);
 for (let i = 0; i < args.length; i += 2)
   options[args[i].replace(/^--/, '')] = args[i + 1];
 
-async function Main() {
+async function main() {
   const site = path.resolve(options.site);
   let bytes = 0;
   let gzipped = 0;
-  for (const name of ['index.html', 'korvel.js', 'korvel.wasm', 'page.js', 'page.css']) {
+  const files = ['index.html', 'korvel.js', 'korvel.wasm', 'box_styles.js', 'page.js', 'page.css'];
+  for (const name of files) {
     const body = fs.readFileSync(path.join(site, name));
     bytes += body.length;
     gzipped += zlib.gzipSync(body, { level: 9 }).length;
@@ -37,15 +38,15 @@ async function Main() {
   console.log(`transfer-bytes ${bytes}`);
   console.log(`transfer-gzip-bytes ${gzipped}`);
 
-  const served = await harness.ServeSite(site);
+  const served = await harness.serveSite(site);
   const simulatorArgs = ['-q', '--pace', '--firmware-version', options['firmware-version'] || '130'];
-  const simulator = await harness.StartSimulator(options.simulator, simulatorArgs);
-  const bridge = await harness.StartBridge(simulator.link);
-  const replaySimulator = await harness.StartSimulator(options.simulator, simulatorArgs);
-  const replayBridge = await harness.StartBridge(replaySimulator.link);
-  const browser = await harness.LaunchBrowser();
+  const simulator = await harness.startSimulator(options.simulator, simulatorArgs);
+  const bridge = await harness.startBridge(simulator.link);
+  const replaySimulator = await harness.startSimulator(options.simulator, simulatorArgs);
+  const replayBridge = await harness.startBridge(replaySimulator.link);
+  const browser = await harness.launchBrowser();
   try {
-    const { page } = await harness.OpenPage(browser, served.url, { bridgeUrl: bridge.url });
+    const { page } = await harness.openPage(browser, served.url, { bridgeUrl: bridge.url });
     const readyMs = await page.evaluate(() => new Promise((resolve) => {
       // The page may be ready already: then the time it became so is in the performance log.
       const mark = performance.getEntriesByName('korvel-ready')[0];
@@ -55,7 +56,7 @@ async function Main() {
         document.addEventListener('korvel:ready', () => resolve(performance.now()));
     }));
     console.log(`ready-ms ${readyMs.toFixed(1)}`);
-    const replay = ReplaySeconds(browser, served.url, replayBridge.url,
+    const replay = replaySeconds(browser, served.url, replayBridge.url,
                                  JSON.parse(fs.readFileSync(options.replay, 'utf8')));
     await page.click('#com-settings');
     await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB'));
@@ -72,25 +73,25 @@ async function Main() {
     await page.waitForFunction(() => window.korvelPressSeconds !== undefined, null,
                                { timeout: 180000, polling: 50 });
     const seconds = await page.evaluate(() => window.korvelPressSeconds);
-    const events = await harness.Events(page);
+    const events = await harness.recordedEvents(page);
     console.log(`press-seconds ${seconds.toFixed(6)}`);
     console.log(`line-bytes ${bridge.relayed.toSimulator + bridge.relayed.toPage}`);
     console.log(`upgraded ${events.includes('end:upgraded') ? 1 : 0}`);
     console.log(`replay-seconds ${(await replay).toFixed(6)}`);
   } finally {
     await browser.close();
-    await bridge.Close();
-    await replayBridge.Close();
-    await simulator.Stop();
-    await replaySimulator.Stop();
-    served.Close();
+    await bridge.close();
+    await replayBridge.close();
+    await simulator.stop();
+    await replaySimulator.stop();
+    served.close();
   }
 }
 
 // The bare replay, in a page of its own: the stand-in's port opened, then each request written
 // and its reply read in full, with no pauses.
-async function ReplaySeconds(browser, url, bridgeUrl, exchanges) {
-  const { page } = await harness.OpenPage(browser, url, { bridgeUrl });
+async function replaySeconds(browser, url, bridgeUrl, exchanges) {
+  const { page } = await harness.openPage(browser, url, { bridgeUrl });
   return page.evaluate(async (script) => {
     const port = await navigator.serial.requestPort();
     await port.open({ baudRate: 19200 });
@@ -116,7 +117,7 @@ async function ReplaySeconds(browser, url, bridgeUrl, exchanges) {
   }, exchanges);
 }
 
-Main().catch((error) => {
+main().catch((error) => {
   console.error(`page_road.js: ${error.stack || error}`);
   process.exit(1);
 });

@@ -21,6 +21,7 @@
 #include "serial/mode_text.h"
 #include "serial/posix/port_door.h"
 #include "serial/posix/port_guard.h"
+#include "serial/programmer_line.h"
 #include "serial/posix/serial_flags.h"
 
 namespace {
@@ -236,7 +237,7 @@ struct CComPort::SOpenState {
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
 {
-    OpenWith(portName, 19200, 8, 0, 0, 0);
+    OpenWith(portName, kLineBaudRate, kLineDataBits, kLineParityCheck, kLineParity, kLineStopBits);
 }
 
 CComPort::~CComPort()

@@ -14,6 +14,7 @@
 
 #include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
+#include "serial/programmer_line.h"
 #include "serial/web/web_open_error.h"
 
 namespace {
@@ -23,14 +24,14 @@ constexpr std::intptr_t kClosedHandle = 0;
 // clang-format off
 EM_ASYNC_JS(int, WebSerialOpen, (const char* name, int baudRate, int byteSize, int parityCheck,
                                  int parity, int stopBits), {
-    return await Module.webSerial.Open(UTF8ToString(name),
+    return await Module.webSerial.open(UTF8ToString(name),
                                        { baudRate, byteSize, parityCheck, parity, stopBits });
 });
 
 // The last failed open's DOMException name (`message` 0) or message (1), in memory the caller
 // frees.
 EM_JS(char*, WebSerialOpenError, (int message), {
-    const error = Module.webSerial.LastOpenError();
+    const error = Module.webSerial.lastOpenError();
     const text = message ? error.message : error.name;
     const size = lengthBytesUTF8(text) + 1;
     const memory = _malloc(size);
@@ -39,26 +40,26 @@ EM_JS(char*, WebSerialOpenError, (int message), {
 });
 
 EM_ASYNC_JS(void, WebSerialClose, (int handle), {
-    await Module.webSerial.Close(handle);
+    await Module.webSerial.close(handle);
 });
 
 // Takes up to `count` received bytes: the count taken, -1 when the line has ended and holds
 // nothing more.
 EM_JS(int, WebSerialTake, (int handle, std::uint8_t* buffer, int count), {
-    const line = Module.webSerial.Line(handle);
-    return line ? line.Take(HEAPU8.subarray(buffer, buffer + count), count) : -1;
+    const line = Module.webSerial.line(handle);
+    return line ? line.take(HEAPU8.subarray(buffer, buffer + count), count) : -1;
 });
 
 // Returns when bytes arrive, the line ends, or `ms` pass (negative: no time limit).
 EM_ASYNC_JS(void, WebSerialWaitForBytes, (int handle, double ms), {
-    const line = Module.webSerial.Line(handle);
+    const line = Module.webSerial.line(handle);
     if (line)
-        await line.WaitForBytes(ms);
+        await line.waitForBytes(ms);
 });
 
 EM_ASYNC_JS(int, WebSerialWrite, (int handle, const std::uint8_t* buffer, int count,
                                   double timeoutMs), {
-    return await Module.webSerial.Write(handle, HEAPU8.slice(buffer, buffer + count), timeoutMs);
+    return await Module.webSerial.write(handle, HEAPU8.slice(buffer, buffer + count), timeoutMs);
 });
 
 // Moves the lines named by `which` (1 DTR, 2 RTS, 4 break) to `asserted`.
@@ -67,24 +68,24 @@ EM_ASYNC_JS(int, WebSerialSetSignals, (int handle, int which, int asserted), {
     if (which & 1) signals.dataTerminalReady = !!asserted;
     if (which & 2) signals.requestToSend = !!asserted;
     if (which & 4) signals.break = !!asserted;
-    return await Module.webSerial.SetSignals(handle, signals) ? 1 : 0;
+    return await Module.webSerial.setSignals(handle, signals) ? 1 : 0;
 });
 
 EM_JS(void, WebSerialPurgeInput, (int handle), {
-    const line = Module.webSerial.Line(handle);
+    const line = Module.webSerial.line(handle);
     if (line)
-        line.Purge();
+        line.purge();
 });
 
 // The line setting `field` of an open port, or -1.
 EM_JS(int, WebSerialSetting, (int handle, const char* field), {
-    const line = Module.webSerial.Line(handle);
+    const line = Module.webSerial.line(handle);
     return line ? line.settings[UTF8ToString(field)] : -1;
 });
 
 EM_ASYNC_JS(int, WebSerialReconfigure, (int handle, int baudRate, int byteSize, int parityCheck,
                                         int parity, int stopBits), {
-    return await Module.webSerial.Reconfigure(handle,
+    return await Module.webSerial.reconfigure(handle,
                                               { baudRate, byteSize, parityCheck, parity, stopBits })
         ? 1 : 0;
 });
@@ -157,7 +158,7 @@ struct CComPort::SOpenState {};
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
 {
-    OpenWith(portName, 19200, 8, 0, 0, 0);
+    OpenWith(portName, kLineBaudRate, kLineDataBits, kLineParityCheck, kLineParity, kLineStopBits);
 }
 
 CComPort::~CComPort()

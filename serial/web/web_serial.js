@@ -15,17 +15,17 @@ Module['webSerial'] = (() => {
   // Granted ports whose adapter has been pulled out since. Opening one fails as the system
   // refuses a device in use, so the page would blame another program; it says what happened.
   const unplugged = new WeakSet();
-  const OnUnplugged = (event) => unplugged.add(event.currentTarget);
-  const OnPluggedIn = (event) => unplugged.delete(event.currentTarget);
+  const onUnplugged = (event) => unplugged.add(event.currentTarget);
+  const onPluggedIn = (event) => unplugged.delete(event.currentTarget);
   const lines = new Map();     // handle -> open line
   let nextHandle = 1;
-  let lastOpenError = { name: '', message: '' };
+  let openError = { name: '', message: '' };
 
   // Web Serial's words for the settings CComPort passes by number.
   const kParities = ['none', 'odd', 'even'];   // mark and space: Web Serial has neither
   const kStopBits = { 0: 1, 2: 2 };             // one and a half: neither
 
-  function LineOptions(settings) {
+  function lineOptions(settings) {
     const parity = kParities[settings.parity];
     const stopBits = kStopBits[settings.stopBits];
     if (parity === undefined || stopBits === undefined || (settings.byteSize !== 7 && settings.byteSize !== 8))
@@ -33,28 +33,28 @@ Module['webSerial'] = (() => {
     return { baudRate: settings.baudRate, dataBits: settings.byteSize, stopBits, parity, flowControl: 'none' };
   }
 
-  class CLine {
+  class SerialLine {
     constructor(port, settings) {
       this.port = port;
       this.settings = settings;
       this.chunks = [];        // received, not yet taken
       this.queued = 0;
       this.ended = false;      // the reader is gone: unplugged, or the stream ended
-      this.wake = null;        // resolves the read waiting for bytes
+      this.resolveWait = null; // resolves the read waiting for bytes
       this.reader = null;
       this.writer = null;
-      this.pump = null;
-      this.onLost = (event) => { if (!event.target || event.target === port) this.End(); };
+      this.pumping = null;
+      this.onLost = (event) => { if (!event.target || event.target === port) this.end(); };
     }
 
-    End() {
+    end() {
       this.ended = true;
-      this.Wake();
+      this.wake();
     }
 
-    Wake() {
-      const wake = this.wake;
-      this.wake = null;
+    wake() {
+      const wake = this.resolveWait;
+      this.resolveWait = null;
       if (wake)
         wake();
     }
@@ -62,7 +62,7 @@ Module['webSerial'] = (() => {
     // Reads until the port is closed or lost. A framing, parity or overrun error ends one
     // stream and the port hands out a new one; a lost device leaves no stream at all, and a
     // stream that simply ends (done) is a line that will give nothing more.
-    async Pump() {
+    async pump() {
       let stream = null;
       while (!this.ended && this.port.readable && this.port.readable !== stream) {
         stream = this.port.readable;
@@ -77,7 +77,7 @@ Module['webSerial'] = (() => {
             if (value && value.length) {
               this.chunks.push(value);
               this.queued += value.length;
-              this.Wake();
+              this.wake();
             }
           }
         } catch (error) {
@@ -87,28 +87,28 @@ Module['webSerial'] = (() => {
           this.reader = null;
         }
       }
-      this.End();
+      this.end();
     }
 
-    async Start() {
-      const options = LineOptions(this.settings);
+    async start() {
+      const options = lineOptions(this.settings);
       await this.port.open(options);
       await this.port.setSignals({ dataTerminalReady: true, requestToSend: true });
       this.writer = this.port.writable.getWriter();
       this.port.addEventListener('disconnect', this.onLost);
       if (navigator.serial)
         navigator.serial.addEventListener('disconnect', this.onLost);
-      this.pump = this.Pump();
+      this.pumping = this.pump();
     }
 
-    async Stop() {
+    async stop() {
       this.ended = true;
       this.port.removeEventListener('disconnect', this.onLost);
       if (navigator.serial)
         navigator.serial.removeEventListener('disconnect', this.onLost);
       try { if (this.reader) await this.reader.cancel(); } catch (error) { /* lost already */ }
-      this.Wake();
-      await this.pump;
+      this.wake();
+      await this.pumping;
       try { if (this.writer) this.writer.releaseLock(); } catch (error) { /* lost already */ }
       this.writer = null;
       try { await this.port.close(); } catch (error) { /* a lost device cannot be closed */ }
@@ -116,7 +116,7 @@ Module['webSerial'] = (() => {
 
     // Copies up to `count` received bytes to `target`; -1 when nothing is left and nothing
     // more can come.
-    Take(target, count) {
+    take(target, count) {
       if (this.queued === 0)
         return this.ended ? -1 : 0;
       let taken = 0;
@@ -135,16 +135,16 @@ Module['webSerial'] = (() => {
     }
 
     // Resolves when bytes arrive, the line ends or `ms` pass (never, for a negative `ms`).
-    WaitForBytes(ms) {
+    waitForBytes(ms) {
       if (this.queued > 0 || this.ended)
         return Promise.resolve();
       return new Promise((resolve) => {
-        const timer = ms >= 0 ? setTimeout(() => this.Wake(), ms) : null;
-        this.wake = () => { clearTimeout(timer); resolve(); };
+        const timer = ms >= 0 ? setTimeout(() => this.wake(), ms) : null;
+        this.resolveWait = () => { clearTimeout(timer); resolve(); };
       });
     }
 
-    Purge() {
+    purge() {
       this.chunks = [];
       this.queued = 0;
     }
@@ -152,61 +152,61 @@ Module['webSerial'] = (() => {
 
   return {
     // The page's side: the ports the user granted, by the names the page shows.
-    Grant(name, port) {
+    grant(name, port) {
       granted.set(name, port);
-      port.addEventListener('disconnect', OnUnplugged);
-      port.addEventListener('connect', OnPluggedIn);
+      port.addEventListener('disconnect', onUnplugged);
+      port.addEventListener('connect', onPluggedIn);
     },
-    Revoke(name) { granted.delete(name); },
-    GrantedPort(name) { return granted.get(name); },
+    revoke(name) { granted.delete(name); },
+    grantedPort(name) { return granted.get(name); },
 
     // CComPort's side. Resolves to a handle (> 0), or 0 with the reason kept for
-    // LastOpenError.
-    async Open(name, settings) {
+    // lastOpenError.
+    async open(name, settings) {
       const port = granted.get(name);
       if (!port) {
-        lastOpenError = { name: 'NotFoundError', message: name ? 'no port of that name has been chosen in this browser'
-                                                                : 'no port has been chosen yet' };
+        openError = { name: 'NotFoundError', message: name ? 'no port of that name has been chosen in this browser'
+                                                            : 'no port has been chosen yet' };
         return 0;
       }
       if (unplugged.has(port)) {
-        lastOpenError = { name: 'NotFoundError', message: 'its adapter has been unplugged' };
+        openError = { name: 'NotFoundError', message: 'its adapter has been unplugged' };
         return 0;
       }
-      if (!LineOptions(settings)) {
-        lastOpenError = { name: 'NotSupportedError', message: 'Web Serial cannot set these line settings' };
+      if (!lineOptions(settings)) {
+        openError = { name: 'NotSupportedError', message: 'Web Serial cannot set these line settings' };
         return 0;
       }
-      const line = new CLine(port, settings);
+      const line = new SerialLine(port, settings);
       try {
-        await line.Start();
+        await line.start();
       } catch (error) {
-        lastOpenError = { name: (error && error.name) || 'Error', message: (error && error.message) || String(error) };
-        if (line.writer || line.pump)
-          await line.Stop();
+        openError = { name: (error && error.name) || 'Error', message: (error && error.message) || String(error) };
+        if (line.writer || line.pumping)
+          await line.stop();
         return 0;
       }
       const handle = nextHandle++;
       lines.set(handle, line);
       return handle;
     },
-    LastOpenError() { return lastOpenError; },
-    async Close(handle) {
+    lastOpenError() { return openError; },
+    async close(handle) {
       const line = lines.get(handle);
       lines.delete(handle);
       if (line)
-        await line.Stop();
+        await line.stop();
     },
-    Line(handle) { return lines.get(handle); },
+    line(handle) { return lines.get(handle); },
     // The settings of an open port change only by opening it again with them.
-    async Reconfigure(handle, settings) {
+    async reconfigure(handle, settings) {
       const line = lines.get(handle);
-      if (!line || !LineOptions(settings))
+      if (!line || !lineOptions(settings))
         return false;
-      await line.Stop();
-      const again = new CLine(line.port, settings);
+      await line.stop();
+      const again = new SerialLine(line.port, settings);
       try {
-        await again.Start();
+        await again.start();
       } catch (error) {
         lines.delete(handle);
         return false;
@@ -214,7 +214,7 @@ Module['webSerial'] = (() => {
       lines.set(handle, again);
       return true;
     },
-    async Write(handle, bytes, timeoutMs) {
+    async write(handle, bytes, timeoutMs) {
       const line = lines.get(handle);
       if (!line || line.ended || !line.writer)
         return -1;
@@ -226,13 +226,13 @@ Module['webSerial'] = (() => {
       try {
         return await Promise.race([line.writer.write(bytes).then(() => bytes.length), timedOut]);
       } catch (error) {
-        line.End();
+        line.end();
         return -1;
       } finally {
         clearTimeout(timer);
       }
     },
-    async SetSignals(handle, signals) {
+    async setSignals(handle, signals) {
       const line = lines.get(handle);
       if (!line || line.ended)
         return false;

@@ -13,7 +13,11 @@
 #include <memory>
 #include <mutex>
 
+#include "serial/programmer_line.h"
 #include "serial/win32/port_claim.h"
+
+// The programmer's line in the driver's own terms.
+static_assert(kLineBaudRate == CBR_19200 && kLineParity == NOPARITY && kLineStopBits == ONESTOPBIT);
 
 namespace {
 
@@ -196,7 +200,7 @@ struct CComPort::SOpenState {
 };
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle) {
-    OpenWith(portName, 19200, 8, 0, NOPARITY, ONESTOPBIT);
+    OpenWith(portName, kLineBaudRate, kLineDataBits, kLineParityCheck, kLineParity, kLineStopBits);
 }
 
 CComPort::~CComPort() { Close(); }

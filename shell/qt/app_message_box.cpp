@@ -9,12 +9,11 @@
 
 namespace {
 
-constexpr unsigned kIconMask = 0xF0;
 constexpr unsigned kIconQuestion = 0x20;
 
 QMessageBox::Icon IconFor(unsigned style)
 {
-    switch (style & kIconMask) {
+    switch (style & kBoxIconMask) {
     case kBoxIconHand: return QMessageBox::Critical;
     case kIconQuestion: return QMessageBox::Question;
     case kBoxIconExclamation: return QMessageBox::Warning;

@@ -27,58 +27,58 @@ const kSocketTexts = ['status:Connecting....', kQuestion, 'status:Upgrading.... 
                       'box0:Upgrade completed! Remove power and put PIC18F252 in DIL socket.'];
 
 // What a press showed, without the detail line's own events.
-function Shown(events) {
+function shown(events) {
   return events.filter((event) => !event.startsWith('detail:'));
 }
 
-function Detail(events) {
+function detail(events) {
   const details = events.filter((event) => event.startsWith('detail:'));
   return details.length ? details[details.length - 1].slice('detail:'.length) : '';
 }
 
-async function Shot(page, name) {
+async function shot(page, name) {
   fs.mkdirSync(options.shots, { recursive: true });
   await page.screenshot({ path: path.join(options.shots, `${caseName}-${name}.png`), fullPage: true });
 }
 
 // The simulator's dump, compared with the firmware the build carries, by the same script the
 // Windows tests use.
-function AssertDumpEqualsImage(simulator, road) {
+function assertDumpEqualsImage(simulator, road) {
   const result = childProcess.spawnSync('python3', [options.compare, options.firmware,
                                                      simulator.dump, road], { encoding: 'utf8' });
   assert.equal(result.status, 0, result.stdout + result.stderr);
 }
 
 // A simulator, the bridge, the served page and a browser, for one case.
-async function WithBridge(simulatorArgs, body, pageOptions = {}) {
-  const site = await harness.ServeSite(path.resolve(options.site));
-  const simulator = await harness.StartSimulator(options.simulator, ['-q', ...simulatorArgs]);
-  const bridge = await harness.StartBridge(simulator.link);
-  const browser = await harness.LaunchBrowser();
+async function withBridge(simulatorArgs, body, pageOptions = {}) {
+  const site = await harness.serveSite(path.resolve(options.site));
+  const simulator = await harness.startSimulator(options.simulator, ['-q', ...simulatorArgs]);
+  const bridge = await harness.startBridge(simulator.link);
+  const browser = await harness.launchBrowser();
   try {
-    const opened = await harness.OpenPage(browser, site.url, { bridgeUrl: bridge.url, ...pageOptions });
+    const opened = await harness.openPage(browser, site.url, { bridgeUrl: bridge.url, ...pageOptions });
     await body(opened.page, simulator, bridge);
     assert.deepEqual(opened.problems, [], 'the page raised errors');
   } finally {
     await browser.close();
-    await bridge.Close();
-    await simulator.Stop();
-    site.Close();
+    await bridge.close();
+    await simulator.stop();
+    site.close();
   }
 }
 
-async function WithoutBridge(body, pageOptions = {}) {
-  const site = await harness.ServeSite(path.resolve(options.site), pageOptions.headers);
-  const browser = await harness.LaunchBrowser(pageOptions.browserArgs || []);
+async function withoutBridge(body, pageOptions = {}) {
+  const site = await harness.serveSite(path.resolve(options.site), pageOptions.headers);
+  const browser = await harness.launchBrowser(pageOptions.browserArgs || []);
   try {
     const url = pageOptions.url ? pageOptions.url(site) : site.url;
-    const opened = await harness.OpenPage(browser, url, pageOptions);
+    const opened = await harness.openPage(browser, url, pageOptions);
     await body(opened.page);
     if (!pageOptions.allowProblems)
       assert.deepEqual(opened.problems, [], 'the page raised errors');
   } finally {
     await browser.close();
-    site.Close();
+    site.close();
   }
 }
 
@@ -87,11 +87,11 @@ const kDemonstration = 'This build carries a demonstration image, not KORVEL fir
 const kCompletion = 'Upgrade completed! Remove power and put PIC18F252 in DIL socket.';
 
 // Whether this build carries the demonstration image, as its configuration says.
-function CarriesDemonstration() {
+function carriesDemonstration() {
   return path.basename(options.firmware) === 'demo-firmware.hex';
 }
 
-async function ChoosePort(page) {
+async function choosePort(page) {
   await page.click('#com-settings');
   await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB serial'));
 }
@@ -100,24 +100,24 @@ const cases = {
   // The bootloader road through the browser's serial port: the programmer ends up holding the
   // image, the page shows the road's texts in order, and the port was opened as the line needs.
   async 'bootloader-road'() {
-    await WithBridge([], async (page, simulator) => {
-      await Shot(page, 'idle');
+    await withBridge([], async (page, simulator) => {
+      await shot(page, 'idle');
       // Beside the button: the demonstration image's warning; the button is named the word.
-      assert.equal(await page.isVisible('#demonstration'), CarriesDemonstration());
-      if (CarriesDemonstration())
+      assert.equal(await page.isVisible('#demonstration'), carriesDemonstration());
+      if (carriesDemonstration())
         assert.equal(await page.textContent('#demonstration'), kDemonstration);
       await page.getByRole('button', { name: 'Update', exact: true }).waitFor();
       assert.equal(await page.textContent('#update'), 'U P D A T E');
-      await ChoosePort(page);
+      await choosePort(page);
       await page.click('#update');
-      await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
+      await harness.waitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
       await page.waitForFunction(() => document.getElementById('progress-bar').value > 100);
-      await Shot(page, 'progress');
-      await harness.WaitForPressEnd(page);
-      await Shot(page, 'completed');
-      const events = await harness.Events(page);
-      assert.deepEqual(Shown(events), [...kBootloaderTexts, 'end:upgraded']);
-      assert.equal(Detail(events), '');
+      await shot(page, 'progress');
+      await harness.waitForPressEnd(page);
+      await shot(page, 'completed');
+      const events = await harness.recordedEvents(page);
+      assert.deepEqual(shown(events), [...kBootloaderTexts, 'end:upgraded']);
+      assert.equal(detail(events), '');
       // The bar stays at its end and says the road completed.
       assert.equal(await page.isVisible('#progress'), true);
       assert.equal(await page.evaluate(() => document.getElementById('progress-bar').value), 1000);
@@ -142,74 +142,74 @@ const cases = {
       assert.deepEqual(port.signals, [{ dataTerminalReady: true, requestToSend: true },
                                       { dataTerminalReady: false }, { dataTerminalReady: true }]);
       assert.equal(port.open, false, 'the port is closed after the press');
-      await simulator.Stop();
-      AssertDumpEqualsImage(simulator, 'bootloader');
+      await simulator.stop();
+      assertDumpEqualsImage(simulator, 'bootloader');
     });
   },
 
   // The socket road, answered from the keyboard: Yes is the box's first button and has the
   // focus, Enter takes it; the closing box's OK likewise.
   async 'socket-road-yes'() {
-    await WithBridge(['--firmware-version', '120'], async (page, simulator) => {
-      await ChoosePort(page);
+    await withBridge(['--firmware-version', '120'], async (page, simulator) => {
+      await choosePort(page);
       await page.focus('#update');
       await page.keyboard.press('Enter');
-      await harness.WaitForEvent(page, (event) => event === kQuestion);
-      await Shot(page, 'question');
+      await harness.waitForEvent(page, (event) => event === kQuestion);
+      await shot(page, 'question');
       assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Yes');
       await page.keyboard.press('Enter');
-      await harness.WaitForEvent(page, (event) => event.startsWith('box0:'));
-      await Shot(page, 'closing-box');
+      await harness.waitForEvent(page, (event) => event.startsWith('box0:'));
+      await shot(page, 'closing-box');
       await page.keyboard.press('Enter');
-      await harness.WaitForPressEnd(page);
-      await Shot(page, 'completed');
-      const events = await harness.Events(page);
-      assert.deepEqual(Shown(events), [...kSocketTexts, 'end:upgraded']);
+      await harness.waitForPressEnd(page);
+      await shot(page, 'completed');
+      const events = await harness.recordedEvents(page);
+      assert.deepEqual(shown(events), [...kSocketTexts, 'end:upgraded']);
       // The status line reads "Current operation": the detail line says what to do next.
       assert.equal(await page.textContent('#status-line'), 'Current operation');
-      assert.equal(Detail(events), kCompletion);
+      assert.equal(detail(events), kCompletion);
       assert.equal(await page.textContent('#progress-text'), 'update completed 100%');
-      await simulator.Stop();
-      AssertDumpEqualsImage(simulator, 'socket');
+      await simulator.stop();
+      assertDumpEqualsImage(simulator, 'socket');
     });
   },
 
   // No to the question: nothing more is sent, "Connecting...." stays, the detail line says
   // nothing was started.
   async 'socket-road-no'() {
-    await WithBridge(['--firmware-version', '120'], async (page, simulator, bridge) => {
-      await ChoosePort(page);
+    await withBridge(['--firmware-version', '120'], async (page, simulator, bridge) => {
+      await choosePort(page);
       await page.click('#update');
-      await harness.WaitForEvent(page, (event) => event === kQuestion);
+      await harness.waitForEvent(page, (event) => event === kQuestion);
       const sentBeforeAnswer = bridge.relayed.toSimulator;
-      await harness.Answer(page, 'No');
-      await harness.WaitForPressEnd(page);
-      await Shot(page, 'after-no');
-      const events = await harness.Events(page);
-      assert.deepEqual(Shown(events), ['status:Connecting....', kQuestion, 'end:failed']);
+      await harness.answer(page, 'No');
+      await harness.waitForPressEnd(page);
+      await shot(page, 'after-no');
+      const events = await harness.recordedEvents(page);
+      assert.deepEqual(shown(events), ['status:Connecting....', kQuestion, 'end:failed']);
       assert.equal(await page.textContent('#status-line'), 'Connecting....');
       assert.equal(bridge.relayed.toSimulator, sentBeforeAnswer, 'nothing is sent after No');
-      assert.match(Detail(events), /nothing/i, 'the detail line says what No did');
+      assert.match(detail(events), /nothing/i, 'the detail line says what No did');
     });
   },
 
   // A read-back that differs: the lettered box with the stop icon, then the numbered status
   // text, then the detail line with what it means.
   async 'fault-rule'() {
-    await WithBridge(['--fault', 'corrupt@flash-verify:3'], async (page) => {
-      await ChoosePort(page);
+    await withBridge(['--fault', 'corrupt@flash-verify:3'], async (page) => {
+      await choosePort(page);
       await page.click('#update');
-      await harness.WaitForEvent(page, (event) => event === 'box16:Communication error 15b');
+      await harness.waitForEvent(page, (event) => event === 'box16:Communication error 15b');
       assert.equal(await page.isVisible('#box-icon'), true, 'the stop icon');
-      await Shot(page, 'error-box');
-      await harness.Answer(page, 'OK');
-      await harness.WaitForPressEnd(page);
-      await Shot(page, 'failed');
-      const events = await harness.Events(page);
-      assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Upgrading.... please wait!',
+      await shot(page, 'error-box');
+      await harness.answer(page, 'OK');
+      await harness.waitForPressEnd(page);
+      await shot(page, 'failed');
+      const events = await harness.recordedEvents(page);
+      assert.deepEqual(shown(events), ['status:Connecting....', 'status:Upgrading.... please wait!',
                                        'box16:Communication error 15b',
                                        'status:Communication error 15!', 'end:failed']);
-      assert.match(Detail(events), /read back differs/);
+      assert.match(detail(events), /read back differs/);
       assert.equal(await page.isVisible('#detail-line'), true);
     });
   },
@@ -218,45 +218,45 @@ const cases = {
   // write's texts (no five-second wait for a reply that cannot come), and after the user
   // chooses the port again the next press finishes the road.
   async 'unplug-mid-road'() {
-    await WithBridge([], async (page, simulator) => {
-      await ChoosePort(page);
+    await withBridge([], async (page, simulator) => {
+      await choosePort(page);
       await page.evaluate(() => { window.korvelStandIn.lastPort.unplugAfter = 20000; });
       await page.click('#update');
-      await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
+      await harness.waitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
       await page.waitForFunction(() => window.korvelStandIn.lastPort.unplugged, null, { timeout: 60000 });
       const unpluggedAt = Date.now();
-      await harness.WaitForEvent(page, (event) => event.startsWith('box16:'), 3000);
+      await harness.waitForEvent(page, (event) => event.startsWith('box16:'), 3000);
       const boxShownMs = Date.now() - unpluggedAt;
-      await Shot(page, 'unplugged-box');
-      await harness.Answer(page, 'OK');
-      await harness.WaitForPressEnd(page);
-      await Shot(page, 'unplugged');
-      const first = await harness.Events(page);
-      assert.deepEqual(Shown(first).slice(-3), ['box16:Communication error 14a',
+      await shot(page, 'unplugged-box');
+      await harness.answer(page, 'OK');
+      await harness.waitForPressEnd(page);
+      await shot(page, 'unplugged');
+      const first = await harness.recordedEvents(page);
+      assert.deepEqual(shown(first).slice(-3), ['box16:Communication error 14a',
                                                 'status:Communication error 14!', 'end:failed']);
       assert.ok(boxShownMs < 2000, `the failure showed ${boxShownMs} ms after the unplug`);
-      assert.match(Detail(first), /line dropped/);
+      assert.match(detail(first), /line dropped/);
 
       // Pressed again on the port that is gone: it cannot open, and the page says why.
       await page.click('#update');
-      await harness.WaitForPressEnd(page, 20000, first.length);
-      const again = (await harness.Events(page)).slice(first.length);
-      assert.deepEqual(Shown(again), ['status:Connecting....', 'status:Communication error 2!', 'end:failed']);
-      assert.match(Detail(again), /^Cannot open USB serial 0403:6001: its adapter has been unplugged\. Press COM Settings/);
-      await Shot(page, 'pressed-again-unplugged');
+      await harness.waitForPressEnd(page, 20000, first.length);
+      const again = (await harness.recordedEvents(page)).slice(first.length);
+      assert.deepEqual(shown(again), ['status:Connecting....', 'status:Communication error 2!', 'end:failed']);
+      assert.match(detail(again), /^Cannot open USB serial 0403:6001: its adapter has been unplugged\. Press COM Settings/);
+      await shot(page, 'pressed-again-unplugged');
 
-      await ChoosePort(page);
+      await choosePort(page);
       assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001 (2)');
       const from = first.length + again.length;
       await page.click('#update');
-      await harness.WaitForPressEnd(page, 120000, from);
-      await Shot(page, 'second-press');
-      const second = (await harness.Events(page)).slice(from);
+      await harness.waitForPressEnd(page, 120000, from);
+      await shot(page, 'second-press');
+      const second = (await harness.recordedEvents(page)).slice(from);
       // The programmer was left in its bootloader: the probe finds it there and the transfer
       // runs again from the start.
-      assert.deepEqual(Shown(second), [...kBootloaderTexts, 'end:upgraded']);
-      await simulator.Stop();
-      AssertDumpEqualsImage(simulator, 'bootloader');
+      assert.deepEqual(shown(second), [...kBootloaderTexts, 'end:upgraded']);
+      await simulator.stop();
+      assertDumpEqualsImage(simulator, 'bootloader');
     });
   },
 
@@ -267,63 +267,63 @@ const cases = {
       ['no-port', async () => {},
        /^Cannot open the port: no port has been chosen yet\. Press COM Settings/],
       ['in-use', async (page) => {
-        await ChoosePort(page);
+        await choosePort(page);
         await page.evaluate(() => { window.korvelStandIn.lastPort.refuseOpen = 'NetworkError'; });
       }, /^Cannot open USB serial 0403:6001: the port is in use by another program\. Close any other program/],
       ['refused', async (page) => {
-        await ChoosePort(page);
+        await choosePort(page);
         await page.evaluate(() => { window.korvelStandIn.lastPort.refuseOpen = 'SecurityError'; });
       }, /^Cannot open USB serial 0403:6001: .*\. Allow this site to use serial ports/],
     ];
-    for (const [name, arrange, detail] of table) {
-      await WithBridge([], async (page) => {
+    for (const [name, arrange, wanted] of table) {
+      await withBridge([], async (page) => {
         await arrange(page);
         await page.click('#update');
-        await harness.WaitForPressEnd(page, 20000);
-        await Shot(page, name);
-        const events = await harness.Events(page);
-        assert.deepEqual(Shown(events), ['status:Connecting....', 'status:Communication error 2!',
+        await harness.waitForPressEnd(page, 20000);
+        await shot(page, name);
+        const events = await harness.recordedEvents(page);
+        assert.deepEqual(shown(events), ['status:Connecting....', 'status:Communication error 2!',
                                          'end:failed'], name);
-        assert.match(Detail(events), detail, name);
-        assert.doesNotMatch(Detail(events), /\.\./, `${name}: one full stop after the browser's reason`);
+        assert.match(detail(events), wanted, name);
+        assert.doesNotMatch(detail(events), /\.\./, `${name}: one full stop after the browser's reason`);
       });
     }
   },
 
   // A port granted on an earlier visit is the one the page starts with.
   async 'remembered-port'() {
-    await WithBridge([], async (page) => {
+    await withBridge([], async (page) => {
       assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001');
       await page.click('#update');
-      await harness.WaitForPressEnd(page);
-      assert.deepEqual(Shown(await harness.Events(page)), [...kBootloaderTexts, 'end:upgraded']);
+      await harness.waitForPressEnd(page);
+      assert.deepEqual(shown(await harness.recordedEvents(page)), [...kBootloaderTexts, 'end:upgraded']);
     }, { grantedBefore: true });
   },
 
   // The simulated programmer inside the page, both roads at once; no bridge, no port.
   async 'simulated-programmer'() {
-    await WithoutBridge(async (page) => {
+    await withoutBridge(async (page) => {
       await page.check('#use-simulated');
       await page.check('input[value=at-once]');
-      await Shot(page, 'chosen');
+      await shot(page, 'chosen');
       await page.click('#update');
-      await harness.WaitForPressEnd(page);
-      let events = await harness.Events(page);
-      assert.deepEqual(Shown(events), [...kBootloaderTexts, 'end:upgraded']);
+      await harness.waitForPressEnd(page);
+      let events = await harness.recordedEvents(page);
+      assert.deepEqual(shown(events), [...kBootloaderTexts, 'end:upgraded']);
       assert.equal(await page.textContent('#detail-line'),
                    'The simulated programmer now holds the carried firmware.');
 
       await page.check('input[value=socket]');
       const from = events.length;
       await page.click('#update');
-      await harness.WaitForEvent(page, (event) => event === kQuestion, 10000, from);
-      await harness.Answer(page, 'Yes');
-      await harness.WaitForEvent(page, (event) => event.startsWith('box0:'), 60000, from);
-      await harness.Answer(page, 'OK');
-      await harness.WaitForPressEnd(page, 60000, from);
-      await Shot(page, 'socket-done');
-      events = (await harness.Events(page)).slice(from);
-      assert.deepEqual(Shown(events), [...kSocketTexts, 'end:upgraded']);
+      await harness.waitForEvent(page, (event) => event === kQuestion, 10000, from);
+      await harness.answer(page, 'Yes');
+      await harness.waitForEvent(page, (event) => event.startsWith('box0:'), 60000, from);
+      await harness.answer(page, 'OK');
+      await harness.waitForPressEnd(page, 60000, from);
+      await shot(page, 'socket-done');
+      events = (await harness.recordedEvents(page)).slice(from);
+      assert.deepEqual(shown(events), [...kSocketTexts, 'end:upgraded']);
       assert.equal(await page.textContent('#detail-line'), 
                    "The chip in the simulated programmer's ZIP socket now holds the carried firmware.");
     });
@@ -331,16 +331,16 @@ const cases = {
 
   // At line speed the press takes the line's time, and leaving the page meanwhile is refused.
   async 'paced-press-refuses-leaving'() {
-    await WithoutBridge(async (page) => {
+    await withoutBridge(async (page) => {
       await page.check('#use-simulated');
       await page.click('#update');
-      await harness.WaitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
+      await harness.waitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
       await new Promise((resolve) => setTimeout(resolve, 1500));
       const progress = await page.evaluate(() => document.getElementById('progress-bar').value);
       // 1.5 s of a 38 s road: a few per cent, not all of it, and most of the road still to come.
       assert.ok(progress > 0 && progress < 150, `progress ${progress} of 1000 after 1.5 s`);
       assert.match(await page.textContent('#progress-text'), /^program memory write \d+%, 0:(2\d|3\d|4\d) left$/);
-      await Shot(page, 'paced');
+      await shot(page, 'paced');
       let asked = null;
       page.on('dialog', async (dialog) => {
         asked = dialog.type();
@@ -356,45 +356,45 @@ const cases = {
   // runs its press on the page as it stands; the page counts the programmers of this visit. Two
   // simulated programmers, one after the other.
   async 'another-programmer'() {
-    const site = await harness.ServeSite(path.resolve(options.site));
-    const simulators = [await harness.StartSimulator(options.simulator, ['-q']),
-                        await harness.StartSimulator(options.simulator, ['-q'])];
-    const bridges = [await harness.StartBridge(simulators[0].link),
-                     await harness.StartBridge(simulators[1].link)];
-    const browser = await harness.LaunchBrowser();
+    const site = await harness.serveSite(path.resolve(options.site));
+    const simulators = [await harness.startSimulator(options.simulator, ['-q']),
+                        await harness.startSimulator(options.simulator, ['-q'])];
+    const bridges = [await harness.startBridge(simulators[0].link),
+                     await harness.startBridge(simulators[1].link)];
+    const browser = await harness.launchBrowser();
     try {
-      const { page, problems } = await harness.OpenPage(browser, site.url,
+      const { page, problems } = await harness.openPage(browser, site.url,
                                                         { bridgeUrls: bridges.map((b) => b.url) });
       assert.equal(await page.isVisible('#update-another'), false, 'not before a completed press');
       await page.evaluate(() => { window.korvelSamePage = true; });
-      await ChoosePort(page);
+      await choosePort(page);
       await page.click('#update');
-      await harness.WaitForPressEnd(page);
-      const first = await harness.Events(page);
-      assert.deepEqual(Shown(first), [...kBootloaderTexts, 'end:upgraded']);
+      await harness.waitForPressEnd(page);
+      const first = await harness.recordedEvents(page);
+      assert.deepEqual(shown(first), [...kBootloaderTexts, 'end:upgraded']);
       assert.equal(await page.textContent('#updated-count'), 'Programmers updated in this visit: 1');
-      await Shot(page, 'first-done');
+      await shot(page, 'first-done');
 
       await page.click('#update-another');
-      await harness.WaitForPressEnd(page, 120000, first.length);
-      const second = (await harness.Events(page)).slice(first.length);
-      assert.deepEqual(Shown(second), [...kBootloaderTexts, 'end:upgraded']);
+      await harness.waitForPressEnd(page, 120000, first.length);
+      const second = (await harness.recordedEvents(page)).slice(first.length);
+      assert.deepEqual(shown(second), [...kBootloaderTexts, 'end:upgraded']);
       assert.equal(await page.textContent('#port-name'), 'USB serial 0403:6001 (2)');
       assert.equal(await page.textContent('#updated-count'), 'Programmers updated in this visit: 2');
       assert.equal(await page.evaluate(() => window.korvelSamePage), true, 'the page was not reloaded');
       assert.deepEqual(bridges.map((bridge) => bridge.relayed.opens), [1, 1], 'one press on each');
-      await Shot(page, 'second-done');
+      await shot(page, 'second-done');
       assert.deepEqual(problems, [], 'the page raised errors');
     } finally {
       await browser.close();
       for (const bridge of bridges)
-        await bridge.Close();
+        await bridge.close();
       for (const simulator of simulators)
-        await simulator.Stop();
-      site.Close();
+        await simulator.stop();
+      site.close();
     }
     for (const simulator of simulators)
-      AssertDumpEqualsImage(simulator, 'bootloader');
+      assertDumpEqualsImage(simulator, 'bootloader');
   },
 
   // Hosted where the module cannot load, the page says in plain words what it needs and how,
@@ -408,8 +408,8 @@ const cases = {
        /opened from a file on disk/],
     ];
     for (const [name, pageOptions, why] of table) {
-      await WithoutBridge(async (page) => {
-        await Shot(page, name);
+      await withoutBridge(async (page) => {
+        await shot(page, name);
         assert.match(await page.textContent('#load-failure-why'), why, name);
         assert.match(await page.textContent('#load-failure-fix'), kFix, name);
         assert.equal(await page.textContent('#status-line'), 'The page could not start.', name);
@@ -417,7 +417,7 @@ const cases = {
         assert.equal(await page.isDisabled('#update'), true, name);
       }, { ...pageOptions, loadFails: true, allowProblems: true });
     }
-    await WithoutBridge(async (page) => {
+    await withoutBridge(async (page) => {
       assert.equal(await page.isVisible('#load-failure'), false);
     }, { headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" } });
   },
@@ -425,22 +425,22 @@ const cases = {
   // A browser without Web Serial says which browsers work, and the simulated programmer still
   // runs; so does a page that is not in a secure context.
   async 'no-web-serial'() {
-    await WithoutBridge(async (page) => {
+    await withoutBridge(async (page) => {
       assert.equal(await page.isVisible('#no-serial'), true);
       assert.match(await page.textContent('#no-serial'), /Chrome, Edge/);
       assert.match(await page.textContent('#no-serial-why'), /no Web Serial/);
       assert.equal(await page.isDisabled('#com-settings'), true);
       assert.equal(await page.isChecked('#use-simulated'), true);
-      await Shot(page, 'message');
+      await shot(page, 'message');
       await page.check('input[value=at-once]');
       await page.click('#update');
-      await harness.WaitForPressEnd(page);
-      assert.deepEqual(Shown(await harness.Events(page)), [...kBootloaderTexts, 'end:upgraded']);
+      await harness.waitForPressEnd(page);
+      assert.deepEqual(shown(await harness.recordedEvents(page)), [...kBootloaderTexts, 'end:upgraded']);
     }, { noSerial: true });
-    await WithoutBridge(async (page) => {
+    await withoutBridge(async (page) => {
       assert.equal(await page.evaluate(() => window.isSecureContext), false);
       assert.match(await page.textContent('#no-serial-why'), /secure connection/);
-      await Shot(page, 'not-secure');
+      await shot(page, 'not-secure');
     }, { browserArgs: ['--host-resolver-rules=MAP korvel.test 127.0.0.1'],
          url: (site) => `http://korvel.test:${site.port}/` });
   },
@@ -449,15 +449,15 @@ const cases = {
   async 'zoom-and-narrow'() {
     for (const [name, viewport, scale] of [['zoom-200', { width: 360, height: 700 }, 2],
                                            ['narrow', { width: 320, height: 640 }, 1]]) {
-      await WithoutBridge(async (page) => {
+      await withoutBridge(async (page) => {
         const overflow = await page.evaluate(() =>
           document.documentElement.scrollWidth - document.documentElement.clientWidth);
         assert.equal(overflow, 0, `${name}: the page is wider than the window`);
         for (const id of ['com-settings', 'about', 'update', 'status-line'])
           assert.equal(await page.isVisible('#' + id), true, `${name}: #${id} shows`);
-        await Shot(page, name);
+        await shot(page, name);
         await page.click('#about');
-        await Shot(page, name + '-about');
+        await shot(page, name + '-about');
         await page.keyboard.press('Enter');
         assert.equal(await page.isVisible('#about-box'), false, 'Enter closes the About box');
       }, { viewport, scale });
@@ -465,7 +465,7 @@ const cases = {
   },
 };
 
-async function Main() {
+async function main() {
   const run = cases[caseName];
   if (!run) {
     console.error(`page_test.js: no case "${caseName}"; cases: ${Object.keys(cases).join(', ')}`);
@@ -475,7 +475,7 @@ async function Main() {
   console.log(`${caseName}: passed`);
 }
 
-Main().catch((error) => {
+main().catch((error) => {
   console.error(`${caseName}: FAILED\n${error.stack || error}`);
   process.exit(1);
 });

@@ -10,7 +10,7 @@
 (() => {
   const kInfo = { usbVendorId: 0x0403, usbProductId: 0x6001 };
 
-  class CStandInPort extends EventTarget {
+  class StandInPort extends EventTarget {
     constructor(serial, bridgeUrl) {
       super();
       this.serial = serial;
@@ -52,7 +52,7 @@
         if (this.receiver)
           this.receiver.enqueue(new Uint8Array(event.data));
       };
-      socket.onclose = () => this.Unplug();
+      socket.onclose = () => this.unplug();
       this.writable = new WritableStream({
         write: (chunk) => {
           if (!this.socket)
@@ -60,7 +60,7 @@
           this.socket.send(chunk);
           this.writtenBytes += chunk.length;
           if (this.writtenBytes >= this.unplugAfter)
-            setTimeout(() => this.Unplug(), 0);
+            setTimeout(() => this.unplug(), 0);
         },
       });
     }
@@ -85,7 +85,7 @@
 
     // The adapter is pulled out: the stream ends, the port has no streams any more, and the
     // browser says so with a disconnect event.
-    Unplug() {
+    unplug() {
       if (this.unplugged)
         return;
       this.unplugged = true;
@@ -107,20 +107,20 @@
     }
   }
 
-  class CStandInSerial extends EventTarget {
+  class StandInSerial extends EventTarget {
     constructor() {
       super();
       this.ports = [];
       if (window.korvelGrantedBefore)
-        this.ports.push(new CStandInPort(this, this.NextBridge()));
+        this.ports.push(new StandInPort(this, this.nextBridge()));
     }
-    NextBridge() {
+    nextBridge() {
       const bridges = window.korvelBridgeUrls || [window.korvelBridgeUrl];
       return bridges[this.ports.length % bridges.length];
     }
     // The chooser: the user picks the (new) programmer at once.
     async requestPort() {
-      const port = new CStandInPort(this, this.NextBridge());
+      const port = new StandInPort(this, this.nextBridge());
       this.ports.push(port);
       return port;
     }
@@ -128,7 +128,7 @@
     get lastPort() { return this.ports[this.ports.length - 1]; }
   }
 
-  const serial = new CStandInSerial();
+  const serial = new StandInSerial();
   Object.defineProperty(Navigator.prototype, 'serial', { get: () => serial, configurable: true });
   window.korvelStandIn = serial;
 })();

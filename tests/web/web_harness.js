@@ -20,7 +20,7 @@ const kTypes = {
   '.wasm': 'application/wasm', '.png': 'image/png',
 };
 
-function Listening(server) {
+function listening(server) {
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(0, kLoopback, () => resolve(server.address().port));
@@ -29,7 +29,7 @@ function Listening(server) {
 
 // The folder of static files, as any web server would serve it, on a port the OS picks, with
 // `headers` beside each answer's type (a Content-Security-Policy).
-async function ServeSite(site, headers = {}) {
+async function serveSite(site, headers = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
@@ -43,13 +43,13 @@ async function ServeSite(site, headers = {}) {
                               ...headers });
     response.end(body);
   });
-  const port = await Listening(server);
-  return { url: `http://${kLoopback}:${port}/`, port, Close: () => server.close() };
+  const port = await listening(server);
+  return { url: `http://${kLoopback}:${port}/`, port, close: () => server.close() };
 }
 
 // korvel-sim on a pseudo-terminal, reached through a link that survives its reconnects, and
 // dumping what it holds after each road.
-async function StartSimulator(simulator, args = []) {
+async function startSimulator(simulator, args = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-web-'));
   const link = path.join(folder, 'line');
   const dump = path.join(folder, 'dump');
@@ -73,8 +73,8 @@ async function StartSimulator(simulator, args = []) {
   child.stdout.on('data', (chunk) => { output += chunk; });
   return {
     link, dump, folder,
-    Output: () => output,
-    async Stop() {
+    output: () => output,
+    async stop() {
       if (child.exitCode === null) {
         const ended = new Promise((resolve) => child.once('exit', resolve));
         child.kill('SIGTERM');
@@ -88,7 +88,7 @@ async function StartSimulator(simulator, args = []) {
 // the simulator's pseudo-terminal. A pseudo-terminal has no DTR line: the simulator takes an
 // open followed by a flush of the line as the reset a real programmer gets from the pulse, so
 // each open here is made the way a serial program makes it (python3's termios does the flush).
-async function StartBridge(line) {
+async function startBridge(line) {
   const server = new WebSocketServer({ host: kLoopback, port: 0 });
   await new Promise((resolve) => server.once('listening', resolve));
   const relayed = { toSimulator: 0, toPage: 0, opens: 0 };
@@ -116,7 +116,7 @@ async function StartBridge(line) {
   return {
     url: `ws://${kLoopback}:${server.address().port}/`,
     relayed,
-    Close: () => new Promise((resolve) => {
+    close: () => new Promise((resolve) => {
       for (const client of server.clients)
         client.terminate();
       server.close(resolve);
@@ -124,7 +124,7 @@ async function StartBridge(line) {
   };
 }
 
-async function LaunchBrowser(extraArgs = []) {
+async function launchBrowser(extraArgs = []) {
   const args = ['--headless=new', ...extraArgs];
   // Chromium's sandbox refuses to start as root; as anyone else it stays on.
   if (process.getuid && process.getuid() === 0)
@@ -140,7 +140,7 @@ const kStandIn = fs.readFileSync(path.join(__dirname, 'serial_stand_in.js'), 'ut
 // bridge's URL (`bridgeUrls`: one for each port the chooser gives, in turn), or null for the
 // browser's own navigator.serial; `noSerial`: the browser has no Web Serial; `loadFails`: wait
 // for the page to say why it cannot start instead of for it to be ready.
-async function OpenPage(browser, url, { bridgeUrl = null, bridgeUrls = null, grantedBefore = false,
+async function openPage(browser, url, { bridgeUrl = null, bridgeUrls = null, grantedBefore = false,
                                         noSerial = false, loadFails = false,
                                         viewport = { width: 720, height: 760 }, scale = 1 } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
@@ -180,15 +180,15 @@ async function OpenPage(browser, url, { bridgeUrl = null, bridgeUrls = null, gra
   return { page, context, problems };
 }
 
-async function Events(page) {
+async function recordedEvents(page) {
   return page.evaluate(() => window.korvelEvents.slice());
 }
 
 // Waits until the recorded events include one for which `match` holds; returns its index.
-async function WaitForEvent(page, match, timeoutMs = 60000, from = 0) {
+async function waitForEvent(page, match, timeoutMs = 60000, from = 0) {
   const started = Date.now();
   for (;;) {
-    const events = await Events(page);
+    const events = await recordedEvents(page);
     const index = events.findIndex((event, i) => i >= from && match(event));
     if (index >= 0)
       return index;
@@ -198,16 +198,16 @@ async function WaitForEvent(page, match, timeoutMs = 60000, from = 0) {
   }
 }
 
-async function WaitForPressEnd(page, timeoutMs = 120000, from = 0) {
-  return WaitForEvent(page, (event) => event.startsWith('end:'), timeoutMs, from);
+async function waitForPressEnd(page, timeoutMs = 120000, from = 0) {
+  return waitForEvent(page, (event) => event.startsWith('end:'), timeoutMs, from);
 }
 
 // Answers the box on screen with the button named `label`.
-async function Answer(page, label) {
+async function answer(page, label) {
   await page.getByRole('button', { name: label, exact: true }).click();
 }
 
 module.exports = {
-  ServeSite, StartSimulator, StartBridge, LaunchBrowser, OpenPage, Events, WaitForEvent,
-  WaitForPressEnd, Answer,
+  serveSite, startSimulator, startBridge, launchBrowser, openPage, recordedEvents, waitForEvent,
+  waitForPressEnd, answer,
 };
