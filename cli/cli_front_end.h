@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;
 
+    // Who answers the question in place of the terminal (a station, for a road's process).
+    void SetAsker(std::function<int(const std::string&)> asker) { m_asker = std::move(asker); }
+
     // A line on stderr that is not a box (the OS's reason for a failed open, ...).
     void Note(const std::string& text);
 
@@ -52,6 +56,7 @@ private:
     void Print(std::FILE* stream, const std::string& text);
 
     EAnswerMode m_answer;
+    std::function<int(const std::string&)> m_asker;
     const std::atomic<bool>* m_stop;
     std::vector<std::pair<std::FILE*, std::string>> m_held;
     CPressStage m_stage;

@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
+
 #include "cli/platform_help.h"
 #include "services/printable_text.h"
 
@@ -7,6 +9,9 @@ std::string UsageText()
 {
     return std::string(
                "Usage: korvel-update [--port NAME] [--yes | --no] [--trace FILE] [--no-progress]\n"
+               "                     [--report FILE]\n"
+               "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
+               "                     [--report FILE]\n"
                "       korvel-update --list-ports | --help | --version\n"
                "\n"
                "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
@@ -21,6 +26,16 @@ std::string UsageText()
            "                  firmware 120 or lower). Without either, asks when stdin is a terminal\n"
            "                  and answers No otherwise.\n"
            "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
+           "  --report FILE   append every status text, box, question, progress report and\n"
+           "                  the end to FILE, one JSON object a line, for a record per unit\n"
+           "\n"
+           "A station updates several programmers at once, each port's road in a process of\n"
+           "its own, and ends with a table: port, road, time, result.\n"
+           "  --port NAME     given more than once: every port named, at the same time\n"
+           "  --all           every port --list-ports offers\n"
+           "  --watch         stays up and updates every adapter plugged in (again when it is\n"
+           "                  plugged in again); with --all also those there at the start.\n"
+           "                  Ctrl-C ends it: running roads stop at their next exchange\n"
            "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
            "  --list-ports    list the serial ports of this machine and exit\n"
            "  --version       the version and the firmware this build carries\n"
@@ -49,12 +64,26 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
             return true;
         };
         if (arg == "--port" || arg == "-p") {
-            if (!value(&parsed.portName))
+            std::string port;
+            if (!value(&port))
                 return false;
+            parsed.ports.push_back(port);
             portGiven = true;
         } else if (arg.rfind("--port=", 0) == 0) {
-            parsed.portName = arg.substr(7);
+            parsed.ports.push_back(arg.substr(7));
             portGiven = true;
+        } else if (arg == "--all") {
+            parsed.allPorts = true;
+        } else if (arg == "--watch") {
+            parsed.watch = true;
+        } else if (arg == "--report") {
+            if (!value(&parsed.reportFile))
+                return false;
+        } else if (arg.rfind("--report=", 0) == 0) {
+            parsed.reportFile = arg.substr(9);
+        } else if (arg == "--events-fd") {
+            if (!value(&parsed.eventsPipe))
+                return false;
         } else if (arg == "--yes" || arg == "-y" || arg == "--no" || arg == "-n") {
             const EAnswerMode mode = (arg == "--yes" || arg == "-y") ? EAnswerMode::kYes : EAnswerMode::kNo;
             if (answered && parsed.answer != mode) {
@@ -81,8 +110,23 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
             return false;
         }
     }
-    if (portGiven && parsed.portName.empty()) {
+    if (portGiven && std::find(parsed.ports.begin(), parsed.ports.end(), "") != parsed.ports.end()) {
         *error = "--port needs a non-empty name";
+        return false;
+    }
+    if (!parsed.ports.empty())
+        parsed.portName = parsed.ports.front();
+    const bool station = parsed.ports.size() > 1 || parsed.allPorts || parsed.watch;
+    if (station && !parsed.traceFile.empty()) {
+        *error = "--trace follows one press: give it with one --port";
+        return false;
+    }
+    if (station && !parsed.eventsPipe.empty()) {
+        *error = "--events-fd is for one port";
+        return false;
+    }
+    if (!parsed.reportFile.empty() && parsed.reportFile == parsed.traceFile) {
+        *error = "--report and --trace need files of their own";
         return false;
     }
     *options = parsed;
