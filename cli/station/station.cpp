@@ -23,6 +23,7 @@
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "services/printable_text.h"
+#include "update/front_end.h"
 #include "update/update_procedure.h"
 
 namespace {
@@ -116,6 +117,7 @@ struct SRoad {
     std::string lastSeen;
     std::string progress;         // "program memory write 37%, 0:42 left"
     std::string question;         // the question waiting for the user
+    std::string instruction;      // a box that tells the user what to do (move the chip)
     std::optional<SRoadEvent> end;
     ERoadResult result = ERoadResult::kFailed;
     std::string resultText;
@@ -219,8 +221,10 @@ void CStation::OnLine(std::size_t index, const std::string& line)
             road.road = "bootloader";
         break;
     case ERoadEventKind::kBox:
-        if (road.letteredBox.empty() && event.style != 0)
+        if (road.letteredBox.empty() && event.style != kBoxOk)
             road.letteredBox = event.text;
+        if (event.style == kBoxOk)
+            road.instruction = event.text;
         road.lastSeen = "the box \"" + event.text + "\"";
         break;
     case ERoadEventKind::kQuestion:
@@ -436,11 +440,16 @@ void CStation::PrintSummary() const
     for (const auto& road : m_roads)
         row(PrintableText(road->port), road->road.empty() ? "-" : road->road,
             Duration(road->ended - road->started), PrintableText(road->resultText));
-    // What each failed road means and what to do, as one press ends with it.
-    for (const auto& road : m_roads)
+    // What each failed road means and what to do, as one press ends with it; and what the user
+    // is still to do with a chip that a socket road programmed.
+    for (const auto& road : m_roads) {
         if (road->end && road->result == ERoadResult::kFailed && !road->end->text.empty())
             std::printf("%s: %s\n", PrintableText(road->port).c_str(),
                         PrintableText(road->end->text).c_str());
+        else if (road->result == ERoadResult::kCompleted && !road->instruction.empty())
+            std::printf("%s: %s\n", PrintableText(road->port).c_str(),
+                        PrintableText(road->instruction).c_str());
+    }
     std::fflush(stdout);
 }
 
