@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/station/port_watch.h"
@@ -86,14 +87,13 @@ public:
         }
         m_ready.notify_one();
     }
-    std::optional<SMessage> Pop(CClock::duration wait)
+    // Everything that has come, waiting at most `wait` for the first: one wake for a run of
+    // events rather than one an event.
+    std::deque<SMessage> PopAll(CClock::duration wait)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_ready.wait_for(lock, wait, [this] { return !m_messages.empty(); }))
-            return std::nullopt;
-        SMessage message = std::move(m_messages.front());
-        m_messages.pop_front();
-        return message;
+        m_ready.wait_for(lock, wait, [this] { return !m_messages.empty(); });
+        return std::exchange(m_messages, {});
     }
 
 private:
@@ -238,7 +238,8 @@ void CStation::OnLine(std::size_t index, const std::string& line)
             return;   // the answer is what the report keeps
         }
         road.lastSeen = "the question about the ZIP socket, answered " + event.answer;
-        if (event.answer == "no" && m_options.answer == EAnswerMode::kAsk && !m_toldNoTerminal) {
+        if (event.answer == "no" && m_options.answer == EAnswerMode::kAsk && !m_askOnTerminal &&
+            !m_toldNoTerminal) {
             m_toldNoTerminal = true;
             std::fprintf(stderr, "korvel-update: no terminal to ask whether a blank chip is in "
                                  "the ZIP socket: answered No (give --yes to program the chips)\n");
@@ -510,11 +511,11 @@ int CStation::Run()
         if (m_listDue)
             wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::max(CClock::duration::zero(), *m_listDue - CClock::now())));
-        if (std::optional<SMessage> message = m_queue.Pop(wait)) {
-            switch (message->kind) {
-            case SMessage::kLine: OnLine(message->road, message->text); break;
-            case SMessage::kClosed: OnClosed(*m_roads[message->road]); break;
-            case SMessage::kAnswer: OnAnswer(message->text); break;
+        for (const SMessage& message : m_queue.PopAll(wait)) {
+            switch (message.kind) {
+            case SMessage::kLine: OnLine(message.road, message.text); break;
+            case SMessage::kClosed: OnClosed(*m_roads[message.road]); break;
+            case SMessage::kAnswer: OnAnswer(message.text); break;
             case SMessage::kPortsChanged:
                 // udev makes the stable name a moment after the device: list once it has.
                 if (!m_stopping)
@@ -528,7 +529,8 @@ int CStation::Run()
                 OnPortsChanged();
         }
         LookAtDeadlines();
-        m_view.Draw(Lines());
+        if (m_view.DrawDue(m_roads.size()))
+            m_view.Draw(Lines());
     }
     m_view.Finish(Lines());
     PrintSummary();

@@ -57,14 +57,17 @@ std::string CStationView::Fit(const std::string& line) const
     return line.size() > columns ? line.substr(0, columns) : line;
 }
 
-void CStationView::Draw(const std::vector<SRoadLine>& lines, bool now)
+bool CStationView::DrawDue(std::size_t lineCount) const
+{
+    return m_live && (std::chrono::steady_clock::now() - m_lastDraw >= kRedrawInterval ||
+                      int(lineCount) != m_drawn);
+}
+
+void CStationView::Draw(const std::vector<SRoadLine>& lines)
 {
     if (!m_live)
         return;
-    const auto time = std::chrono::steady_clock::now();
-    if (!now && time - m_lastDraw < kRedrawInterval && int(lines.size()) == m_drawn)
-        return;
-    m_lastDraw = time;
+    m_lastDraw = std::chrono::steady_clock::now();
     Redraw(lines);
 }
 

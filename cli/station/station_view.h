@@ -26,8 +26,11 @@ public:
     void OnEvent(const SRoadEvent& event);
     // A line of the station's own about one port ("started", "gone").
     void OnNote(const std::string& port, const std::string& text);
-    // The ports' lines as they stand now; drawn at most ten times a second unless `now`.
-    void Draw(const std::vector<SRoadLine>& lines, bool now = false);
+    // Whether Draw would draw now, for `lineCount` lines: at most ten times a second, and only
+    // on a terminal (the lines cost more to make than an event to read).
+    bool DrawDue(std::size_t lineCount) const;
+    // The ports' lines as they stand now.
+    void Draw(const std::vector<SRoadLine>& lines);
     // The question for `port`, asked below the lines; ends with Done.
     void Ask(const std::string& port, const std::string& text);
     void AskAgain();
