@@ -41,6 +41,8 @@ public:
 
     // The texts held back since the stop request, in the order they came.
     void ShowHeldTexts();
+    // The road the press has taken so far ("bootloader", "socket", "").
+    const char* Road() const { return m_stage.Road(); }
     // What the stopped press was doing and what to do now; `how` names the stop request.
     std::string InterruptedLine(const std::string& how) const { return m_stage.InterruptedLine(how); }
     // What went wrong in the press that has just ended and what to do; "" when it completed.

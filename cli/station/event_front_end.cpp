@@ -61,6 +61,7 @@ void CEventFrontEnd::ReportProgress(const SProgress& progress)
     event.total = progress.total;
     event.percent = bar.Percent();
     event.left = bar.timeLeft;
+    event.road = m_inner.Road();
     Emit(event);
 }
 
@@ -102,6 +103,7 @@ void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& te
     event.result = result;
     event.exitCode = exitCode;
     event.text = text;
+    event.road = m_inner.Road();
     Emit(event);
 }
 

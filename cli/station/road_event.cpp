@@ -232,10 +232,12 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Add("total", static_cast<long long>(event.total));
         line.Add("percent", static_cast<long long>(event.percent));
         line.Add("left", event.left);
+        line.Add("road", event.road);
         break;
     case ERoadEventKind::kEnd:
         line.Add("result", std::string(RoadResultName(event.result)));
         line.Add("exit", static_cast<long long>(event.exitCode));
+        line.Add("road", event.road);
         line.Add("text", event.text);
         break;
     }
@@ -262,6 +264,7 @@ std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)
     event.total = Number(fields, "total");
     event.percent = Number(fields, "percent");
     event.left = Text(fields, "left");
+    event.road = Text(fields, "road");
     if (event.kind == ERoadEventKind::kEnd) {
         const auto result = FromName<ERoadResult>(kResultNames, Text(fields, "result"));
         if (!result)

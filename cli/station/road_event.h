@@ -25,6 +25,7 @@ struct SRoadEvent {
     int total = 0;
     int percent = 0;       // progress: of the whole road
     std::string left;      // progress: "0:42 left", "" while unknown
+    std::string road;      // progress and end: "bootloader", "socket", "" before either showed
     ERoadResult result = ERoadResult::kFailed;   // end
     int exitCode = 1;                            // end: the press's exit status
 };

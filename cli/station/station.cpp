@@ -32,7 +32,8 @@ namespace {
 using CClock = std::chrono::steady_clock;
 
 constexpr auto kWatchSettle = std::chrono::milliseconds(500);
-constexpr auto kLookInterval = std::chrono::milliseconds(100);   // the stop flag, deadlines
+// How often the main loop looks at the roads' events, the stop flag and the deadlines.
+constexpr auto kLookInterval = std::chrono::milliseconds(50);
 
 // The longest stretch of a road with nothing to show: a run of exchanges between two reports
 // (the probe and version at the start, a set-up between two phases), each at most its write and
@@ -42,6 +43,12 @@ constexpr unsigned kLongestPauseMs = 1000;
 constexpr unsigned kLongestQuietMs =
     kExchangesBetweenReports * (kWriteTimeoutMs + kReplyTimeoutMs + kReplyIntervalMs) +
     kLongestPauseMs;
+
+// The longest a road can take: the socket road, the longer of the two, has about 2,300
+// exchanges; twice that many, each waiting out its write and reply timeouts, is past any road.
+constexpr unsigned kMostExchanges = 5000;
+constexpr auto kLongestRoad = std::chrono::milliseconds(
+    std::chrono::milliseconds::rep(kMostExchanges) * (kWriteTimeoutMs + kReplyTimeoutMs + kReplyIntervalMs));
 
 std::chrono::milliseconds QuietLimit()
 {
@@ -79,20 +86,25 @@ struct SMessage {
 // loop.
 class CMessageQueue {
 public:
+    // A road's event lines wait for the main loop's next look (a wake an event would cost the
+    // station more than all it does with the event); the rest wakes it at once.
     void Push(SMessage message)
     {
+        const bool wake = message.kind != SMessage::kLine;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_messages.push_back(std::move(message));
+            m_woken = m_woken || wake;
         }
-        m_ready.notify_one();
+        if (wake)
+            m_ready.notify_one();
     }
-    // Everything that has come, waiting at most `wait` for the first: one wake for a run of
-    // events rather than one an event.
+    // Everything that has come by the end of `wait`, or at once when something woke it.
     std::deque<SMessage> PopAll(CClock::duration wait)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait_for(lock, wait, [this] { return !m_messages.empty(); });
+        m_ready.wait_for(lock, wait, [this] { return m_woken; });
+        m_woken = false;
         return std::exchange(m_messages, {});
     }
 
@@ -100,6 +112,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<SMessage> m_messages;
+    bool m_woken = false;
 };
 
 struct SRoad {
@@ -110,7 +123,10 @@ struct SRoad {
     bool running = false;
     bool asking = false;          // its question waits for the user
     bool replugged = false;       // the port came again while this road ran
-    bool killedAsHung = false;
+    bool killedAsHung = false;    // quiet for longer than a road can be
+    bool killedAsOverdue = false; // running for longer than a road can take
+    CClock::time_point askedAt;   // when its question began to wait for the user
+    CClock::duration waited {};   // how long its questions waited, which no road's time is
     std::string road;             // "bootloader", "socket"; "" until it shows
     std::string status;           // the last status text
     std::string letteredBox;      // the first error box: where the road broke
@@ -217,8 +233,6 @@ void CStation::OnLine(std::size_t index, const std::string& line)
         road.status = event.text;
         road.progress.clear();
         road.lastSeen = "\"" + event.text + "\"";
-        if (event.text == "Upgrading.... please wait!" && road.road.empty())
-            road.road = "bootloader";
         break;
     case ERoadEventKind::kBox:
         if (road.letteredBox.empty() && event.style != kBoxOk)
@@ -228,9 +242,9 @@ void CStation::OnLine(std::size_t index, const std::string& line)
         road.lastSeen = "the box \"" + event.text + "\"";
         break;
     case ERoadEventKind::kQuestion:
-        road.road = "socket";
         if (event.answer == "ask") {
             road.asking = true;
+            road.askedAt = CClock::now();
             road.question = event.text;
             m_questions.push_back(index);
             road.lastSeen = "the question about the ZIP socket";
@@ -246,6 +260,7 @@ void CStation::OnLine(std::size_t index, const std::string& line)
         }
         break;
     case ERoadEventKind::kProgress:
+        road.road = event.road;
         road.progress = event.phase + " " + std::to_string(event.percent) + "%" +
                         (event.left.empty() ? "" : ", " + event.left);
         road.lastSeen = event.phase + " " + std::to_string(event.done) + "/" +
@@ -253,6 +268,7 @@ void CStation::OnLine(std::size_t index, const std::string& line)
         break;
     case ERoadEventKind::kEnd:
         road.end = event;
+        road.road = event.road;
         break;
     }
     m_view.OnEvent(event);
@@ -275,12 +291,15 @@ void CStation::OnClosed(SRoad& road)
         // No end event: the process died or was killed. What it showed last says where.
         road.result = ERoadResult::kFailed;
         const std::string seen = road.lastSeen.empty() ? "nothing" : road.lastSeen;
-        road.resultText = road.killedAsHung
-                              ? "stopped by the station: nothing came for " +
-                                    Duration(QuietLimit()) + ", longer than a road can be quiet; "
-                                    "last seen: " + seen
-                              : "its process ended without finishing the road (" + exit.how +
-                                    "); last seen: " + seen;
+        if (road.killedAsHung)
+            road.resultText = "stopped by the station: nothing came for " + Duration(QuietLimit()) +
+                              ", longer than a road can be quiet; last seen: " + seen;
+        else if (road.killedAsOverdue)
+            road.resultText = "stopped by the station after " + Duration(kLongestRoad) +
+                              ", longer than any road can take; last seen: " + seen;
+        else
+            road.resultText = "its process ended without finishing the road (" + exit.how +
+                              "); last seen: " + seen;
         SRoadEvent event;
         event.time = RoadEventTimeNow();
         event.port = road.port;
@@ -335,6 +354,7 @@ void CStation::OnAnswer(const std::string& line)
     road.process->Send(first == 'y' || first == 'Y' ? "yes" : "no");
     road.asking = false;
     road.lastEvent = CClock::now();
+    road.waited += road.lastEvent - road.askedAt;
     m_asking.reset();
     m_view.AskDone();
     AskNext();
@@ -354,10 +374,13 @@ void CStation::LookAtDeadlines()
 {
     const auto now = CClock::now();
     for (auto& road : m_roads) {
-        if (!road->running || road->asking || road->killedAsHung)
+        if (!road->running || road->asking || road->killedAsHung || road->killedAsOverdue)
             continue;
         if (now - road->lastEvent > QuietLimit()) {
             road->killedAsHung = true;
+            road->process->Kill();
+        } else if (now - road->started - road->waited > kLongestRoad) {
+            road->killedAsOverdue = true;
             road->process->Kill();
         }
     }
