@@ -86,22 +86,9 @@ int main(int argc, char** argv)
     CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
     // The events of the press: for --report, and to the station when this is one of its roads.
     CEventFrontEnd events(frontEnd, &stop);
-    if (!options.reportFile.empty() && !events.AddReportFile(options.reportFile, &error)) {
-        std::fprintf(stderr, "korvel-update: cannot write the report %s: %s\n",
-                     PrintableText(options.reportFile).c_str(), error.c_str());
-        return kExitUsage;
-    }
     std::unique_ptr<CStationLink> station;
-    if (!options.eventsPipe.empty()) {
-        std::FILE* pipe = OpenEventPipe(options.eventsPipe);
-        if (!pipe) {
-            std::fprintf(stderr, "korvel-update: --events-fd names no pipe\n");
-            return kExitUsage;
-        }
-        events.AddStream(pipe);
-        station = std::make_unique<CStationLink>(&stop, &events);
-        frontEnd.SetAsker([&](const std::string& text) { return station->Ask(text); });
-    }
+    if (!OpenPressEvents(options, &stop, frontEnd, events, &station))
+        return kExitUsage;
     InstallFrontEnd(&events);
     // What the user is told beside the wire bytes goes into the trace too, so a trace sent in
     // with a report says why the press ended as it did.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/cli_options.h"
 #include "cli/station/event_front_end.h"
+#include "services/printable_text.h"
 #include "update/front_end.h"
 
 namespace {
@@ -62,4 +64,27 @@ std::string CStationLink::StopName() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_stopName;
+}
+
+bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFrontEnd& frontEnd,
+                     CEventFrontEnd& events, std::unique_ptr<CStationLink>* station)
+{
+    std::string error;
+    if (!options.reportFile.empty() && !events.AddReportFile(options.reportFile, &error)) {
+        std::fprintf(stderr, "korvel-update: cannot write the report %s: %s\n",
+                     PrintableText(options.reportFile).c_str(), error.c_str());
+        return false;
+    }
+    if (options.eventsPipe.empty())
+        return true;
+    std::FILE* pipe = OpenEventPipe(options.eventsPipe);
+    if (!pipe) {
+        std::fprintf(stderr, "korvel-update: --events-fd names no pipe\n");
+        return false;
+    }
+    events.AddStream(pipe);
+    *station = std::make_unique<CStationLink>(stop, &events);
+    CStationLink* link = station->get();
+    frontEnd.SetAsker([link](const std::string& text) { return link->Ask(text); });
+    return true;
 }

@@ -6,12 +6,16 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+class CCliFrontEnd;
 class CEventFrontEnd;
+struct SCliOptions;
 
 class CStationLink {
 public:
@@ -36,6 +40,12 @@ private:
     std::string m_stopName;
     std::thread m_reader;
 };
+
+// Where one press's events go: the --report file, and the station's pipe (with `station` made
+// to take its orders) when the press is a road of a station. False after saying on stderr why
+// not.
+bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFrontEnd& frontEnd,
+                     CEventFrontEnd& events, std::unique_ptr<CStationLink>* station);
 
 // Turns korvel-update's hidden --events-fd value (a descriptor on POSIX, an inherited handle on
 // Windows) into the stream the events go to; null when it names none.
