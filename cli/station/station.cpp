@@ -522,6 +522,10 @@ int CStation::Run()
             std::fprintf(stderr, "korvel-update: cannot watch for adapters: %s\n", error.c_str());
             m_watch.reset();
             Stop();
+        } else {
+            // Said before the first road's line, so the block of lines stays below it.
+            std::fprintf(stderr, "korvel-update: watching for programmers to be plugged in; "
+                                 "Ctrl-C ends.\n");
         }
     }
 
