@@ -422,7 +422,12 @@ std::vector<SRoadLine> CStation::Lines() const
     for (const auto& road : m_roads) {
         std::string text;
         if (!road->running)
-            text = road->resultText;
+            // A socket road's last status text is not its last word: the box tells the user
+            // what to do with the chip.
+            text = road->resultText + (road->result == ERoadResult::kCompleted &&
+                                               !road->instruction.empty()
+                                           ? "  " + road->instruction
+                                           : std::string());
         else if (road->asking)
             text = road->question;
         else if (m_stopping)
