@@ -28,24 +28,25 @@ std::string UsageText()
            "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
            "  --report FILE   append every status text, box, question, progress report and\n"
            "                  the end to FILE, one JSON object a line, for a record per unit\n"
-           "\n"
+
+           "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
+           "  --list-ports    list the serial ports of this machine and exit\n"
+           "  --version       the version and the firmware this build carries\n"           "\n"
            "A station updates several programmers at once, each port's road in a process of\n"
            "its own, and ends with a table: port, road, time, result.\n"
            "  --port NAME     given more than once: every port named, at the same time\n"
            "  --all           every port --list-ports offers\n"
            "  --watch         stays up and updates every adapter plugged in (again when it is\n"
            "                  plugged in again); with --all also those there at the start.\n"
-           "                  Ctrl-C ends it: running roads stop at their next exchange\n"
-           "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
-           "  --list-ports    list the serial ports of this machine and exit\n"
-           "  --version       the version and the firmware this build carries\n"
+           "                  Ctrl-C ends it: running roads stop at their next exchange.\n"
            "\n"
            "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
            "press that did not complete ends with one line there on what it means and what to do.\n" +
            kStopHelp +
            "\n\n"
            "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
-           "2 bad usage, 130 stopped by the user.\n";
+           "2 bad usage, 130 stopped by the user. A station exits with 0 only when every road\n"
+           "completed.\n";
 }
 
 bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options, std::string* error)
