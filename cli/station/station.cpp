@@ -34,6 +34,7 @@ using CClock = std::chrono::steady_clock;
 constexpr auto kWatchSettle = std::chrono::milliseconds(500);
 // How often the main loop looks at the roads' events, the stop flag and the deadlines.
 constexpr auto kLookInterval = std::chrono::milliseconds(50);
+constexpr auto kIdleLookInterval = std::chrono::milliseconds(250);
 
 // The longest stretch of a road with nothing to show: a run of exchanges between two reports
 // (the probe and version at the start, a set-up between two phases), each at most its write and
@@ -539,7 +540,9 @@ int CStation::Run()
             Stop();
         if (!AnyRunning() && (m_stopping || !m_options.watch))
             break;
-        auto wait = kLookInterval;
+        // Watching with nothing running, there is only the stop flag to look at (a signal
+        // handler cannot wake the loop), and the port watch wakes it for a change.
+        auto wait = AnyRunning() ? kLookInterval : kIdleLookInterval;
         if (m_listDue)
             wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::max(CClock::duration::zero(), *m_listDue - CClock::now())));
