@@ -37,8 +37,10 @@ int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
     return answer;
 }
 
-int CCliFrontEnd::Ask(const std::string&)
+int CCliFrontEnd::Ask(const std::string& text)
 {
+    if (m_asker)
+        return m_asker(text);
     // Nobody at a terminal to ask: No, so that no chip is programmed unasked.
     if (!IsTerminal(0)) {
         Note("No terminal to answer on: answered No. With the blank chip in the ZIP socket, "

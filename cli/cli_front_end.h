@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,11 +34,16 @@ public:
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;
 
+    // Who answers the question in place of the terminal (a station, for a road's process).
+    void SetAsker(std::function<int(const std::string&)> asker) { m_asker = std::move(asker); }
+
     // A line on stderr that is not a box (the OS's reason for a failed open, ...).
     void Note(const std::string& text);
 
     // The texts held back since the stop request, in the order they came.
     void ShowHeldTexts();
+    // The road the press has taken so far ("bootloader", "socket", "").
+    const char* Road() const { return m_stage.Road(); }
     // What the stopped press was doing and what to do now; `how` names the stop request.
     std::string InterruptedLine(const std::string& how) const { return m_stage.InterruptedLine(how); }
     // What went wrong in the press that has just ended and what to do; "" when it completed.
@@ -53,6 +59,7 @@ private:
     void Print(std::FILE* stream, const std::string& text);
 
     EAnswerMode m_answer;
+    std::function<int(const std::string&)> m_asker;
     const std::atomic<bool>* m_stop;
     std::vector<std::pair<std::FILE*, std::string>> m_held;
     CPressStage m_stage;

@@ -9,6 +9,10 @@
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
 #include "cli/settings_choice.h"
+#include "cli/station/event_front_end.h"
+#include "cli/station/port_watch.h"
+#include "cli/station/station.h"
+#include "cli/station/station_link.h"
 #include "cli/stop_request.h"
 #include "cli/terminal.h"
 #include "image/firmware_image.h"
@@ -37,7 +41,7 @@ std::string PadRight(std::string text, std::size_t width)
 
 int ListPorts()
 {
-    const auto ports = ListSerialPorts();
+    const auto ports = ListSerialPorts(StationPortRoots());
     if (ports.empty())
         std::printf("No serial ports found.\n");
     // The name to give as --port first; then what the port is, or why it is no choice.
@@ -78,6 +82,8 @@ int main(int argc, char** argv)
     }
     if (options.listPorts)
         return ListPorts();
+    if (IsStation(options))
+        return RunStation(options);
 
     std::unique_ptr<CWireTraceFile> trace;
     if (!options.traceFile.empty()) {
@@ -92,7 +98,12 @@ int main(int argc, char** argv)
     std::atomic<bool> stop {false};
     CatchStopRequests(&stop);
     CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
-    InstallFrontEnd(&frontEnd);
+    // The events of the press: for --report, and to the station when this is one of its roads.
+    CEventFrontEnd events(frontEnd, &stop);
+    std::unique_ptr<CStationLink> station;
+    if (!OpenPressEvents(options, &stop, frontEnd, events, &station))
+        return kExitUsage;
+    InstallFrontEnd(&events);
     // What the user is told beside the wire bytes goes into the trace too, so a trace sent in
     // with a report says why the press ended as it did.
     const auto say = [&](const std::string& line) {
@@ -132,22 +143,33 @@ int main(int argc, char** argv)
     // A slow adapter is no failure, but worth a word before the press rather than a long wait.
     if (const std::string note = AdapterLatencyNote(portName); !note.empty())
         say(note);
-    const SPressOutcome outcome = RunUpdate(portName, &frontEnd, trace.get(), &stop);
+    events.SetPort(portName);
+    const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.
     if (stop.load() && !outcome.upgraded) {
-        say(frontEnd.InterruptedLine(StopRequestName()));
+        std::string how = StopRequestName();
+        if (how.empty() && station)
+            how = station->StopName();
+        const std::string line = frontEnd.InterruptedLine(how);
+        say(line);
+        events.End(ERoadResult::kStopped, kExitInterrupted, line);
         return kExitInterrupted;
     }
     frontEnd.ShowHeldTexts();
-    if (outcome.upgraded)
+    events.ReleaseHeld();
+    if (outcome.upgraded) {
+        events.End(ERoadResult::kCompleted, kExitCompleted, "");
         return kExitCompleted;
+    }
     // A key line with nothing after it is a port name of its own (the press runs on it and
     // fails to open), but "cannot open ''" would not tell the user where the name came from.
+    std::string summary = frontEnd.Summary(portName, outcome);
     if (portName.empty())
-        say(PrintableText(settingsFile) + " names no port (its COM_PORT= line is "
-            "empty): give one with --port NAME, or write it after COM_PORT=.");
-    else if (const std::string summary = frontEnd.Summary(portName, outcome); !summary.empty())
+        summary = PrintableText(settingsFile) + " names no port (its COM_PORT= line is "
+                  "empty): give one with --port NAME, or write it after COM_PORT=.";
+    if (!summary.empty())
         say(summary);
+    events.End(ERoadResult::kFailed, kExitNotCompleted, summary);
     return kExitNotCompleted;
 }

@@ -30,6 +30,15 @@ std::string CPressStage::InterruptedLine(const std::string& how) const
     return "Stopped by " + how + " " + Where() + ": " + LeftWith();
 }
 
+const char* CPressStage::Road() const
+{
+    if (m_inPhase)
+        return m_progress.phase <= EPhase::kEepromVerify ? "bootloader" : "socket";
+    if (m_asked)
+        return "socket";
+    return m_upgrading ? "bootloader" : "";
+}
+
 std::string CPressStage::Where() const
 {
     if (m_inPhase)

@@ -16,6 +16,8 @@ public:
     // "Stopped by Ctrl-C during the program memory write: the programmer waits in its
     // bootloader; run korvel-update again to finish." `how` names the stop request.
     std::string InterruptedLine(const std::string& how) const;
+    // The road the press has taken so far: "bootloader", "socket", or "" before either showed.
+    const char* Road() const;
 
 private:
     std::string Where() const;

@@ -44,3 +44,37 @@ INSTANTIATE_TEST_SUITE_P(
                     SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk},
                     SOptionCase{{"--user-settings", "--yes"}, true, "", EAnswerMode::kYes},
                     SOptionCase{{"--user-settings", "--port", "COM3"}, false, "", EAnswerMode::kAsk}));
+
+// When the command line asks for a station, and what a station cannot take.
+struct SStationCase {
+    std::vector<std::string> args;
+    bool ok;
+    bool station;
+    std::vector<std::string> ports;
+};
+
+class CliStationOptionsTest : public testing::TestWithParam<SStationCase> {};
+
+TEST_P(CliStationOptionsTest, Parses)
+{
+    const SStationCase& c = GetParam();
+    SCliOptions options;
+    std::string error;
+    ASSERT_EQ(ParseCliOptions(c.args, &options, &error), c.ok) << error;
+    if (!c.ok)
+        return;
+    EXPECT_EQ(options.ports.size() > 1 || options.allPorts || options.watch, c.station);
+    EXPECT_EQ(options.ports, c.ports);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliStationOptionsTest,
+    testing::Values(
+        SStationCase{{"--port", "A", "--report", "r.jsonl"}, true, false, {"A"}},
+        SStationCase{{"--port", "A", "--port=B", "-p", "C"}, true, true, {"A", "B", "C"}},
+        SStationCase{{"--all", "--yes"}, true, true, {}},
+        SStationCase{{"--watch", "--port", "A"}, true, true, {"A"}},
+        SStationCase{{"--port", "A", "--port", ""}, false, false, {}},
+        SStationCase{{"--port", "A", "--port", "B", "--trace", "t"}, false, false, {}},
+        SStationCase{{"--all", "--events-fd", "3"}, false, false, {}},
+        SStationCase{{"--port", "A", "--report", "f", "--trace", "f"}, false, false, {}}));

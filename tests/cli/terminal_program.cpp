@@ -28,6 +28,11 @@ CTerminalProgram::CTerminalProgram(const std::string& program, const std::vector
     ::close(slave);
 }
 
+void CTerminalProgram::Type(const std::string& text) const
+{
+    [[maybe_unused]] const ssize_t written = ::write(m_master, text.data(), text.size());
+}
+
 CTerminalProgram::~CTerminalProgram()
 {
     if (m_pid > 0) {

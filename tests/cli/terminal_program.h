@@ -17,6 +17,8 @@ public:
     // first.
     bool WaitForText(const std::string& text, int timeoutMs = 10000);
     void Signal(int signal) const;
+    // Types `text` at the terminal, as the user would ("y\n").
+    void Type(const std::string& text) const;
     // Reads the screen to the end and returns the exit code (-1 when a signal ended it, or when
     // it showed nothing for `quietMs` and was killed).
     int Wait(int quietMs = 120000);

@@ -62,6 +62,8 @@ expect "$updater --p" -- --port
 expect "$updater --no" -- --no --no-progress
 expect "$updater --tr" -- --trace
 expect "$updater --us" -- --user-settings
+expect "$updater --rep" -- --report
+expect "$updater --w" -- --watch
 # Whatever this machine's ports are, --port offers exactly them, in either form of the option.
 mapfile -t ports < <("$updater" --list-ports | awk 'NF == 1 || $2 == "->" { print $1 }')
 expect "$updater --port " -- "${ports[@]}"

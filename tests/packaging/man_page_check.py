@@ -12,9 +12,12 @@ message, what it means, what to do); when they differ the entries are printed, r
 Prints what differs and exits 1, or exits 0 when both agree.
 """
 import argparse
+import json
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 OPTION = re.compile(r"(?<![\w-])--?[A-Za-z][\w-]*")
 
@@ -114,12 +117,41 @@ def report(what, missing):
     return bool(missing)
 
 
+REPORT_HEAD = "| field | kinds | what |"
+
+
+def check_report_fields(program, page, readme_path):
+    """The fields of --report: the man page's REPORT section lists what the README's table does,
+    and a press against a port that does not exist writes no field that neither names."""
+    man_fields = {man_tag_text(tag).strip() for tag in tags(page["REPORT"])}
+    with open(readme_path, encoding="utf-8") as f:
+        readme = f.read()
+    readme_fields = set()
+    if REPORT_HEAD in readme:
+        for line in readme[readme.index(REPORT_HEAD):].splitlines()[2:]:
+            if not line.startswith("| `"):
+                break
+            readme_fields.add(line.split("`")[1])
+    failed = report("a report field in the README, not under REPORT", readme_fields - man_fields)
+    failed |= report("a report field under REPORT, not in the README", man_fields - readme_fields)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "report.jsonl")
+        subprocess.run([program, "--port", os.path.join(folder, "no-such-port"), "--report", path],
+                       cwd=folder, capture_output=True, check=False)
+        with open(path, encoding="utf-8") as f:
+            written = {key for line in f for key in json.loads(line)}
+    failed |= report("a field --report writes, not under REPORT", written - man_fields)
+    return failed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("manpage")
     parser.add_argument("--messages")
     parser.add_argument("--simulator", action="store_true")
+    parser.add_argument("--report-fields", action="store_true",
+                        help="the REPORT fields: the README's (--messages) and what --report writes")
     args = parser.parse_args()
 
     help_text = subprocess.run([args.program, "--help"], check=True, capture_output=True,
@@ -157,6 +189,9 @@ def main():
                   "from its first .TP on, the section should read:")
             print("\n".join(expected))
             failed = True
+
+    if args.report_fields:
+        failed |= check_report_fields(args.program, page, args.messages)
 
     if args.simulator:
         kinds = set(re.search(r"Kinds: ([^.]*)\.", help_text).group(1).replace(",", " ").split())

@@ -1,0 +1,113 @@
+// korvel-bench-station: korvel-update as a station, N bootloader roads at once, each against a
+// korvel-sim of its own: paced at 19200 baud (1, 4, 16 at once) and unpaced (64 at once). Prints
+// one Markdown report on stdout; progress goes to stderr.
+//   korvel-bench-station [--runs N] [--smoke]
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/programs.h"
+#include "bench/station_runs.h"
+#include "bench/statistics.h"
+
+namespace {
+
+constexpr int kPacedStations[] = {1, 4, 16};
+constexpr int kUnpacedRoads = 64;
+
+struct SFigures {
+    std::vector<double> wall, roadCpu, stationCpu, stationKiB, processKiB, treeKiB;
+
+    void Add(const SStationRun& run, int roads)
+    {
+        wall.push_back(run.wallSeconds);
+        roadCpu.push_back(run.roadsCpuSeconds / roads);
+        stationCpu.push_back(run.stationCpuSeconds);
+        stationKiB.push_back(double(run.stationPeakKiB));
+        processKiB.push_back(double(run.roadPeakKiB));
+        treeKiB.push_back(double(run.treePeakKiB));
+    }
+};
+
+std::string MiB(double kib)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", kib / 1024);
+    return text;
+}
+
+bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigures* figures)
+{
+    for (int run = 0; run < runs; ++run) {
+        std::fprintf(stderr, "korvel-bench-station: %d %s roads at once, run %d of %d\n", roads,
+                     paced ? "paced" : "unpaced", run + 1, runs);
+        const SStationRun result = RunStationRoads(programs, roads, paced);
+        if (!result.ok) {
+            std::fprintf(stderr, "korvel-bench-station: %d roads: %s\n", roads, result.failure.c_str());
+            return false;
+        }
+        figures->Add(result, roads);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    bool smoke = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+        } else if (arg == "--smoke") {
+            smoke = true;
+            runs = 1;
+        } else {
+            std::fprintf(stderr, "Usage: korvel-bench-station [--runs N] [--smoke]\n");
+            return 2;
+        }
+    }
+    const SPrograms programs = BuiltPrograms();
+    bool ok = true;
+    std::printf("| Paced bootloader roads at once | Wall time | Ratio to one road's | CPU a road | "
+                "Station's own CPU | Station's peak memory | All processes' peak memory | "
+                "Target |\n|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    double oneRoad = 0;
+    for (const int roads : kPacedStations) {
+        if (smoke && roads > 1)
+            break;
+        SFigures figures;
+        if (!Measure(programs, roads, !smoke, runs, &figures)) {
+            ok = false;
+            continue;
+        }
+        const double wall = Median(figures.wall);
+        if (roads == 1)
+            oneRoad = wall;
+        const double ratio = oneRoad > 0 ? wall / oneRoad : 0;
+        const std::string target =
+            roads == 16 ? (ratio <= 1.02 ? "≤ 1.02: met" : "≤ 1.02: **missed**") : "";
+        std::printf("| %d | %.3f s | %.4f | %.3f s | %.3f s | %s | %s | %s |\n", roads, wall, ratio,
+                    Median(figures.roadCpu), Median(figures.stationCpu),
+                    MiB(Median(figures.stationKiB)).c_str(), MiB(Median(figures.treeKiB)).c_str(),
+                    target.c_str());
+        std::fflush(stdout);
+    }
+    const int unpaced = smoke ? 4 : kUnpacedRoads;
+    SFigures figures;
+    if (Measure(programs, unpaced, false, runs, &figures)) {
+        std::printf("\n| Unpaced bootloader roads at once | All completed | Wall time | CPU a road | "
+                    "Station's own CPU | Station's peak memory | Largest process | All processes' "
+                    "peak memory |\n|---:|---|---:|---:|---:|---:|---:|---:|\n");
+        std::printf("| %d | yes | %.3f s | %.3f s | %.3f s | %s | %s | %s |\n", unpaced,
+                    Median(figures.wall), Median(figures.roadCpu), Median(figures.stationCpu),
+                    MiB(Median(figures.stationKiB)).c_str(), MiB(Median(figures.processKiB)).c_str(),
+                    MiB(Median(figures.treeKiB)).c_str());
+    } else {
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}

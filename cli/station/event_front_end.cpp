@@ -1,0 +1,117 @@
+#include "cli/station/event_front_end.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+CEventFrontEnd::CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop)
+    : m_inner(inner), m_stop(stop)
+{
+}
+
+CEventFrontEnd::~CEventFrontEnd()
+{
+    for (std::FILE* stream : m_streams)
+        std::fclose(stream);
+}
+
+bool CEventFrontEnd::AddReportFile(const std::string& path, std::string* error)
+{
+    // Appended: a production line keeps one file for a day of presses.
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    m_streams.push_back(file);
+    return true;
+}
+
+void CEventFrontEnd::AddStream(std::FILE* stream)
+{
+    m_streams.push_back(stream);
+}
+
+int CEventFrontEnd::MessageBox(const std::string& text, unsigned style)
+{
+    const int answer = m_inner.MessageBox(text, style);
+    SRoadEvent event;
+    event.text = text;
+    if (IsQuestion(style)) {
+        event.kind = ERoadEventKind::kQuestion;
+        event.answer = answer == kAnswerYes ? "yes" : "no";
+    } else {
+        event.kind = ERoadEventKind::kBox;
+        event.style = style;
+    }
+    Emit(event);
+    return answer;
+}
+
+void CEventFrontEnd::ReportProgress(const SProgress& progress)
+{
+    m_inner.ReportProgress(progress);
+    if (progress.total <= 0)
+        return;
+    const SRoadBar bar = m_road.Report(progress, CRoadProgress::CClock::now());
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kProgress;
+    event.phase = PhaseName(progress.phase);
+    event.done = progress.done;
+    event.total = progress.total;
+    event.percent = bar.Percent();
+    event.left = bar.timeLeft;
+    event.road = m_inner.Road();
+    Emit(event);
+}
+
+void CEventFrontEnd::SetWindowText(const std::string& text)
+{
+    m_inner.SetWindowText(text);
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kStatus;
+    event.text = text;
+    Emit(event);
+}
+
+void CEventFrontEnd::Emit(SRoadEvent event)
+{
+    if (m_streams.empty())
+        return;
+    event.time = RoadEventTimeNow();
+    event.port = m_port;
+    if (event.kind != ERoadEventKind::kEnd && m_stop && m_stop->load()) {
+        // Progress after the stop is the refused transfer's, not the road's.
+        if (event.kind != ERoadEventKind::kProgress)
+            m_held.push_back(event);
+        return;
+    }
+    Write(event);
+}
+
+void CEventFrontEnd::ReleaseHeld()
+{
+    for (const SRoadEvent& event : m_held)
+        Write(event);
+    m_held.clear();
+}
+
+void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& text)
+{
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kEnd;
+    event.result = result;
+    event.exitCode = exitCode;
+    event.text = text;
+    event.road = m_inner.Road();
+    Emit(event);
+}
+
+void CEventFrontEnd::Write(const SRoadEvent& event)
+{
+    const std::string line = RoadEventJson(event) + "\n";
+    for (std::FILE* stream : m_streams) {
+        std::fputs(line.c_str(), stream);
+        std::fflush(stream);
+    }
+}

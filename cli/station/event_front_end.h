@@ -1,0 +1,57 @@
+#pragma once
+// The press's front end that also writes every status text, box, question, progress report and
+// the end as events: to a --report file, and to the station's pipe in a road's own process. It
+// passes everything on to the terminal's front end, which still decides and shows.
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli_front_end.h"
+#include "cli/station/road_event.h"
+#include "services/road_progress.h"
+
+class CEventFrontEnd final : public CFrontEnd, public CStatusWindow {
+public:
+    // `stop` (may be null) is the user's stop request, as `inner` has it.
+    CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop);
+    ~CEventFrontEnd() override;
+    CEventFrontEnd(const CEventFrontEnd&) = delete;
+    CEventFrontEnd& operator=(const CEventFrontEnd&) = delete;
+
+    // Writes the events to `path` too, a line each, appended; false with the reason when it
+    // cannot be opened.
+    bool AddReportFile(const std::string& path, std::string* error);
+    // Writes the events to `stream` too (the station's pipe); it is closed with this object.
+    void AddStream(std::FILE* stream);
+    // The port the events name.
+    void SetPort(const std::string& port) { m_port = port; }
+
+    int MessageBox(const std::string& text, unsigned style) override;
+    void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
+    void ReportProgress(const SProgress& progress) override;
+    void ReportOtherOpeners(const std::string& device,
+                            const std::vector<SDeviceOpener>& openers) override
+    {
+        m_inner.ReportOtherOpeners(device, openers);
+    }
+    bool IsWindow() const override { return true; }
+    void SetWindowText(const std::string& text) override;
+
+    // An event of this press, stamped now. Events after the stop request are held back as the
+    // terminal's texts are, until ReleaseHeld; an end is never held.
+    void Emit(SRoadEvent event);
+    void ReleaseHeld();
+    void End(ERoadResult result, int exitCode, const std::string& text);
+
+private:
+    void Write(const SRoadEvent& event);
+
+    CCliFrontEnd& m_inner;
+    const std::atomic<bool>* m_stop;
+    std::string m_port;
+    std::vector<std::FILE*> m_streams;
+    std::vector<SRoadEvent> m_held;
+    CRoadProgress m_road;
+};

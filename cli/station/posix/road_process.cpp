@@ -1,0 +1,151 @@
+#include "cli/station/road_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "posix/file_descriptor.h"
+
+extern char** environ;
+
+namespace {
+
+// The event pipe sits at this descriptor in the road's process.
+constexpr int kEventFd = 3;
+constexpr int kFirstPipeFd = 10;
+
+bool MakePipe(CFileDescriptor* readEnd, CFileDescriptor* writeEnd)
+{
+    int ends[2];
+    // Close-on-exec: no road's process may hold another road's pipe, or its end never shows.
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    // Above the descriptors the spawn puts in place (0 to 3), so that none of them is moved
+    // onto itself and keeps its close-on-exec.
+    *readEnd = CFileDescriptor(::fcntl(ends[0], F_DUPFD_CLOEXEC, kFirstPipeFd));
+    *writeEnd = CFileDescriptor(::fcntl(ends[1], F_DUPFD_CLOEXEC, kFirstPipeFd));
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return readEnd->Get() >= 0 && writeEnd->Get() >= 0;
+}
+
+} // namespace
+
+struct CRoadProcess::SPlatform {
+    pid_t pid = -1;
+    CFileDescriptor events;   // read end
+    CFileDescriptor orders;   // write end
+};
+
+CRoadProcess::CRoadProcess() : m_platform(std::make_unique<SPlatform>()) {}
+
+CRoadProcess::~CRoadProcess()
+{
+    if (m_platform->pid > 0) {
+        Kill();
+        Wait();
+    }
+}
+
+bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* error)
+{
+    // Orders to a road's process that has gone must not end the station.
+    std::signal(SIGPIPE, SIG_IGN);
+    CFileDescriptor eventsRead, eventsWrite, ordersRead, ordersWrite;
+    if (!MakePipe(&eventsRead, &eventsWrite) || !MakePipe(&ordersRead, &ordersWrite)) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    std::vector<std::string> argv {"/proc/self/exe"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back("--events-fd");
+    argv.push_back(std::to_string(kEventFd));
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ordersRead.Get(), STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, eventsWrite.Get(), kEventFd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    // /proc/self/exe: this very program, wherever it was started from.
+    const int result = ::posix_spawn(&m_platform->pid, "/proc/self/exe", &actions, &attributes,
+                                     pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0) {
+        m_platform->pid = -1;
+        *error = std::strerror(result);
+        return false;
+    }
+    m_platform->events = std::move(eventsRead);
+    m_platform->orders = std::move(ordersWrite);
+    return true;
+}
+
+bool CRoadProcess::ReadLine(std::string* line)
+{
+    for (;;) {
+        const std::size_t end = m_buffer.find('\n');
+        if (end != std::string::npos) {
+            *line = m_buffer.substr(0, end);
+            m_buffer.erase(0, end + 1);
+            return true;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(m_platform->events.Get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        m_buffer.append(chunk, std::size_t(got));
+    }
+}
+
+void CRoadProcess::Send(const std::string& line)
+{
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(m_platform->orders.Get(), text.data(), text.size());
+}
+
+void CRoadProcess::Kill()
+{
+    if (m_platform->pid > 0)
+        ::kill(m_platform->pid, SIGKILL);
+}
+
+SRoadExit CRoadProcess::Wait()
+{
+    SRoadExit exit;
+    if (m_platform->pid <= 0)
+        return exit;
+    int status = 0;
+    while (::waitpid(m_platform->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_platform->pid = -1;
+    m_platform->orders = CFileDescriptor();
+    if (WIFEXITED(status)) {
+        exit.exited = true;
+        exit.code = WEXITSTATUS(status);
+        exit.how = "exit status " + std::to_string(exit.code);
+    } else if (WIFSIGNALED(status)) {
+        exit.how = "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                   ::strsignal(WTERMSIG(status)) + ")";
+    }
+    return exit;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// One port's road in a process of its own: korvel-update started again for that port, its
+// events read from a pipe, orders written to its stdin, its stdout and stderr sent nowhere (the
+// station shows what the events say). The process is of its own process group (a console of
+// its own on Windows): the terminal's Ctrl-C reaches the station, which passes the stop on.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SRoadExit {
+    bool exited = false;   // ended by itself, with `code`
+    int code = -1;
+    std::string how;       // "exit status 1", "killed by signal 9 (Killed)"
+};
+
+class CRoadProcess {
+public:
+    CRoadProcess();
+    ~CRoadProcess();   // kills a process still running and reaps it
+    CRoadProcess(const CRoadProcess&) = delete;
+    CRoadProcess& operator=(const CRoadProcess&) = delete;
+
+    // Starts this program with `args` and the hidden option that names the event pipe.
+    bool Start(const std::vector<std::string>& args, std::string* error);
+    // The next line of the event stream, without its newline; false once the stream has ended
+    // (the process closed it or is gone). Blocks: one reader thread calls it.
+    bool ReadLine(std::string* line);
+    // One order line; a process that has gone takes nothing, and that is no error.
+    void Send(const std::string& line);
+    // Ends the process at once.
+    void Kill();
+    // Waits for the process to end.
+    SRoadExit Wait();
+
+private:
+    struct SPlatform;
+    std::unique_ptr<SPlatform> m_platform;
+    std::string m_buffer;
+};

@@ -1,0 +1,17 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+
+#include "cli/station/station_link.h"
+
+std::FILE* OpenEventPipe(const std::string& value)
+{
+    char* end = nullptr;
+    const unsigned long long handle = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || handle == 0)
+        return nullptr;
+    const int fd = ::_open_osfhandle(static_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    return fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+}

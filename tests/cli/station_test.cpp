@@ -1,0 +1,377 @@
+// korvel-update as a station, against several programmer models on pseudo-terminals: every
+// port's road at once, each in a process of its own; the summary and exit status; Ctrl-C in the
+// middle; a road's process killed or hung from outside; watching for adapters; the report.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "cli/station/road_event.h"
+#include "image/firmware_image.h"
+#include "sim/programmer_model.h"
+#include "update/front_end.h"
+#include "sim/pty_host.h"
+#include "tests/cli/terminal_program.h"
+#include "tests/support/cli_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SProgrammer {
+    std::unique_ptr<CProgrammerModel> model;
+    std::unique_ptr<CPtyHost> host;
+};
+
+class StationTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (SProgrammer& programmer : m_programmers)
+            programmer.host->Stop();
+        unsetenv("KORVEL_DEV_ROOT");
+        unsetenv("KORVEL_STATION_QUIET_LIMIT_MS");
+    }
+
+    // A programmer on a pty of its own; `link` (optional) is kept pointing at it.
+    CProgrammerModel& Serve(SSimConfig config = {}, const std::string& link = "")
+    {
+        config.responseKey = BootloaderResponseKey();
+        SProgrammer programmer;
+        programmer.model = std::make_unique<CProgrammerModel>(config);
+        SPtyHostOptions options;
+        options.linkPath = link;
+        programmer.host = std::make_unique<CPtyHost>(*programmer.model, options);
+        std::string error;
+        EXPECT_TRUE(programmer.host->Start(&error)) << error;
+        m_programmers.push_back(std::move(programmer));
+        return *m_programmers.back().model;
+    }
+    const std::string& Port(std::size_t i) const { return m_programmers[i].host->SlavePath(); }
+    Lines PortArgs(std::size_t count) const
+    {
+        Lines args;
+        for (std::size_t i = 0; i < count; ++i) {
+            args.push_back("--port");
+            args.push_back(Port(i));
+        }
+        return args;
+    }
+
+    std::vector<SProgrammer> m_programmers;
+    CTempDir m_dir;
+};
+
+void ExpectImageInstalled(const CProgrammerModel& model)
+{
+    const std::uint8_t* image = UsableImage();
+    EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
+                           image + 0x200));
+    EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
+}
+
+// The summary's row for `port` (the table follows the events, after a blank line).
+std::string SummaryRow(const std::string& output, const std::string& port)
+{
+    const std::size_t table = output.rfind("\nport ");
+    std::string row;
+    if (table == std::string::npos)
+        return row;
+    std::istringstream lines(output.substr(table));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(port + " ", 0) == 0)
+            row = line;
+    return row;
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The process of the station's road on `port`: its command line names the port and the pipe.
+pid_t RoadProcess(const std::string& port)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+        if (cmdline.find(std::string("--port") + '\0' + port + '\0') != std::string::npos &&
+            cmdline.find("--events-fd") != std::string::npos)
+            return pid_t(std::stoi(entry.path().filename().string()));
+    }
+    return -1;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+} // namespace
+
+TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
+{
+    Serve();
+    Serve();
+    SSimConfig faulty;
+    SFaultRule rule;
+    std::string error;
+    ASSERT_TRUE(ParseFaultRule("silence@flash-verify:100", &rule, &error)) << error;
+    faulty.faults.push_back(rule);
+    Serve(faulty);
+    Lines args = PortArgs(3);
+    args.insert(args.end(), {"--report", m_dir.File("report.jsonl")});
+    const SCliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(SummaryRow(result.out, Port(i)).find("bootloader"), std::string::npos);
+        EXPECT_NE(SummaryRow(result.out, Port(i)).find("Upgrade completed!"), std::string::npos)
+            << result.out;
+        ExpectImageInstalled(*m_programmers[i].model);
+    }
+    EXPECT_NE(SummaryRow(result.out, Port(2))
+                  .find("Communication error 15! (Communication error 15b)"),
+              std::string::npos)
+        << result.out;
+    // Not on a terminal: one line an event, each beginning with its port, never two in one.
+    for (const std::string& line : result.OutLines()) {
+        if (line.empty() || line.rfind("port ", 0) == 0)
+            break;
+        EXPECT_TRUE(line.rfind(Port(0) + ": ", 0) == 0 || line.rfind(Port(1) + ": ", 0) == 0 ||
+                    line.rfind(Port(2) + ": ", 0) == 0)
+            << line;
+    }
+
+    // The report: one event a line, each port's from its first status to its end.
+    std::ifstream report(m_dir.File("report.jsonl"));
+    std::map<std::string, std::vector<SRoadEvent>> byPort;
+    std::string line;
+    while (std::getline(report, line)) {
+        const std::optional<SRoadEvent> event = ParseRoadEvent(line);
+        ASSERT_TRUE(event) << line;
+        EXPECT_TRUE(std::regex_match(event->time,
+                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+        byPort[event->port].push_back(*event);
+    }
+    ASSERT_EQ(byPort.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::vector<SRoadEvent>& events = byPort[Port(i)];
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front().kind, ERoadEventKind::kStatus);
+        EXPECT_EQ(events.front().text, "Connecting....");
+        EXPECT_EQ(events.back().kind, ERoadEventKind::kEnd);
+        EXPECT_EQ(events.back().result, i < 2 ? ERoadResult::kCompleted : ERoadResult::kFailed);
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const SRoadEvent& e) {
+            return e.kind == ERoadEventKind::kProgress && e.percent > 0;
+        }));
+    }
+    const std::vector<SRoadEvent>& failed = byPort[Port(2)];
+    EXPECT_TRUE(std::any_of(failed.begin(), failed.end(), [](const SRoadEvent& e) {
+        return e.kind == ERoadEventKind::kBox && e.text == "Communication error 15b" &&
+               e.style == kBoxIconHand;
+    }));
+}
+
+TEST_F(StationTest, CtrlCStopsEveryRoadAtItsNextExchangeAndLeavesThePortsFree)
+{
+    constexpr std::size_t kPorts = 4;
+    for (std::size_t i = 0; i < kPorts; ++i)
+        Serve();
+    std::unique_ptr<CBackgroundProgram> station;
+    std::atomic<bool> signalled {false};
+    m_programmers[0].model->onExchange = [&](const std::string& exchange, int index) {
+        if (exchange == "flash-write" && index == 60 && !signalled.exchange(true))
+            station->Signal(SIGINT);
+    };
+    station = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"), PortArgs(kPorts));
+    EXPECT_EQ(station->Wait(), 130);
+    const std::string output = station->Output();
+    EXPECT_NE(SummaryRow(output, Port(0))
+                  .find("Stopped by Ctrl-C during the program memory write: the programmer waits "
+                        "in its bootloader"),
+              std::string::npos)
+        << output;
+    for (std::size_t i = 0; i < kPorts; ++i) {
+        const std::string row = SummaryRow(output, Port(i));
+        EXPECT_TRUE(row.find("Stopped by Ctrl-C") != std::string::npos ||
+                    row.find("Upgrade completed!") != std::string::npos)
+            << row;
+        EXPECT_TRUE(m_programmers[i].model->violations.empty());
+    }
+    m_programmers[0].model->onExchange = nullptr;
+
+    // Every port free again: the next station completes on all of them.
+    const SCliResult again = RunCli(PortArgs(kPorts));
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+    for (std::size_t i = 0; i < kPorts; ++i)
+        ExpectImageInstalled(*m_programmers[i].model);
+}
+
+struct SOutsideCase {
+    const char* name;
+    int signal;            // sent to one road's process in the middle of its road
+    const char* quietLimitMs;
+    const char* reported;
+};
+
+class StationOutsideTest : public StationTest, public testing::WithParamInterface<SOutsideCase> {};
+
+TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete)
+{
+    const SOutsideCase& c = GetParam();
+    setenv("KORVEL_STATION_QUIET_LIMIT_MS", c.quietLimitMs, 1);
+    for (int i = 0; i < 3; ++i)
+        Serve();
+    std::atomic<bool> sent {false};
+    const std::string victim = Port(1);
+    m_programmers[1].model->onExchange = [&](const std::string& exchange, int index) {
+        if (exchange == "flash-write" && index == 100 && !sent.exchange(true)) {
+            const pid_t road = RoadProcess(victim);
+            ASSERT_GT(road, 0);
+            ::kill(road, c.signal);
+        }
+    };
+    const SCliResult result = RunCli(PortArgs(3));
+    EXPECT_EQ(RoadProcess(victim), -1) << "a road's process left stopped is killed";
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    const std::string row = SummaryRow(result.out, victim);
+    EXPECT_NE(row.find(c.reported), std::string::npos) << row;
+    EXPECT_NE(row.find("last seen: program memory write"), std::string::npos) << row;
+    ExpectImageInstalled(*m_programmers[0].model);
+    ExpectImageInstalled(*m_programmers[2].model);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, StationOutsideTest,
+    testing::Values(
+        SOutsideCase {"Killed", SIGKILL, "360000",
+                      "its process ended without finishing the road (killed by signal 9"},
+        SOutsideCase {"Hung", SIGSTOP, "1500", "stopped by the station: nothing came for 0:01"}),
+    [](const testing::TestParamInfo<SOutsideCase>& info) { return info.param.name; });
+
+TEST_F(StationTest, WatchUpdatesEachAdapterPluggedInOnceEachTime)
+{
+    const std::string devRoot = m_dir.File("dev");
+    const std::string byId = devRoot + "/serial/by-id";
+    fs::create_directories(byId);
+    Serve({}, m_dir.File("present"));
+    Serve({}, m_dir.File("plugged"));
+    fs::create_symlink(m_dir.File("present"), byId + "/usb-KORVEL_present-if00");
+    setenv("KORVEL_DEV_ROOT", devRoot.c_str(), 1);
+    CBackgroundProgram station(BuiltProgram("cli/korvel-update"), {"--watch"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const std::string plugged = byId + "/usb-KORVEL_plugged-if00";
+    const std::string completed = plugged + ": Upgrade completed!";
+    fs::create_symlink(m_dir.File("plugged"), plugged);
+    EXPECT_TRUE(WaitUntil([&] { return Count(station.Output(), completed) == 1; }))
+        << station.Output();
+    fs::remove(plugged);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    fs::create_symlink(m_dir.File("plugged"), plugged);
+    EXPECT_TRUE(WaitUntil([&] { return Count(station.Output(), completed) == 2; }))
+        << station.Output();
+    // Left in place, it is not updated a third time; the one there at the start never was.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    station.Signal(SIGINT);
+    EXPECT_EQ(station.Wait(), 0) << "every road it ran completed";
+    const std::string output = station.Output();
+    EXPECT_EQ(Count(output, completed), 2u) << output;
+    EXPECT_EQ(output.find("present"), std::string::npos) << output;
+    EXPECT_EQ(m_programmers[0].model->exchangeCounts.count("probe"), 0u);
+}
+
+TEST_F(StationTest, AllTakesEveryOfferedPort)
+{
+    const std::string devRoot = m_dir.File("dev");
+    fs::create_directories(devRoot + "/serial/by-id");
+    Serve({}, devRoot + "/serial/by-id/usb-one");
+    Serve({}, devRoot + "/serial/by-id/usb-two");
+    setenv("KORVEL_DEV_ROOT", devRoot.c_str(), 1);
+    const SCliResult list = RunCli({"--list-ports"});
+    EXPECT_EQ(Count(list.out, devRoot + "/serial/by-id/usb-"), 2u) << list.out;
+    const SCliResult result = RunCli({"--all"});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(SummaryRow(result.out, devRoot + "/serial/by-id/usb-one").find("Upgrade completed!"),
+              std::string::npos);
+    EXPECT_NE(SummaryRow(result.out, devRoot + "/serial/by-id/usb-two").find("Upgrade completed!"),
+              std::string::npos);
+}
+
+TEST_F(StationTest, OnATerminalEachQuestionNamesItsPortWhileTheOtherRoadsGoOn)
+{
+    SSimConfig socket;
+    socket.firmwareVersion = 120;
+    Serve(socket);
+    Serve();
+    CTerminalProgram station(BuiltProgram("cli/korvel-update"), PortArgs(2));
+    ASSERT_TRUE(station.WaitForText(Port(0) + ": Continue? [y/n] ")) << station.Screen();
+    // The other road goes on while the question waits.
+    ASSERT_TRUE(station.WaitForText("Upgrade completed!")) << station.Screen();
+    station.Type("y\n");
+    EXPECT_EQ(station.Wait(), 0) << station.Screen();
+    const std::string& screen = station.Screen();
+    EXPECT_NE(screen.find("Put PIC 18F252 in ZIP socket and remove ICSP jumper."), std::string::npos);
+    EXPECT_TRUE(m_programmers[0].model->chip.configured);
+    ExpectImageInstalled(*m_programmers[1].model);
+}
+
+TEST_F(StationTest, WithNobodyToAskTheSocketRoadIsAnsweredNoAndSaysHowToSayYes)
+{
+    SSimConfig socket;
+    socket.firmwareVersion = 120;
+    Serve(socket);
+    Serve();
+    const SCliResult result = RunCli(PortArgs(2));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("give --yes"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find(Port(0) + ": question: Put PIC 18F252 in ZIP socket and remove ICSP "
+                                        "jumper. (answered no)"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(m_programmers[0].model->exchangeCounts.count("dv"), 0u);
+
+    const SCliResult yes = RunCli({"--port", Port(0), "--port", Port(1), "--yes"});
+    EXPECT_EQ(yes.exitCode, 0) << yes.out;
+    EXPECT_NE(SummaryRow(yes.out, Port(0)).find("socket"), std::string::npos) << yes.out;
+}
+
+TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)
+{
+    // A port name with a quote, a backslash and a tab in it: the report must still be JSON.
+    const std::string link = m_dir.File("odd \"name\\\tport");
+    Serve({}, link);
+    const std::string report = m_dir.File("press.jsonl");
+    const SCliResult result = RunCli({"--port", link, "--report", report});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const SCliResult check = RunProgram(
+        "/usr/bin/python3",
+        {"-c", "import json,sys\n"
+               "events=[json.loads(l) for l in open(sys.argv[1])]\n"
+               "assert all(e['port']==sys.argv[2] for e in events), events[0]\n"
+               "print(' '.join(e['kind'] for e in events if e['kind']!='progress'))\n"
+               "print(events[-1]['result'])",
+         report, link});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.OutLines(), (Lines{"status status status end", "completed"}));
+}
