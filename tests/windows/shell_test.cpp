@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,6 @@
 #include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "shell/win32/updater_dlg.h"
-#include "shell/win32/window_front_end.h"
 #include "tests/windows/current_folder.h"
 
 namespace {
@@ -536,7 +536,7 @@ TEST_F(CWindowTest, TheBarAppearsWithoutErasingTheWindow) {
     Pump();
     ValidateRect(window, nullptr);
     const SProgress progress{EPhase::kFlashWrite, 0, 504};
-    SendMessageA(window, kMessageShowProgress, 0, reinterpret_cast<LPARAM>(&progress));
+    dialog.ShowProgress(progress);
     EXPECT_TRUE(IsWindowVisible(dialog.ProgressBar()));
     const HRGN repaint = CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(window, repaint, FALSE);
@@ -1263,6 +1263,45 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
     EXPECT_EQ(press.finalStatus, "Current operation");
     EXPECT_EQ(press.detail, "Upgrade completed! Remove power and put PIC18F252 in DIL socket.");
     EXPECT_LT(press.slowestAnswerMs, 1000);
+}
+
+// The window destroyed while the socket road's question waits, as a process ending under it
+// destroys it: the box goes with its owner and gives no answer, which counts as No, and the
+// press stops. The programmer (whose log lists what it served) hears nothing after the probe
+// and the version query; the window's object then goes without waiting out a road.
+TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad) {
+    const char* port = PortFromRun("KORVEL_SIM_ABANDONED_PORT");
+    const char* logPath = std::getenv("KORVEL_SIM_ABANDONED_LOG");
+    ASSERT_NE(logPath, nullptr) << "run through run-wine-tests";
+    static HWND s_window = nullptr;
+    auto dialog = std::make_unique<CUpdaterDlg>();
+    s_window = dialog->Create();
+    dialog->m_portName = port;
+    // Runs inside the box's own message loop, on the window's thread.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        const HWND box = FindWindowA(nullptr, AppTitle().c_str());
+        if (box != nullptr && IsWindowVisible(box) && IsWindow(s_window)) {
+            KeepShot("question-before-the-window-goes", WindowRect(box));
+            DestroyWindow(s_window);
+        }
+    });
+    SendMessageA(s_window, WM_COMMAND, MAKEWPARAM(kControlUpdate, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog->GetDlgItem(kControlUpdate)));
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (IsWindow(s_window) && std::chrono::steady_clock::now() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    KillTimer(nullptr, timer);
+    ASSERT_FALSE(IsWindow(s_window)) << "the question never showed";
+    dialog.reset();
+    Pump();
+
+    std::ifstream file(logPath);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("korvel-sim: sv\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("korvel-sim: dv"), std::string::npos) << "the socket road went ahead:\n"
+                                                             << log;
 }
 
 }  // namespace
