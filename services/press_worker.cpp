@@ -91,16 +91,14 @@ void CPressWorker::Run(const std::string& portName)
 
 void CPressWorker::Raise(SPressEvent event)
 {
-    bool first = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_abandoned) {
-            return;
-        }
-        first = m_events.empty();
-        m_events.push_back(std::move(event));
+    // The wake is made under the lock, so that none is still on its way once Abandon has
+    // returned: the window may go right after it.
+    const std::lock_guard lock(m_mutex);
+    if (m_abandoned) {
+        return;
     }
-    // Outside the lock: the wake may take locks of the window's toolkit.
+    const bool first = m_events.empty();
+    m_events.push_back(std::move(event));
     if (first) {
         m_wake();
     }

@@ -39,7 +39,9 @@ struct SPressEvent {
 class CPressWorker final : private CStatusWindow {
 public:
     // `wake` is called on the press's thread when events start to wait for the window (none
-    // was waiting before); the window then takes them with TakeEvents. It must not block.
+    // was waiting before); the window then takes them with TakeEvents. It is called under the
+    // worker's lock and must only post (a message, a queued signal); none comes once Abandon
+    // has returned.
     explicit CPressWorker(std::function<void()> wake);
     // Abandons the press and waits for its thread, which waits on no window: at most one
     // exchange's reply timeout.
@@ -56,7 +58,8 @@ public:
     // The window's answer to the box last taken. One that the box's buttons cannot give (0
     // from a box whose owner went, say) is taken as no answer.
     void Answer(int answer);
-    // No one will show the press any more; also the press's stop request.
+    // No one will show the press any more; also the press's stop request. What was waiting
+    // for the window is dropped.
     void Abandon();
 
 private:
