@@ -1268,7 +1268,7 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
 // The window destroyed while the socket road's question waits, as a process ending under it
 // destroys it: the box goes with its owner and gives no answer, which counts as No, and the
 // press stops. The programmer (whose log lists what it served) hears nothing after the probe
-// and the version query; the window's object then goes without waiting out a road.
+// and the version query.
 TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad) {
     const char* port = PortFromRun("KORVEL_SIM_ABANDONED_PORT");
     const char* logPath = std::getenv("KORVEL_SIM_ABANDONED_LOG");
@@ -1294,8 +1294,14 @@ TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad) {
     }
     KillTimer(nullptr, timer);
     ASSERT_FALSE(IsWindow(s_window)) << "the question never showed";
+    // The window's object stays a while, as a program's does while it ends: long enough for a
+    // road that went ahead to have asked the programmer its version (500 ms after the answer).
+    const auto kept = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < kept) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
     dialog.reset();
-    Pump();
 
     std::ifstream file(logPath);
     const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
