@@ -1277,11 +1277,13 @@ TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad) {
     auto dialog = std::make_unique<CUpdaterDlg>();
     s_window = dialog->Create();
     dialog->m_portName = port;
-    // Runs inside the box's own message loop, on the window's thread.
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+    // Runs inside the box's own message loop, on the window's thread; once, since the picture
+    // takes messages (and so the timer's) while it waits for the display.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
         const HWND box = FindWindowA(nullptr, AppTitle().c_str());
         if (box != nullptr && IsWindowVisible(box) && IsWindow(s_window)) {
-            KeepShot("question-before-the-window-goes", WindowRect(box));
+            KillTimer(nullptr, id);
+            KeepShot("question-before-the-window-goes", WindowRect(s_window));
             DestroyWindow(s_window);
         }
     });
