@@ -220,17 +220,18 @@ void CUpdaterDlg::OnUpdate()
     m_demonstrationLine->hide();
     ShowStatusDetail(QString());
 
-    // Queued, so the window shows them in the order the press raised them.
-    m_press = std::make_unique<CPressWorker>();
-    connect(m_press.get(), &CPressWorker::StatusText, this, &CUpdaterDlg::ShowStatusText,
+    // Queued, so the window shows them in the order the press raised them, and the press's
+    // end destroys the worker outside its own signal.
+    m_press = std::make_unique<CQtPressWorker>();
+    connect(m_press.get(), &CQtPressWorker::StatusText, this, &CUpdaterDlg::ShowStatusText,
             Qt::QueuedConnection);
-    connect(m_press.get(), &CPressWorker::BoxRequested, this, &CUpdaterDlg::OpenPressBox,
+    connect(m_press.get(), &CQtPressWorker::BoxRequested, this, &CUpdaterDlg::OpenPressBox,
             Qt::QueuedConnection);
-    connect(m_press.get(), &CPressWorker::Progress, m_progress, &CPressProgress::Report,
+    connect(m_press.get(), &CQtPressWorker::Progress, m_progress, &CPressProgress::Report,
             Qt::QueuedConnection);
-    connect(m_press.get(), &CPressWorker::OtherOpeners, this, &CUpdaterDlg::ShowStatusDetail,
+    connect(m_press.get(), &CQtPressWorker::OtherOpeners, this, &CUpdaterDlg::ShowStatusDetail,
             Qt::QueuedConnection);
-    connect(m_press.get(), &CPressWorker::Finished, this, &CUpdaterDlg::EndPress,
+    connect(m_press.get(), &CQtPressWorker::Finished, this, &CUpdaterDlg::EndPress,
             Qt::QueuedConnection);
     m_press->Start(m_portName);
 }

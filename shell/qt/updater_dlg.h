@@ -11,12 +11,11 @@
 #include "services/press_record.h"
 #include "serial/port_lines.h"
 #include "settings/settings_file.h"
-#include "shell/qt/qt_front_end.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
 
 class CPressProgress;
-class CPressWorker;
+class CQtPressWorker;
 class QGroupBox;
 class QMessageBox;
 class QShortcut;
@@ -89,8 +88,7 @@ private:
     QShortcut* m_help;
     std::shared_ptr<const CPortLines> m_lines;
     CPressRecord m_record;   // what the press showed, for the detail line; window thread only
-    CQtFrontEnd m_frontEnd;
-    std::unique_ptr<CPressWorker> m_press;   // while a press runs
+    std::unique_ptr<CQtPressWorker> m_press;   // while a press runs
     QPointer<QMessageBox> m_pressBox;        // the press's box while it waits for an answer
     // The settings file as start-up read it, and whether a port was chosen in COM Settings
     // since: a file that was there but could not be read is replaced at OK only then.

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <vector>
 
 #include "image/firmware_image.h"
@@ -29,6 +31,9 @@ constexpr int kRoadPermille = 1000;   // the bar counts thousandths of the whole
 // The detail line runs under the status line, or under the bar's line while it shows, with
 // this gap above it and this margin to the group's frame below it (dialog units).
 constexpr int kDetailGap = 3, kDetailBottomMargin = 5;
+// Posted by the press's thread when its events start to wait (CPressWorker): posted, never
+// sent, so the press never waits on the window, and a window that has gone loses only this.
+constexpr UINT kMessagePressWaiting = WM_APP + 1;
 
 // What the system shows beside this program when a log-off or shutdown waits for a press.
 constexpr wchar_t kShutdownBlockReason[] =
@@ -100,13 +105,9 @@ CUpdaterDlg::CUpdaterDlg(std::shared_ptr<const CPortLines> lines)
       m_icon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconMain))) {}
 
 CUpdaterDlg::~CUpdaterDlg() {
-    // The window cannot close during a press; this is for a process that ends under it.
-    if (m_press.joinable()) {
-        m_press.join();
-    }
-    if (m_frontEnd) {
-        InstallFrontEnd(m_previousFrontEnd);
-    }
+    // The window cannot close during a press, but a process can end under it: the press is
+    // abandoned and stops at its next exchange.
+    m_press.reset();
 }
 
 BOOL CUpdaterDlg::OnInitDialog() {
@@ -129,10 +130,6 @@ BOOL CUpdaterDlg::OnInitDialog() {
     CreateProgress();
     // Spaced letters are read one by one; the button's name is the word.
     SetAccessibleName(GetDlgItem(kControlUpdate), kUpdateAccessibleName);
-
-    m_frontEnd = std::make_unique<CWindowFrontEnd>(Window());
-    m_previousFrontEnd = InstallFrontEnd(m_frontEnd.get());
-    m_statusWindow = std::make_unique<CWindowStatusLine>(Window(), m_statusLine);
 
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
@@ -339,17 +336,55 @@ void CUpdaterDlg::OnUpdate() {
     // Logging off or shutting down now could leave the programmer without working firmware.
     ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 
-    const std::string portName = m_portName;
-    m_press = std::thread([this, portName] {
-        m_outcome = RunUpdate(portName, m_statusWindow.get());
-        PostMessageA(Window(), kMessagePressEnded, 0, 0);
+    const HWND window = Window();
+    m_press = std::make_unique<CPressWorker>([window] {
+        PostMessageA(window, kMessagePressWaiting, 0, 0);
     });
+    m_press->Start(m_portName);
 }
 
-void CUpdaterDlg::EndPress() {
-    m_press.join();
+void CUpdaterDlg::ShowPressEvents() {
+    if (m_press == nullptr) {
+        return;
+    }
+    // The press does not wait for the window to draw: of a run of progress reports that came
+    // meanwhile only the last is drawn, so the window keeps answering whatever the line's pace.
+    const std::deque<SPressEvent> events = m_press->TakeEvents();
+    for (auto event = events.begin(); event != events.end(); ++event) {
+        switch (event->kind) {
+        case SPressEvent::EKind::kStatus:
+            SetWindowTextA(m_statusLine, event->text.c_str());
+            m_record.NoteStatus(event->text);
+            break;
+        case SPressEvent::EKind::kBox: {
+            // Last of its batch. Its own message loop may come back here, with nothing to take.
+            const int answer = ShowMessageBox(Window(), event->text, event->style);
+            m_record.NoteBox(event->text, event->style, answer);
+            if (m_press != nullptr) {
+                m_press->Answer(answer);
+            }
+            break;
+        }
+        case SPressEvent::EKind::kProgress:
+            if (std::next(event) == events.end() ||
+                std::next(event)->kind != SPressEvent::EKind::kProgress) {
+                ShowProgress(event->progress);
+            }
+            break;
+        case SPressEvent::EKind::kNotice:
+            ShowStatusDetail(event->text);
+            break;
+        case SPressEvent::EKind::kEnded:
+            EndPress(event->outcome);
+            break;
+        }
+    }
+}
+
+void CUpdaterDlg::EndPress(const SPressOutcome& outcome) {
+    m_press.reset();
     ShutdownBlockReasonDestroy(Window());
-    if (m_outcome.upgraded && IsShown(m_progress)) {
+    if (outcome.upgraded && IsShown(m_progress)) {
         // The bar stays at its end and says the road completed, until the next press.
         SendMessageA(m_progress, PBM_SETPOS, kRoadPermille, 0);
         SetWindowTextA(m_progressText, kRoadCompletedBarText);
@@ -359,7 +394,7 @@ void CUpdaterDlg::EndPress() {
     }
     m_road.Start();
     ShowDemonstrationLine(true);
-    ShowStatusDetail(m_record.Detail(m_portName, m_outcome));
+    ShowStatusDetail(m_record.Detail(m_portName, outcome));
 }
 
 void CUpdaterDlg::ShowProgress(const SProgress& progress) {
@@ -385,7 +420,7 @@ void CUpdaterDlg::PaintMinimised() {
     EndPaint(Window(), &paint);
 }
 
-bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR* result) {
     switch (message) {
     case WM_SYSCOMMAND:
         if (IsPressRunning() && (wParam & kCommandMask) == SC_CLOSE) {
@@ -410,6 +445,10 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
         return true;
     case WM_DESTROY:
         ClearAccessibleName(GetDlgItem(kControlUpdate));
+        // No one can show the press any more: it stops, and its boxes get No.
+        if (m_press != nullptr) {
+            m_press->Abandon();
+        }
         return false;
     case WM_QUERYDRAGICON:
         *result = reinterpret_cast<INT_PTR>(m_icon);
@@ -429,24 +468,8 @@ bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR*
                            MB_OK | MB_ICONASTERISK);
         }
         return true;
-    case kMessageShowBox: {
-        const std::string& text = *reinterpret_cast<const std::string*>(lParam);
-        const auto style = static_cast<unsigned>(wParam);
-        *result = ShowMessageBox(Window(), text, style);
-        m_record.NoteBox(text, style, static_cast<int>(*result));
-        return true;
-    }
-    case kMessageShowStatus: {
-        const std::string& text = *reinterpret_cast<const std::string*>(lParam);
-        SetWindowTextA(m_statusLine, text.c_str());
-        m_record.NoteStatus(text);
-        return true;
-    }
-    case kMessageShowProgress:
-        ShowProgress(*reinterpret_cast<const SProgress*>(lParam));
-        return true;
-    case kMessagePressEnded:
-        EndPress();
+    case kMessagePressWaiting:
+        ShowPressEvents();
         return true;
     default:
         return false;

@@ -5,16 +5,15 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "services/press_record.h"
+#include "services/press_worker.h"
 #include "services/road_progress.h"
 #include "serial/port_lines.h"
 #include "shell/win32/demonstration_line.h"
 #include "settings/settings_file.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
-#include "shell/win32/window_front_end.h"
 #include "update/update_procedure.h"
 
 // Where a minimised window draws its icon: centred, by truncating division.
@@ -28,12 +27,14 @@ public:
 
     // The window-menu command `command`; true when it was the About entry's (16 to 31).
     bool OnSysCommand(unsigned command);
+    // How far the press's road has come, on the bar and its line.
+    void ShowProgress(const SProgress& progress);
     void OnUpdate();
     void OnComSettings();
     bool LoadSettings();
     bool SaveSettings();
 
-    bool IsPressRunning() const { return m_press.joinable(); }
+    bool IsPressRunning() const { return m_press != nullptr; }
     HWND ProgressBar() const { return m_progress; }
     HWND ProgressText() const { return m_progressText; }
     HWND ToolTip() const { return m_tip->Window(); }
@@ -55,9 +56,10 @@ protected:
 private:
     void AppendAboutEntry();
     void CreateProgress();
-    void ShowProgress(const SProgress& progress);
     void ShowDemonstrationLine(bool shown);
-    void EndPress();
+    // Everything the press has raised so far, in its order; its end ends the press.
+    void ShowPressEvents();
+    void EndPress(const SPressOutcome& outcome);
     // Shows `text` under the status line and as the tip of both lines; empty hides it.
     void ShowStatusDetail(const std::string& text);
     void LayOutStatusGroup();
@@ -83,11 +85,7 @@ private:
     RECT m_updateArea{};
     int m_bottomMargin = 0;     // below the button, as the template has it
     std::unique_ptr<CToolTip> m_tip;
-    std::unique_ptr<CWindowFrontEnd> m_frontEnd;
-    CFrontEnd* m_previousFrontEnd = nullptr;
-    std::unique_ptr<CWindowStatusLine> m_statusWindow;
-    std::thread m_press;
-    SPressOutcome m_outcome;
+    std::unique_ptr<CPressWorker> m_press;   // while a press runs
     CPressRecord m_record;   // what the press showed, for the detail line; window thread only
     CRoadProgress m_road;    // window thread only
 };
