@@ -1,7 +1,9 @@
 #include "update/update_procedure.h"
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "serial/port_list.h"
 #include "serial/stoppable_port.h"
@@ -95,6 +97,23 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
     return link.SocketUpgrade();
 }
 
+// The kernel hangs a pulled USB adapter's line up before it removes its device node (30 ms
+// later, measured on the real ftdi_sio driver), so a road that broke looks a little while for
+// the node to go before it calls the line merely dropped.
+constexpr unsigned kUnplugSettleMs = 250;
+constexpr unsigned kUnplugLookMs = 10;
+
+bool GoneWithin(const std::string& device, unsigned waitMs)
+{
+    for (unsigned waited = 0;; waited += kUnplugLookMs) {
+        if (!PortPresent(device))
+            return true;
+        if (waited >= waitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kUnplugLookMs));
+    }
+}
+
 bool RunClaimedPress(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
                      CStatusWindow* statusLine)
 {
@@ -150,6 +169,6 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
     // An adapter pulled out fails the road like a dead line; only its device going tells them
     // apart, and the user then needs to plug it in, not to check a cable.
     outcome.unplugged = outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
-                        !PortPresent(outcome.openFailure.device);
+                        GoneWithin(outcome.openFailure.device, kUnplugSettleMs);
     return outcome;
 }

@@ -29,11 +29,14 @@ constexpr SBaudRate kBaudRates[] = {
 };
 
 // The 8250 driver registers ttyS0..ttyS3 whether or not a chip answers at their addresses;
-// such a port opens, and then fails every call with EIO.
+// such a port opens, and then fails every call with EIO. Its record names the address it
+// probed and no UART type. USB serial drivers report no type for every adapter, but no address
+// either: a port without a type is refused only when the driver probed an address for it.
 bool HasNoUart(int fd)
 {
     serial_struct record {};
-    return ReadSerialFlags(fd, &record) && record.type == PORT_UNKNOWN;
+    return ReadSerialFlags(fd, &record) && record.type == PORT_UNKNOWN &&
+           (record.port != 0 || record.iomem_base != nullptr);
 }
 
 } // namespace

@@ -27,10 +27,11 @@ namespace {
 // The driver's serial record as a UART driver keeps it: one record, every write kept in order.
 class CFakeSerialRecord {
 public:
-    explicit CFakeSerialRecord(int type, int flags = 0)
+    explicit CFakeSerialRecord(int type, int flags = 0, unsigned ioPort = 0)
     {
         m_record.type = type;
         m_record.flags = flags;
+        m_record.port = ioPort;
         m_record.xmit_fifo_size = 16;
         UseSerialFlagsCalls({[this](int, serial_struct* record) {
                                  *record = m_record;
@@ -109,13 +110,13 @@ TEST(SerialFlags, APortAlreadyInLowLatencyModeIsNotWrittenTo)
     EXPECT_EQ(driver.Flags(), ASYNC_LOW_LATENCY);
 }
 
-// The 8250 driver's ttyS2 and ttyS3 open with no chip behind them; every call then fails with
-// EIO, which must not read as "not a serial port".
+// The 8250 driver's ttyS2 and ttyS3 open with no chip behind them (the address it probed, no
+// UART type); every call then fails with EIO, which must not read as "not a serial port".
 TEST(PortDoor, ANameWithoutAUartIsRefusedByBothDoors)
 {
     CPtyPair pty;
     Cook(pty);
-    CFakeSerialRecord driver(PORT_UNKNOWN);
+    CFakeSerialRecord driver(PORT_UNKNOWN, 0, 0x3E8);
 
     CComPort port(pty.SlavePath().c_str());
     EXPECT_FALSE(port.IsOpen());
@@ -125,6 +126,19 @@ TEST(PortDoor, ANameWithoutAUartIsRefusedByBothDoors)
     EXPECT_EQ(failure.kind, EOpenFailureKind::kNoUart);
     EXPECT_TRUE(driver.written.empty());
     EXPECT_TRUE(LeftAlone(pty));
+}
+
+// A USB adapter's driver (ftdi_sio, cdc_acm) reports no UART type for every adapter, and no
+// address: it is a port like any other.
+TEST(PortDoor, AUsbAdaptersRecordWithoutAUartTypeIsAPortLikeAnyOther)
+{
+    CPtyPair pty;
+    CFakeSerialRecord driver(PORT_UNKNOWN);
+    CComPort port(pty.SlavePath().c_str());
+    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+    SOpenFailure failure;
+    EXPECT_TRUE(port.Close());
+    EXPECT_TRUE(CPortLines().ApplyFixedState(pty.SlavePath(), {}, &failure)) << failure.reason;
 }
 
 TEST(PortDoor, TheDialogsDoorWritesTheFixedStateToAnyOtherPort)
