@@ -40,6 +40,8 @@ std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots = {});
 // The device's own short name, as a person reads it beside a description: "ttyUSB0", "COM12".
 std::string ShortDeviceName(const std::string& device);
 
-// Whether `device` (a listed or resolved device path) is still there: after a road that broke,
-// whether the adapter was unplugged.
-bool PortPresent(const std::string& device);
+// Whether `device` (a listed or resolved device path) goes within `waitMs`: after a road that
+// broke, whether the adapter was unplugged. The kernel hangs a pulled adapter's line up before
+// it removes its device node, so the road's failure comes first and the node goes a little
+// later. False where the platform cannot tell (the browser).
+bool PortGoneWithin(const std::string& device, unsigned waitMs);

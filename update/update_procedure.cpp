@@ -1,9 +1,7 @@
 #include "update/update_procedure.h"
 
 #include <atomic>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "serial/port_list.h"
 #include "serial/stoppable_port.h"
@@ -97,22 +95,10 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
     return link.SocketUpgrade();
 }
 
-// The kernel hangs a pulled USB adapter's line up before it removes its device node (30 ms
-// later, measured on the real ftdi_sio driver), so a road that broke looks a little while for
-// the node to go before it calls the line merely dropped.
+// A pulled USB adapter's device node goes some 30 ms after its line hung up (measured on the
+// real ftdi_sio driver): a road that broke waits this long for it before calling the line
+// merely dropped.
 constexpr unsigned kUnplugSettleMs = 250;
-constexpr unsigned kUnplugLookMs = 10;
-
-bool GoneWithin(const std::string& device, unsigned waitMs)
-{
-    for (unsigned waited = 0;; waited += kUnplugLookMs) {
-        if (!PortPresent(device))
-            return true;
-        if (waited >= waitMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kUnplugLookMs));
-    }
-}
 
 bool RunClaimedPress(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
                      CStatusWindow* statusLine)
@@ -169,6 +155,6 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
     // An adapter pulled out fails the road like a dead line; only its device going tells them
     // apart, and the user then needs to plug it in, not to check a cable.
     outcome.unplugged = outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
-                        GoneWithin(outcome.openFailure.device, kUnplugSettleMs);
+                        PortGoneWithin(outcome.openFailure.device, kUnplugSettleMs);
     return outcome;
 }

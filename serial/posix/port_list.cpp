@@ -1,4 +1,5 @@
 #include "serial/port_list.h"
+#include "serial/port_present.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 // The browser tells the page of a port that went away only through the failed read or write
 // itself; the page's words for that are the road's own.
-bool PortPresent(const std::string&)
+bool PortGoneWithin(const std::string&, unsigned)
 {
-    return true;
+    return false;
 }

@@ -3,6 +3,7 @@
 // each described by the friendly name Device Manager shows for it, where SetupAPI has one.
 
 #include "serial/port_list.h"
+#include "serial/port_present.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
