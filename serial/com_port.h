@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/kept_timeouts.h"
 #include "serial/open_failure.h"
 #include "serial/serial_port.h"
 
@@ -50,21 +51,13 @@ public:
     const SOpenFailure& LastOpenFailure() const { return m_openFailure; }
 
 private:
-    struct STimeouts {
-        std::uint32_t readIntervalMs = 0;
-        std::uint32_t readTotalMultiplierMs = 0;
-        std::uint32_t readTotalConstantMs = 0;
-        std::uint32_t writeTotalMultiplierMs = 0;
-        std::uint32_t writeTotalConstantMs = 0;
-    };
-
     // What the platform keeps for an open port beside its handle, to undo at close (POSIX: the
     // line settings and serial flags the port was found with; Windows: the claim on the
     // device). Defined by each platform's com_port.cpp.
     struct SOpenState;
 
     std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed
-    STimeouts m_timeouts;     // POSIX keeps the timeout record itself; Windows keeps it in the driver
+    SKeptTimeouts m_timeouts; // POSIX keeps the timeout record itself; Windows keeps it in the driver
     SOpenFailure m_openFailure;
     std::unique_ptr<SOpenState> m_openState;   // null while closed, or with nothing to undo
 };

@@ -1,13 +1,17 @@
 // korvel-sim: a KORVEL programmer on a pseudo-terminal, for trying the updater without hardware.
 // It prints the path to give the updater as its port and serves until SIGINT or SIGTERM.
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "image/firmware_build_text.h"
@@ -32,6 +36,7 @@ struct SSimOptions {
     SSimConfig config;
     SPtyHostOptions host;
     std::string dumpDirectory;   // empty: no dumps
+    int readyFd = -1;            // -1: nobody is told when it listens
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -42,7 +47,7 @@ std::string UsageText()
     std::string text =
         "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
         "                  [--fault RULE]... [--pace] [--usb-latency MS] [--link PATH]\n"
-        "                  [--dump DIR] [-q]\n"
+        "                  [--dump DIR] [--ready-fd N] [-q]\n"
         "       korvel-sim --help | --version\n"
         "\n"
         "A KORVEL programmer on a pseudo-terminal. Prints the path to give the updater as its\n"
@@ -64,6 +69,9 @@ std::string UsageText()
         "                          the first of them came (16 is an adapter's default, 1 its\n"
         "                          low-latency mode)\n"
         "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
+        "  --ready-fd N            once it listens, write the path to give the updater (PATH of\n"
+        "                          --link, or else the pty) and a newline to file descriptor N,\n"
+        "                          then close it: a script reads it instead of waiting for it\n"
         "  --dump DIR              after each road, and on stopping, write what the programmer\n"
         "                          holds into DIR (made when missing) as Intel HEX:\n"
         "                          program-memory.hex, eeprom.hex (the bootloader road) and\n"
@@ -191,6 +199,17 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
                 return false;
             }
             parsed.dumpDirectory = value;
+        } else if (arg == "--ready-fd") {
+            if (!takeValue())
+                return false;
+            // Checked now, so that a descriptor the caller forgot to pass is bad usage, said
+            // before anything starts, not a reader left waiting.
+            const int fd = IsDigits(value, 1, 4) ? std::stoi(value) : -1;
+            if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) {
+                *error = "--ready-fd takes an open file descriptor, not \"" + value + "\"";
+                return false;
+            }
+            parsed.readyFd = fd;
         } else if (arg == "--pace" && !hasValue) {
             parsed.host.pace = true;
         } else if ((arg == "-q" || arg == "--quiet") && !hasValue) {
@@ -274,6 +293,37 @@ std::string ListeningText(const CPtyHost& host, const SPtyHostOptions& options)
     return text;
 }
 
+// The port's path on `fd`, as Xvfb's -displayfd gives its display: whoever started the simulator
+// reads one line and knows it listens. A reader that has gone must not end the simulator by
+// SIGPIPE, so the signal is held back for the write and a pending one taken off.
+void TellReady(int fd, const std::string& portPath)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const std::string line = portPath + "\n";
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::fprintf(stderr, "korvel-sim: cannot write to --ready-fd %d: %s\n", fd,
+                         std::strerror(errno));
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const timespec now {};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (fd > STDERR_FILENO)   // a standard stream stays open for the lines after it
+        ::close(fd);
+}
+
 // True when SIGINT or SIGTERM came within `timeout`.
 bool StopRequested(const sigset_t& stopSignals, std::chrono::milliseconds timeout)
 {
@@ -350,6 +400,9 @@ int main(int argc, char** argv)
         return kExitFailed;
     }
     log.Say(ListeningText(host, options.host));
+    if (options.readyFd >= 0)
+        TellReady(options.readyFd,
+                  options.host.linkPath.empty() ? host.SlavePath() : options.host.linkPath);
 
     int status = kExitStopped;
     while (!StopRequested(stopSignals, kTick)) {

@@ -1,6 +1,7 @@
 #include "sim/memory_port.h"
 
 #include <algorithm>
+#include <chrono>
 
 CMemoryPort::CMemoryPort(CProgrammerModel& model, CVirtualClock& clock)
     : m_model(model), m_clock(clock)
@@ -29,21 +30,23 @@ std::int32_t CMemoryPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         return -1;
     ++reads;
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(byteCount), m_input.size());
+    if (count < static_cast<std::size_t>(byteCount)) {
+        // The wait a real line would make: what came, came at once, so the read ends at the
+        // first of its limits. Nothing more can come while it waits, so a read without a limit
+        // would wait for ever: that is a line that fails, not one that timed out.
+        const CTransferDeadline::Time start = std::chrono::milliseconds(m_clock.NowMs());
+        CTransferDeadline deadline = m_timeouts.ReadDeadline(start, byteCount);
+        if (count > 0)
+            deadline.BytesArrived(start);
+        const auto end = deadline.End();
+        if (!end)
+            return -1;
+        m_clock.Advance(static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(*end - start).count()));
+    }
     std::copy_n(m_input.begin(), count, buffer);
     m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(count));
     bytesRead += count;
-    if (count < static_cast<std::size_t>(byteCount)) {
-        // The wait a real line would make: the total budget when nothing came, the interval
-        // after the last byte when some did (whichever ends first).
-        const std::uint64_t total = std::uint64_t(m_timeouts[kReadTotalTimeoutMultiplier]) *
-                                        static_cast<std::uint64_t>(byteCount) +
-                                    m_timeouts[kReadTotalTimeoutConstant];
-        const std::uint64_t interval = m_timeouts[kReadIntervalTimeout];
-        if (count == 0 || interval == 0)
-            m_clock.Advance(total);
-        else
-            m_clock.Advance(total == 0 ? interval : std::min(total, interval));
-    }
     return static_cast<std::int32_t>(count);
 }
 
@@ -74,10 +77,10 @@ bool CMemoryPort::SetTimeouts(std::uint32_t readTotalConstantMs,
 {
     if (!m_open)
         return false;
-    std::fill(std::begin(m_timeouts), std::end(m_timeouts), 0u);
-    m_timeouts[kReadIntervalTimeout] = readIntervalMs;
-    m_timeouts[kReadTotalTimeoutConstant] = readTotalConstantMs;
-    m_timeouts[kWriteTotalTimeoutConstant] = writeTotalConstantMs;
+    m_timeouts = {};
+    m_timeouts.readIntervalMs = readIntervalMs;
+    m_timeouts.readTotalConstantMs = readTotalConstantMs;
+    m_timeouts.writeTotalConstantMs = writeTotalConstantMs;
     return true;
 }
 
@@ -85,8 +88,8 @@ bool CMemoryPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs)
 {
     if (!m_open)
         return false;
-    if ((index & 0xFF) < 5)
-        m_timeouts[index & 0xFF] = valueMs;
+    if (std::uint32_t* slot = m_timeouts.Slot(index))
+        *slot = valueMs;
     return true;
 }
 
@@ -125,9 +128,8 @@ bool CMemoryPort::GetParityCheck()
 
 std::int32_t CMemoryPort::GetTimeout(std::uint32_t index)
 {
-    if (!m_open || (index & 0xFF) >= 5)
-        return -1;
-    return static_cast<std::int32_t>(m_timeouts[index & 0xFF]);
+    const std::uint32_t* slot = m_timeouts.Slot(index);
+    return m_open && slot ? static_cast<std::int32_t>(*slot) : -1;
 }
 
 bool CMemoryPort::IsOpen()

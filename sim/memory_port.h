@@ -1,13 +1,15 @@
 #pragma once
 // A CSerialPort joined straight to a CProgrammerModel, with virtual time: a read that would wait
 // on a real line advances the clock by exactly the wait the five timeouts allow, so whole-road
-// tests take milliseconds and still know how long the press would have taken.
+// tests take milliseconds and still know how long the press would have taken. A read without any
+// limit that the model leaves short fails: nothing more can come while it would wait.
 
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "serial/kept_timeouts.h"
 #include "serial/programmer_line.h"
 #include "serial/serial_port.h"
 #include "sim/programmer_model.h"
@@ -53,7 +55,7 @@ private:
     CProgrammerModel& m_model;
     CVirtualClock& m_clock;
     bool m_open = true;
-    std::uint32_t m_timeouts[5] = {};
+    SKeptTimeouts m_timeouts;
     std::int32_t m_baudRate = kLineBaudRate;
     std::uint8_t m_parity = 0;
     std::uint32_t m_parityCheck = 0;

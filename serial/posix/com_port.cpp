@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "posix/file_descriptor.h"
-#include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
 #include "serial/posix/port_door.h"
 #include "serial/posix/port_guard.h"
@@ -149,14 +148,20 @@ std::optional<serial_struct> AskForLowLatency(int fd)
     return found;
 }
 
-// When a transfer started at `start` must end: none without a budget.
-std::optional<CClock::time_point> TotalDeadline(CClock::time_point start, std::uint32_t multiplierMs,
-                                                std::uint32_t constantMs, std::int32_t byteCount)
+using CTime = CTransferDeadline::Time;
+
+CTime Now()
 {
-    const auto budgetMs = TotalBudgetMs(multiplierMs, constantMs, byteCount);
-    if (!budgetMs)
+    return std::chrono::duration_cast<CTime>(CClock::now().time_since_epoch());
+}
+
+// The moment a stop cuts every wait short (port_guard.h), on the deadline's clock.
+std::optional<CTime> StopCut()
+{
+    const auto end = PortWaitsEnd();
+    if (!end)
         return std::nullopt;
-    return start + std::chrono::milliseconds(*budgetMs);
+    return std::chrono::duration_cast<CTime>(end->time_since_epoch());
 }
 
 enum class EWait { kReady, kTimedOut, kHungUp };
@@ -164,12 +169,12 @@ enum class EWait { kReady, kTimedOut, kHungUp };
 // Waits for `events` until `deadline` (none: without limit). A signal, or a stop that wakes
 // the wait (port_guard.h), counts as a timeout, so the caller looks at its deadlines again and
 // waits for the rest.
-EWait WaitFor(int fd, short events, std::optional<CClock::time_point> deadline)
+EWait WaitFor(int fd, short events, std::optional<CTime> deadline)
 {
     int timeoutMs = -1;
     if (deadline) {
-        const auto left = *deadline - CClock::now();
-        if (left <= CClock::duration::zero())
+        const auto left = *deadline - Now();
+        if (left <= CTime::zero())
             return EWait::kTimedOut;
         // Rounded up: waking a little early would only mean a second poll.
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
@@ -184,21 +189,6 @@ EWait WaitFor(int fd, short events, std::optional<CClock::time_point> deadline)
     if (watch[0].revents & events)
         return EWait::kReady;
     return EWait::kHungUp;   // POLLHUP, POLLERR or POLLNVAL without the readiness asked for
-}
-
-bool Expired(std::optional<CClock::time_point> deadline)
-{
-    return deadline && CClock::now() >= *deadline;
-}
-
-std::optional<CClock::time_point> Earliest(std::optional<CClock::time_point> a,
-                                           std::optional<CClock::time_point> b)
-{
-    if (!a)
-        return b;
-    if (!b)
-        return a;
-    return std::min(*a, *b);
 }
 
 // How long a close waits for the bytes still queued to leave: a full 4 KiB driver buffer takes
@@ -310,18 +300,14 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
     if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
         return -1;
     const int fd = static_cast<int>(m_handle);
-    const auto total = TotalDeadline(CClock::now(), m_timeouts.readTotalMultiplierMs,
-                                     m_timeouts.readTotalConstantMs, byteCount);
-    const auto interval = std::chrono::milliseconds(m_timeouts.readIntervalMs);
-    std::optional<CClock::time_point> intervalDeadline;   // armed by the first byte
+    CTransferDeadline deadline = m_timeouts.ReadDeadline(Now(), byteCount);
     std::int32_t received = 0;
     bool readable = false;
     while (received < byteCount) {
         const ssize_t n = ::read(fd, buffer + received, static_cast<std::size_t>(byteCount - received));
         if (n > 0) {
             received += static_cast<std::int32_t>(n);
-            if (interval.count() > 0)
-                intervalDeadline = CClock::now() + interval;
+            deadline.BytesArrived(Now());
             readable = false;
             continue;
         }
@@ -333,10 +319,10 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         // nothing has been hung up.
         if (readable)
             return -1;
-        const auto deadline = Earliest(Earliest(total, intervalDeadline), PortWaitsEnd());
-        if (Expired(deadline))
+        const auto cut = StopCut();
+        if (deadline.Expired(Now(), cut))
             break;
-        switch (WaitFor(fd, POLLIN, deadline)) {
+        switch (WaitFor(fd, POLLIN, deadline.End(cut))) {
         case EWait::kReady:
             readable = true;
             break;
@@ -354,8 +340,7 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
     if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
         return -1;
     const int fd = static_cast<int>(m_handle);
-    const auto deadline = TotalDeadline(CClock::now(), m_timeouts.writeTotalMultiplierMs,
-                                        m_timeouts.writeTotalConstantMs, byteCount);
+    const CTransferDeadline deadline = m_timeouts.WriteDeadline(Now(), byteCount);
     std::int32_t written = 0;
     while (written < byteCount) {
         const ssize_t n = ::write(fd, buffer + written, static_cast<std::size_t>(byteCount - written));
@@ -367,9 +352,9 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return -1;
-        if (Expired(deadline))
+        if (deadline.Expired(Now()))
             break;
-        if (WaitFor(fd, POLLOUT, deadline) == EWait::kHungUp)
+        if (WaitFor(fd, POLLOUT, deadline.End()) == EWait::kHungUp)
             return -1;
     }
     return written;

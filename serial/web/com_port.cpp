@@ -8,11 +8,9 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <optional>
 
-#include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
 #include "serial/programmer_line.h"
 #include "serial/web/web_open_error.h"
@@ -108,22 +106,12 @@ double NowMs()
     return emscripten_get_now();   // monotonic: performance.now()
 }
 
-std::optional<double> TotalDeadline(double startMs, std::uint32_t multiplierMs,
-                                    std::uint32_t constantMs, std::int32_t byteCount)
-{
-    const auto budgetMs = TotalBudgetMs(multiplierMs, constantMs, byteCount);
-    if (!budgetMs)
-        return std::nullopt;
-    return startMs + double(*budgetMs);
-}
+using CTime = CTransferDeadline::Time;
+using CMs = std::chrono::duration<double, std::milli>;
 
-std::optional<double> Earliest(std::optional<double> a, std::optional<double> b)
+CTime Now()
 {
-    if (!a)
-        return b;
-    if (!b)
-        return a;
-    return std::min(*a, *b);
+    return std::chrono::duration_cast<CTime>(CMs(NowMs()));
 }
 
 int Handle(std::intptr_t handle)
@@ -206,9 +194,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
     if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
         return -1;
     const int handle = Handle(m_handle);
-    const auto total = TotalDeadline(NowMs(), m_timeouts.readTotalMultiplierMs,
-                                     m_timeouts.readTotalConstantMs, byteCount);
-    std::optional<double> intervalDeadline;   // armed by the first byte
+    CTransferDeadline deadline = m_timeouts.ReadDeadline(Now(), byteCount);
     std::int32_t received = 0;
     while (received < byteCount) {
         const int n = WebSerialTake(handle, buffer + received, byteCount - received);
@@ -216,15 +202,13 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
             return -1;   // unplugged, or the stream ended: a hang-up, not silence
         if (n > 0) {
             received += n;
-            if (m_timeouts.readIntervalMs > 0)
-                intervalDeadline = NowMs() + m_timeouts.readIntervalMs;
+            deadline.BytesArrived(Now());
             continue;
         }
-        const auto deadline = Earliest(total, intervalDeadline);
-        const double left = deadline ? *deadline - NowMs() : -1.0;
-        if (deadline && left <= 0)
+        const auto left = deadline.Left(Now());
+        if (left && *left <= CTime::zero())
             break;
-        WebSerialWaitForBytes(handle, left);
+        WebSerialWaitForBytes(handle, left ? CMs(*left).count() : -1.0);
     }
     return received;
 }
@@ -235,9 +219,9 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
         return -1;
     if (byteCount == 0)
         return 0;
-    const auto deadline = TotalDeadline(0, m_timeouts.writeTotalMultiplierMs,
-                                        m_timeouts.writeTotalConstantMs, byteCount);
-    return WebSerialWrite(Handle(m_handle), buffer, byteCount, deadline.value_or(0));
+    // The budget alone, for the browser's side to time: 0 is no limit there.
+    const auto budget = m_timeouts.WriteDeadline(CTime::zero(), byteCount).End();
+    return WebSerialWrite(Handle(m_handle), buffer, byteCount, budget ? CMs(*budget).count() : 0);
 }
 
 bool CComPort::SetBaudRate(std::int32_t baudRate)

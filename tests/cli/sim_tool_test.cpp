@@ -40,8 +40,8 @@ TEST_P(SimFaultTest, ReadsAsItsFailureText)
     CTempDir dir;
     std::vector<std::string> args = c.simArgs;
     args.insert(args.end(), {"--link", dir.File("programmer"), "-q"});
-    CBackgroundProgram sim(BuiltProgram("sim/korvel-sim"), args);
-    ASSERT_TRUE(sim.WaitFor(dir.File("programmer"))) << sim.Output();
+    CSimProgram sim(args);
+    ASSERT_TRUE(sim.Ready()) << sim.Output();
 
     const SCliResult result = RunCli({"--port", dir.File("programmer"), "--yes"});
     EXPECT_EQ(result.exitCode, 1);
@@ -101,11 +101,10 @@ TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
     const std::string dumps = temp.File("not/yet/there");   // korvel-sim makes it
     const auto dumped = [&](const char* name) { return dumps + "/" + name; };
     {
-        CBackgroundProgram sim(BuiltProgram("sim/korvel-sim"),
-                               {"--link", link, "--dump", dumps, "-q"});
-        ASSERT_TRUE(sim.WaitFor(link)) << sim.Output();
+        CSimProgram sim({"--link", link, "--dump", dumps, "-q"});
+        ASSERT_TRUE(sim.Ready()) << sim.Output();
         ASSERT_EQ(RunCli({"--port", link}).exitCode, 0);
-        ASSERT_TRUE(sim.WaitFor(dumped("program-memory.hex"))) << sim.Output();
+        ASSERT_TRUE(sim.Program().WaitFor(dumped("program-memory.hex"))) << sim.Output();
         EXPECT_EQ(sim.Stop(), 0);
     }
     const std::uint8_t* image = UsableImage();

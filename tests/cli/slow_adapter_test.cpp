@@ -34,9 +34,8 @@ TEST(SlowUsbAdapter, TimeLeftAtAQuarterAndAtHalfIsWhatTheRoadThenTakes)
 {
     CTempDir dir;
     const std::string link = dir.Path() + "/korvel";
-    CBackgroundProgram sim(BuiltProgram("sim/korvel-sim"),
-                           {"--pace", "--usb-latency", "16", "--link", link, "-q"});
-    ASSERT_TRUE(sim.WaitFor(link)) << sim.Output();
+    CSimProgram sim({"--pace", "--usb-latency", "16", "--link", link, "-q"});
+    ASSERT_TRUE(sim.Ready()) << sim.Output();
 
     CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", link, "--yes"});
     // The moment each share is first drawn; the lines after it are drawn at the same pace.

@@ -160,6 +160,35 @@ TEST(KorvelSim, QuietSilentProgrammerPrintsOnlyWhereItListens)
     EXPECT_TRUE(sim.RestOfOutput(milliseconds(1000)).empty());
 }
 
+// --ready-fd tells whoever started it, in one line, the path to give the updater: the pty
+// without --link. A reader that has gone by then costs a line on stderr, not the simulator.
+TEST(KorvelSim, ReadyFdNamesWhereItListensAndOutlivesAGoneReader)
+{
+    CSimProgram sim({"-q", "--firmware-version", "125"});
+    ASSERT_TRUE(sim.Ready()) << sim.Output();
+    EXPECT_EQ(sim.Port().rfind("/dev/pts/", 0), 0u) << sim.Port();
+    {
+        CComPort port(sim.Port().c_str());
+        ASSERT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
+        ASSERT_TRUE(port.SetTimeouts(2000, 2000, 500));
+        EXPECT_EQ(Exchange(port, {'S', 'V', '\r'}, 6), "125KV\r");
+    }
+    EXPECT_EQ(sim.Stop(), 0);
+
+    int gone[2];
+    ASSERT_EQ(::pipe2(gone, O_CLOEXEC), 0);
+    ::close(gone[0]);
+    CBackgroundProgram unheard(BuiltProgram("sim/korvel-sim"), {"-q", "--ready-fd", "3"}, gone[1]);
+    ::close(gone[1]);
+    for (int waited = 0; waited < 5000 && unheard.Output().find("--ready-fd") == std::string::npos;
+         waited += 10)
+        ::usleep(10'000);
+    EXPECT_NE(unheard.Output().find("korvel-sim: cannot write to --ready-fd 3: Broken pipe"),
+              std::string::npos)
+        << unheard.Output();
+    EXPECT_EQ(unheard.Stop(), 0) << "ended by SIGTERM as usual, not by SIGPIPE";
+}
+
 TEST(KorvelSim, UsageAndRefusedArguments)
 {
     const SCliResult help = RunProgram(BuiltProgram("sim/korvel-sim"), {"--help"}, "", 30);
@@ -181,6 +210,9 @@ TEST(KorvelSim, UsageAndRefusedArguments)
         {"--usb-latency", "0"},
         {"--usb-latency", "256"},
         {"--usb-latency=16ms"},
+        {"--ready-fd"},
+        {"--ready-fd", "x"},
+        {"--ready-fd", "999"},   // not open: no one would ever hear it
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args.front());

@@ -26,6 +26,9 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// The descriptor number a background program is handed `passedFd` under.
+constexpr int kPassedFd = 3;
+
 // In a forked child: runs `program`, never returns.
 [[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args)
 {
@@ -130,7 +133,7 @@ SCliResult RunCli(const std::vector<std::string>& args, const std::string& worki
 }
 
 CBackgroundProgram::CBackgroundProgram(const std::string& program,
-                                       const std::vector<std::string>& args)
+                                       const std::vector<std::string>& args, int passedFd)
 {
     char pattern[] = "/tmp/korvel-output-XXXXXX";
     const int output = ::mkstemp(pattern);
@@ -141,6 +144,13 @@ CBackgroundProgram::CBackgroundProgram(const std::string& program,
         ::dup2(output, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, STDIN_FILENO);
+        if (passedFd >= 0) {
+            // dup2 clears close-on-exec, except onto itself.
+            if (passedFd == kPassedFd)
+                ::fcntl(kPassedFd, F_SETFD, 0);
+            else
+                ::dup2(passedFd, kPassedFd);
+        }
         Exec(program, args);
     }
     ::close(output);
@@ -195,6 +205,43 @@ std::string CBackgroundProgram::Output() const
         std::fclose(file);
     }
     return text;
+}
+
+CSimProgram::CSimProgram(const std::vector<std::string>& args, int timeoutMs)
+{
+    int ready[2] = {-1, -1};
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        return;
+    std::vector<std::string> withReady = args;
+    withReady.insert(withReady.end(), {"--ready-fd", std::to_string(kPassedFd)});
+    m_program = std::make_unique<CBackgroundProgram>(BuiltProgram("sim/korvel-sim"), withReady,
+                                                     ready[1]);
+    ::close(ready[1]);
+    // One line, then the simulator closes its end; an end without a line: it never listened.
+    std::string said;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd watch {ready[0], POLLIN, 0};
+        const int polled = ::poll(&watch, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            break;
+        char buffer[256];
+        const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        said.append(buffer, static_cast<std::size_t>(n));
+        if (said.find('\n') != std::string::npos)
+            break;
+    }
+    ::close(ready[0]);
+    if (const auto end = said.find('\n'); end != std::string::npos)
+        m_port = said.substr(0, end);
 }
 
 CTempDir::CTempDir()

@@ -3,6 +3,7 @@
 // collects what it printed. The programs are found in the build tree that CTest names in
 // KORVEL_BUILD_DIR.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,14 @@ SCliResult RunCli(const std::vector<std::string>& args, const std::string& worki
 // its exit code.
 class CBackgroundProgram {
 public:
-    CBackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    // `passedFd`, when not -1, is handed to the program as its descriptor 3.
+    CBackgroundProgram(const std::string& program, const std::vector<std::string>& args,
+                       int passedFd = -1);
     ~CBackgroundProgram();
     CBackgroundProgram(const CBackgroundProgram&) = delete;
     CBackgroundProgram& operator=(const CBackgroundProgram&) = delete;
 
-    // Waits until `path` exists (a link the program makes once it is ready).
+    // Waits until `path` exists (a file the program writes when it gets there).
     bool WaitFor(const std::string& path, int timeoutMs = 10000) const;
     int Stop();
     // Sends `signal` and returns at once; Wait then waits for the exit and returns its code
@@ -52,6 +55,26 @@ public:
 private:
     int m_pid = -1;
     std::string m_outputFile;
+};
+
+// korvel-sim from the build tree beside the test, started with `args` and --ready-fd: the
+// constructor returns once it listens, has ended, or has said nothing for `timeoutMs`. Port() is
+// the path it gave (its --link, or its pty), empty when it never listened.
+class CSimProgram {
+public:
+    explicit CSimProgram(const std::vector<std::string>& args, int timeoutMs = 10000);
+    CSimProgram(const CSimProgram&) = delete;
+    CSimProgram& operator=(const CSimProgram&) = delete;
+
+    bool Ready() const { return !m_port.empty(); }
+    const std::string& Port() const { return m_port; }
+    CBackgroundProgram& Program() { return *m_program; }
+    int Stop() { return m_program->Stop(); }
+    std::string Output() const { return m_program->Output(); }
+
+private:
+    std::unique_ptr<CBackgroundProgram> m_program;
+    std::string m_port;
 };
 
 // A fresh empty directory under the system's temporary directory, removed with the object.
