@@ -12,7 +12,8 @@ line is moved to another simulator and the adapter is re-plugged on one. The cas
   the line on this side reads 19200 8N1 during the road and as the guest found it afterwards;
   inside the guest `stty -g`, the serial flags (TIOCGSERIAL) and the adapter's latency timer
   as they were before the road;
-- --list-ports: no port without a UART behind it (ttyS2, ttyS3), the console marked refused;
+- --list-ports: no port without a UART behind it (ttyS2, ttyS3), the console marked refused,
+  the adapter described from sysfs (no udev here, so no /dev/serial/by-id name);
 - the console refused by name, as COM1 and as the default without a settings file;
 - a second korvel-update refused on a port one is using, naming it;
 - Ctrl-C (SIGINT) in the middle of a road: exit 130 and the line as it was found;
@@ -329,6 +330,12 @@ class Run:
             problems.append(f"the console's line is {console or 'missing'}, not marked as the "
                             "machine's console")
         self.verdict("ListPorts.console_marked_refused", problems)
+        # No udev in the guest, so no /dev/serial/by-id name: the description comes from sysfs.
+        adapter = [l for l in lines if "ttyUSB0" in l]
+        self.verdict("ListPorts.adapter_described_from_sysfs",
+                     [] if adapter and all("0403:6001" in l for l in adapter)
+                     else [f"the adapter's line is {adapter or 'missing'}, without its VID:PID "
+                           "0403:6001"])
 
     def console_refused(self):
         console_before = self.out(f"stty -F {CONSOLE} -g")
