@@ -77,15 +77,10 @@ class Simulator:
         """Where its log stands now, for wait_for."""
         return len(self.log_text())
 
-    def wait_for(self, exchange, since, timeout=60):
-        """Waits until the log names an exchange (served after `since`)."""
-        deadline = time.monotonic() + timeout
+    def served(self, exchange, since):
+        """Whether the log names an exchange served after `since`."""
         pattern = re.compile(rf"^korvel-sim: {re.escape(exchange)}$", re.M)
-        while not pattern.search(self.log_text(), since):
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.02)
-        return True
+        return pattern.search(self.log_text(), since) is not None
 
     def clear_dump(self):
         for old in self.dump.glob("*.hex"):
@@ -223,6 +218,16 @@ class Run:
     def run_press(self, arguments, folder="/tmp"):
         return self.finish(self.press(arguments, folder))
 
+    def reached(self, press, sim, exchange, since, timeout=60):
+        """Waits until the simulator has served an exchange of a press; False when the press
+        ended first (or the time ran out)."""
+        deadline = time.monotonic() + timeout
+        while not sim.served(exchange, since):
+            if time.monotonic() > deadline or self.sh(f"[ -s {press}.rc ]")[0] == 0:
+                return sim.served(exchange, since)
+            time.sleep(0.05)
+        return True
+
     def pid_of(self, name):
         return int(self.out(f"cat {name}.pid"))
 
@@ -263,7 +268,8 @@ class Run:
         since = sim.mark()
         press = self.press(f"--port {device} {extra}")
         problems = []
-        if not sim.wait_for("flash-write" if road == "bootloader" else "Q-block", since):
+        if not self.reached(press, sim, "flash-write" if road == "bootloader" else "Q-block",
+                            since):
             problems.append("the road never reached its memory write")
         else:
             line = describe_line(sim.line())
@@ -281,12 +287,14 @@ class Run:
         self.verdict(f"{name}.completes", problems)
         if result is None:
             return
+        # A road that did not complete has neither a line nor memories worth judging; what it
+        # left the port at is judged all the same.
         if not problems:
             problems = []
             self.expect_equal(problems, "this side's line during the road", line,
                               "19200 baud, 1 stop bit")
             self.verdict(f"{name}.line_at_19200_on_the_wire", problems)
-        self.check_memories(name, sim, road)
+            self.check_memories(name, sim, road)
         self.check_port_after(name, device, sim, before)
 
     def check_memories(self, name, sim, road):
@@ -294,6 +302,11 @@ class Run:
         deadline = time.monotonic() + 10
         while not all((sim.dump / file).exists() for file in files) and time.monotonic() < deadline:
             time.sleep(0.05)
+        missing = [file for file in files if not (sim.dump / file).exists()]
+        if missing:
+            self.verdict(f"{name}.memories_equal_the_image",
+                         [f"korvel-sim wrote no {', '.join(missing)} after the road"])
+            return
         time.sleep(0.2)   # the simulator writes its files one after the other
         compared = subprocess.run([sys.executable, str(COMPARE_MEMORIES), self.firmware,
                                    str(sim.dump), road], text=True, capture_output=True)
@@ -358,7 +371,7 @@ class Run:
         since = self.uart_sim.mark()
         press = self.press(f"--port {UART}")
         problems = []
-        if not self.uart_sim.wait_for("flash-write", since):
+        if not self.reached(press, self.uart_sim, "flash-write", since):
             problems.append("the road never reached its memory write")
         self.out(f"kill -INT {self.pid_of(press)}")
         result = self.finish(press, 30)
@@ -380,7 +393,7 @@ class Run:
         since = self.adapter_sim.mark()
         press = self.press(f"--port {ADAPTER}")
         problems = []
-        if not self.adapter_sim.wait_for("flash-write", since):
+        if not self.reached(press, self.adapter_sim, "flash-write", since):
             problems.append("the road never reached its memory write")
         time.sleep(0.5)
         pulled = time.monotonic()
