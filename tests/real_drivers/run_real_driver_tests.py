@@ -16,7 +16,8 @@ line is moved to another simulator and the adapter is re-plugged on one. The cas
   the adapter described from sysfs (no udev here, so no /dev/serial/by-id name);
 - the console refused by name, as COM1 and as the default without a settings file;
 - a second korvel-update refused on a port one is using, naming it;
-- Ctrl-C (SIGINT) in the middle of a road: exit 130 and the line as it was found;
+- Ctrl-C (SIGINT) in the middle of a road: exit 130 and the line as it was found; the same
+  for a second Ctrl-C while the program waits for a reply that does not come;
 - the adapter unplugged in the middle of a road (QEMU's device_del): the program-memory
   write's box and status within a second, and words that say it was unplugged.
 
@@ -387,6 +388,27 @@ class Run:
         if result is not None:
             self.check_port_after("UART.after_ctrl_c", UART, self.uart_sim, before)
 
+    def stopped_twice(self, sim):
+        """Two SIGINTs while the program waits for a reply that will not come (the simulator is
+        silent at one program-memory frame): the program ends at once, the port put back."""
+        before = self.leave_port(UART)
+        since = sim.mark()
+        press = self.press(f"--port {UART}")
+        problems = []
+        if not self.reached(press, sim, "flash-write", since):
+            problems.append("the road never reached its memory write")
+        time.sleep(0.5)   # into the silent frame's wait
+        pid = self.pid_of(press)
+        self.out(f"kill -INT {pid}; usleep 20000; kill -INT {pid}")
+        result = self.finish(press, 30)
+        if result is None:
+            problems.append("korvel-update did not end within 30 s of two SIGINTs")
+        elif result[0] != 130:
+            problems.append(f"exit {result[0]}\nstdout:\n{result[1]}stderr:\n{result[2]}")
+        self.verdict("UART.second_ctrl_c_exits_130", problems)
+        if result is not None:
+            self.check_port_after("UART.after_a_second_ctrl_c", UART, sim, before)
+
     def unplugged(self):
         """The adapter pulled out (QEMU's device_del) in the program-memory write."""
         self.leave_port(ADAPTER)
@@ -444,9 +466,14 @@ class Run:
         self.start()
         self.list_ports()
         self.console_refused()
-        # The UART: stopped by Ctrl-C, then a whole road from the bootloader that leaves (and
-        # beside it a second updater that is refused), then the socket road.
+        # The UART: stopped by Ctrl-C, once and (on a programmer that has gone silent) twice,
+        # then a whole road from the bootloader the first stop left (beside it a second updater
+        # that is refused), then the socket road.
         self.stopped_by_ctrl_c()
+        silent = self.simulator("uart-silent", "--fault", "silence@flash-write:5")
+        self.move_uart(silent)
+        self.stopped_twice(silent)
+        self.move_uart(self.uart_sim)
         self.road("UART.bootloader_road", UART, self.uart_sim, "bootloader",
                   during=self.second_updater)
         uart_socket = self.simulator("uart-socket", "--firmware-version", "120")
