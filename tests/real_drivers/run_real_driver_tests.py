@@ -399,7 +399,8 @@ class Run:
             problems.append("the road never reached its memory write")
         time.sleep(0.5)   # into the silent frame's wait
         pid = self.pid_of(press)
-        self.out(f"kill -INT {pid}; usleep 20000; kill -INT {pid}")
+        if self.sh(f"kill -INT {pid}; usleep 20000; kill -INT {pid}")[0] != 0:
+            print("note: the first SIGINT had ended the program before the second came")
         result = self.finish(press, 30)
         if result is None:
             problems.append("korvel-update did not end within 30 s of two SIGINTs")
