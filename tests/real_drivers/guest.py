@@ -11,7 +11,8 @@ the host talks to the guest on. The guest's lines:
   ttyUSB0  QEMU's FTDI adapter behind xhci (the ftdi_sio driver), on another pseudo-terminal
 
 QEMU opens each pseudo-terminal's slave as a `serial` chardev, so what the guest's driver
-programs (baud, size, parity) shows in that pty's termios here. The guest runs no real serial
+programs shows in that pty's termios here (its speed and stop bits: a Linux pty keeps 8 bits
+without parity whatever it is asked for). The guest runs no real serial
 device of this machine: the only ones it has are QEMU's own.
 """
 import json
