@@ -14,7 +14,8 @@ line is moved to another simulator and the adapter is re-plugged on one. The cas
   as they were before the road;
 - --list-ports: no port without a UART behind it (ttyS2, ttyS3), the console marked refused,
   the adapter described from sysfs (no udev here, so no /dev/serial/by-id name);
-- the console refused by name, as COM1 and as the default without a settings file;
+- the console refused by name, as COM1 and as the default without a settings file; a legacy
+  name with no UART behind it (ttyS2) refused in words that say so;
 - a second korvel-update refused on a port one is using, naming it;
 - Ctrl-C (SIGINT) in the middle of a road: exit 130 and the line as it was found; the same
   for a second Ctrl-C while the program waits for a reply that does not come;
@@ -366,6 +367,16 @@ class Run:
                               console_before)
             self.verdict(f"Console.refused_{name}", problems)
 
+    def no_uart_refused(self):
+        """A legacy port name the 8250 driver registers with no chip behind it."""
+        status, out, err = self.run_press("--port /dev/ttyS2")
+        problems = []
+        if status != 1 or out.splitlines()[-1:] != ["Communication error 2!"]:
+            problems.append(f"exit {status}\nstdout:\n{out}")
+        if "no UART" not in err:
+            problems.append(f"stderr does not say there is no UART behind the name:\n{err}")
+        self.verdict("NoUart.ttyS2_refused_in_words", problems)
+
     def stopped_by_ctrl_c(self):
         """SIGINT in the program-memory write of the UART's road."""
         before = self.leave_port(UART)
@@ -467,6 +478,7 @@ class Run:
         self.start()
         self.list_ports()
         self.console_refused()
+        self.no_uart_refused()
         # The UART: stopped by Ctrl-C, once and (on a programmer that has gone silent) twice,
         # then a whole road from the bootloader the first stop left (beside it a second updater
         # that is refused), then the socket road.
