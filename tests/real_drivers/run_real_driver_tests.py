@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """korvel-update on the kernel's own serial drivers, in a QEMU guest (tests/real_drivers/guest.py).
 
-  run_real_driver_tests.py --build DIR --serial-flags TOOL [--work DIR] [--accel tcg|kvm]
+  run_real_driver_tests.py --build DIR --tools DIR [--work DIR] [--accel tcg|kvm]
 
-DIR is a build of this tree with cli/korvel-update and sim/korvel-sim; TOOL the static
-serial-flags program (serial_flags.c). One korvel-sim serves the guest's ttyS1 (an 8250 UART)
+--build names a build of this tree with cli/korvel-update and sim/korvel-sim; --tools a folder
+with the static serial-flags and dtr-watch programs (serial_flags.c, dtr_watch.c). One korvel-sim serves the guest's ttyS1 (an 8250 UART)
 and one its ttyUSB0 (QEMU's FTDI adapter, the ftdi_sio driver); for the socket road the UART's
 line is moved to another simulator and the adapter is re-plugged on one. The cases:
 
+- the DTR pulse that resets the programmer, on ttyS1 and on ttyUSB0 (a pty has no DTR);
 - both roads on ttyS1 and on ttyUSB0: they complete, the simulator's memories equal the image,
   the line on this side reads 19200 8N1 during the road and as the guest found it afterwards;
   inside the guest `stty -g`, the serial flags (TIOCGSERIAL) and the adapter's latency timer
@@ -171,7 +172,8 @@ class Run:
         vmlinuz, modules = machine.fetch_kernel(self.work / "kernel")
         initramfs = machine.build_initramfs(
             self.work, modules, SOURCE / "tests" / "real_drivers" / "guest_init",
-            [self.updater, Path(self.args.serial_flags).resolve()])
+            [self.updater] + [Path(self.args.tools).resolve() / tool
+                              for tool in ("serial-flags", "dtr-watch")])
         prepared = time.monotonic() - kernel_started
         self.uart_sim = self.simulator("uart-bootloader")
         # At the line's real pace, so that the program-memory write lasts long enough to be
@@ -367,6 +369,29 @@ class Run:
                               console_before)
             self.verdict(f"Console.refused_{name}", problems)
 
+    def dtr_pulse(self, name, device, sim):
+        """The pulse before the first request, seen by a watcher that holds the port open beside
+        the updater: DTR off for 200 ms, then on again, and nothing else."""
+        log = f"/tmp/dtr-{name}"
+        self.out(f"dtr-watch {device} 120 >{log}.log 2>&1 </dev/null & echo $! >{log}.pid")
+        self.out(f"for i in $(seq 100); do [ -s {log}.log ] && exit 0; usleep 20000; done")
+        result = self.run_press(f"--port {device}")
+        self.out(f"kill $(cat {log}.pid)")
+        changes = [tuple(map(int, re.fullmatch(r"(\d+) dtr=([01])", line).groups()))
+                   for line in self.out(f"cat {log}.log").splitlines()]
+        problems = []
+        if result is None or result[0] != 0:
+            problems.append(f"the road did not complete: {result}")
+        levels = [level for _, level in changes]
+        if levels != [1, 0, 1]:
+            problems.append(f"DTR went {levels} (1: asserted), not on, off, on")
+        else:
+            low = changes[2][0] - changes[1][0]
+            print(f"{name}: DTR off for {low} ms")
+            if not 150 <= low <= 600:
+                problems.append(f"DTR was off for {low} ms, not about 200")
+        self.verdict(f"{name}.dtr_pulse_before_the_first_request", problems)
+
     def no_uart_refused(self):
         """A legacy port name the 8250 driver registers with no chip behind it."""
         status, out, err = self.run_press("--port /dev/ttyS2")
@@ -482,6 +507,7 @@ class Run:
         # The UART: stopped by Ctrl-C, once and (on a programmer that has gone silent) twice,
         # then a whole road from the bootloader the first stop left (beside it a second updater
         # that is refused), then the socket road.
+        self.dtr_pulse("UART", UART, self.uart_sim)
         self.stopped_by_ctrl_c()
         silent = self.simulator("uart-silent", "--fault", "silence@flash-write:5")
         self.move_uart(silent)
@@ -498,6 +524,8 @@ class Run:
         for road, options in (("bootloader", ()), ("socket", ("--firmware-version", "120"))):
             sim = self.simulator(f"adapter-{road}", *options)
             self.replug(sim)
+            if road == "bootloader":
+                self.dtr_pulse("Adapter", ADAPTER, sim)
             self.road(f"Adapter.{road}_road", ADAPTER, sim, road,
                       "--yes" if road == "socket" else "")
 
@@ -505,7 +533,7 @@ class Run:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True)
-    parser.add_argument("--serial-flags", required=True)
+    parser.add_argument("--tools", required=True)
     parser.add_argument("--work", default=None)
     parser.add_argument("--accel", default="tcg", choices=("tcg", "kvm"))
     args = parser.parse_args()
