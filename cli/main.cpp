@@ -12,6 +12,7 @@
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
+#include "services/open_failure_words.h"
 #include "services/printable_text.h"
 #include "services/program_version.h"
 #include "settings/settings_file.h"
@@ -29,17 +30,35 @@ void PrintVersion()
                 unsigned(info.imageCrc32));
 }
 
+// Columns of the port list: the name, then the device it stands for.
+constexpr std::size_t kNameColumn = 40;
+constexpr std::size_t kDeviceColumn = 17;
+
+std::string PadRight(std::string text, std::size_t width)
+{
+    if (text.size() < width)
+        text.resize(width, ' ');
+    return text;
+}
+
 int ListPorts()
 {
     const auto ports = ListSerialPorts();
     if (ports.empty())
         std::printf("No serial ports found.\n");
+    // The name to give as --port first; then what the port is, or why it is no choice.
     for (const auto& port : ports) {
-        const std::string name = PrintableText(port.name);
-        if (port.device == port.name)
-            std::printf("%s\n", name.c_str());
-        else
-            std::printf("%-40s -> %s\n", name.c_str(), PrintableText(port.device).c_str());
+        std::string line = PrintableText(port.name);
+        if (port.device != port.name)
+            line = PadRight(line, kNameColumn) + " -> " + PrintableText(port.device);
+        std::string about = PrintableText(port.description);
+        if (!port.usbId.empty())
+            about += (about.empty() ? "" : " ") + std::string("[") + port.usbId + "]";
+        if (port.refusal != EOpenFailureKind::kNone)
+            about = "refused: " + RefusalWords(port.refusal);
+        if (!about.empty())
+            line = PadRight(line, kNameColumn + kDeviceColumn) + "  " + about;
+        std::printf("%s\n", line.c_str());
     }
     return kExitCompleted;
 }

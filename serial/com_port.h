@@ -59,8 +59,8 @@ private:
     };
 
     // What the platform keeps for an open port beside its handle, to undo at close (POSIX: the
-    // line settings the port was found with; Windows: the claim on the device). Defined by
-    // each platform's com_port.cpp.
+    // line settings and serial flags the port was found with; Windows: the claim on the
+    // device). Defined by each platform's com_port.cpp.
     struct SOpenState;
 
     std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed

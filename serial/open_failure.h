@@ -10,6 +10,7 @@ enum class EOpenFailureKind {
     kBusy,                  // another program holds it
     kPermission,            // this user may not open it
     kNotSerial,             // it exists but is no serial port
+    kNoUart,                // a serial port name with no UART behind it (a legacy ttyS2)
     kConsole,               // the machine's console: a road there would write into it
     kControllingTerminal,   // the terminal this program runs in
     kRefusedName,           // the name steps out of /dev/

@@ -1,14 +1,45 @@
 #pragma once
-// The serial ports this machine has, for a user choosing one: the COMn names that resolve to a
-// device, then USB and ACM adapters by their stable /dev/serial/by-id names.
+// The serial ports this machine has, for a person choosing one: the COMn names with a UART
+// behind them, then USB and ACM adapters, by their stable /dev/serial/by-id names where the
+// system gives them. Every front end (korvel-update --list-ports, both port dialogs, a station)
+// shows the same entries.
 
 #include <string>
 #include <vector>
 
+#include "serial/open_failure.h"
+
 struct SPortEntry {
-    std::string name;     // what to give as the port name: "COM1", "/dev/serial/by-id/usb-..."
-    std::string device;   // the device it stands for: "/dev/ttyS0", "/dev/ttyUSB0"
+    // What to give as the port name, and what a settings file keeps: "COM1",
+    // "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0", "COM7" on Windows.
+    std::string name {};
+    // The device the name stands for: "/dev/ttyS0", "/dev/ttyUSB0", "\\.\COM12".
+    std::string device {};
+    // What a person knows the port by, "" where the system says nothing: a USB adapter's
+    // product and serial number ("FT232R USB UART A12345"), Windows' friendly name for it.
+    std::string description {};
+    // A USB adapter's vendor and product number ("0403:6001"), "" for other ports.
+    std::string usbId {};
+    // kConsole or kControllingTerminal for a port that every open refuses (this machine's
+    // console, the terminal the program runs in): listed so that a person sees why it is no
+    // choice, never offered as one. kNone for every port that can be chosen.
+    EOpenFailureKind refusal = EOpenFailureKind::kNone;
 };
 
-// `devRoot` is "/dev" on a real machine; tests point it at a fixture directory.
-std::vector<SPortEntry> ListSerialPorts(const std::string& devRoot = "/dev");
+// Where the list looks. A real machine's folders by default; tests point them at a fixture.
+// The console is told by the folders serial/posix's terminal refusal is given.
+struct SPortListRoots {
+    std::string dev = "/dev";
+    std::string proc = "/proc";
+    std::string sys = "/sys";
+};
+
+// No port is opened to make the list: an open can move a line's modem lines.
+std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots = {});
+
+// The device's own short name, as a person reads it beside a description: "ttyUSB0", "COM12".
+std::string ShortDeviceName(const std::string& device);
+
+// Whether `device` (a listed or resolved device path) is still there: after a road that broke,
+// whether the adapter was unplugged.
+bool PortPresent(const std::string& device);

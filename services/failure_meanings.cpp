@@ -106,6 +106,31 @@ constexpr SFailureMeaning kMeanings[] = {
      kPressAgain},
 };
 
+// The phase each status text of a failed step names, for a press whose port went away in it.
+struct SPhase {
+    const char* text;
+    const char* phase;
+};
+constexpr SPhase kPhases[] = {
+    {"Communication error 2!", "the first exchange"},
+    {"Unknown device state! Please check your hardware!", "the state probe"},
+    {"Communication error 3", "the firmware version query"},
+    {"Communication error 4", "the socket road's device query"},
+    {"Communication error 5!", "the set-up for the socketed chip"},
+    {"Communication error 6!", "the program-memory write"},
+    {"Communication error 7!", "the check of the program memory"},
+    {"Communication error 8!", "the data EEPROM write"},
+    {"Communication error 9!", "the check of the data EEPROM"},
+    {"Communication error 10!", "the write of the eight-byte group"},
+    {"Communication error 11!", "the end of the socket programming"},
+    {"Communication error 12!", "the configuration phase"},
+    {"Communication error 13!", "the bootloader version query"},
+    {"Communication error 14!", "the program-memory write"},
+    {"Communication error 15!", "the check of the program memory"},
+    {"Communication error 16!", "the data EEPROM write"},
+    {"Communication error 17!", "the check of the data EEPROM"},
+};
+
 } // namespace
 
 const SFailureMeaning kDeclinedSocketRoad = {
@@ -116,6 +141,15 @@ const SFailureMeaning kDeclinedSocketRoad = {
 std::span<const SFailureMeaning> FailureMeanings()
 {
     return kMeanings;
+}
+
+std::string UnpluggedMeaning(std::string_view statusText)
+{
+    std::string phase = "the update";
+    for (const SPhase& entry : kPhases)
+        if (statusText == entry.text)
+            phase = entry.phase;
+    return "The port was unplugged during " + phase + ".";
 }
 
 const SFailureMeaning* FindFailureMeaning(std::string_view text)

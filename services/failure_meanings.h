@@ -3,6 +3,7 @@
 // detail line, korvel-update's summary line and the README's message table.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 struct SFailureMeaning {
@@ -16,6 +17,13 @@ std::span<const SFailureMeaning> FailureMeanings();
 
 // The entry for `text`, or null when the text means no failure ("Connecting....").
 const SFailureMeaning* FindFailureMeaning(std::string_view text);
+
+// What a press whose port went away in the step that `statusText` reports means ("The port was
+// unplugged during the program-memory write."), and what to do then.
+std::string UnpluggedMeaning(std::string_view statusText);
+constexpr const char* kUnpluggedAdvice =
+    "Plug it in again and check its name in COM Settings (it can change), then press again: "
+    "every road starts from the beginning.";
 
 // The question of the socket road, and what a No to it leaves behind.
 extern const SFailureMeaning kDeclinedSocketRoad;

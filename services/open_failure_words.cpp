@@ -21,10 +21,11 @@ std::string ReasonFor(const SOpenFailure& failure)
     }
     case EOpenFailureKind::kNotSerial:
         return "that is not a serial port";
+    case EOpenFailureKind::kNoUart:
+        return "there is no UART behind the name";
     case EOpenFailureKind::kConsole:
-        return "it is this machine's console";
     case EOpenFailureKind::kControllingTerminal:
-        return "it is the terminal this program runs in";
+        return "it is " + RefusalWords(failure.kind);
     case EOpenFailureKind::kRefusedName:
         return "the name steps out of /dev/";
     case EOpenFailureKind::kNone:
@@ -37,6 +38,28 @@ std::string ReasonFor(const SOpenFailure& failure)
 }
 
 } // namespace
+
+std::string RefusalWords(EOpenFailureKind kind)
+{
+    switch (kind) {
+    case EOpenFailureKind::kConsole:
+        return "this machine's console";
+    case EOpenFailureKind::kControllingTerminal:
+        return "the terminal this program runs in";
+    default:
+        return "";
+    }
+}
+
+std::string PortEntryLabel(const SPortEntry& entry)
+{
+    std::string label = PrintableText(entry.name);
+    if (!entry.description.empty())
+        label = PrintableText(entry.description) + " - " + PrintableText(ShortDeviceName(entry.device));
+    if (entry.refusal != EOpenFailureKind::kNone)
+        label += " (refused: " + RefusalWords(entry.refusal) + ")";
+    return label;
+}
 
 std::string DescribeOpenFailure(const std::string& portName, const SOpenFailure& failure)
 {

@@ -28,6 +28,8 @@ std::string CPressRecord::Detail(const std::string& portName, const SPressOutcom
         return DescribeOpenFailure(portName, outcome.openFailure);
     if (outcome.upgraded)
         return {};
+    if (outcome.unplugged)
+        return UnpluggedMeaning(m_lastStatus) + " " + kUnpluggedAdvice;
     if (m_declined)
         return std::string(kDeclinedSocketRoad.meaning) + " " + kDeclinedSocketRoad.advice;
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "serial/port_list.h"
 #include "serial/stoppable_port.h"
 #include "update/device_link.h"
 #include "update/state_probe.h"
@@ -101,5 +102,9 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
         line = &stoppable.emplace(*line, *stop);
     outcome.upgraded = RunUpdateOn(*line, dropDtr, statusLine);
     outcome.stopped = stoppable && stoppable->Refused();
+    // An adapter pulled out fails the road like a dead line; only its device going tells them
+    // apart, and the user then needs to plug it in, not to check a cable.
+    outcome.unplugged = outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
+                        !PortPresent(outcome.openFailure.device);
     return outcome;
 }

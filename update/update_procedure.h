@@ -17,6 +17,7 @@ struct SPressOutcome {
     SOpenFailure openFailure;   // why the port did not open, when it did not
     bool upgraded = false;      // a road ran to its completion text
     bool stopped = false;       // the stop request refused a transfer: the press was cut short
+    bool unplugged = false;     // the port's device was gone when a road that opened it broke
 };
 
 // Timeouts of every exchange of a press, in milliseconds.

@@ -12,8 +12,6 @@
 #include <linux/serial.h>
 #include <optional>
 #include <poll.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,44 +19,14 @@
 #include "posix/file_descriptor.h"
 #include "serial/kept_timeouts.h"
 #include "serial/mode_text.h"
-#include "serial/posix/terminal_refusal.h"
+#include "serial/posix/port_door.h"
+#include "serial/posix/serial_flags.h"
 
 namespace {
 
 constexpr std::intptr_t kClosedHandle = -1;
 
 using CClock = std::chrono::steady_clock;   // CLOCK_MONOTONIC: immune to wall-clock steps
-
-struct SBaudRate {
-    std::int32_t rate;
-    speed_t speed;
-};
-constexpr SBaudRate kBaudRates[] = {
-    {50, B50},           {75, B75},           {110, B110},         {134, B134},
-    {150, B150},         {200, B200},         {300, B300},         {600, B600},
-    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-    {3500000, B3500000}, {4000000, B4000000},
-};
-
-std::optional<speed_t> SpeedFor(std::int32_t rate)
-{
-    for (const auto& entry : kBaudRates)
-        if (entry.rate == rate)
-            return entry.speed;
-    return std::nullopt;
-}
-
-std::int32_t RateFor(speed_t speed)
-{
-    for (const auto& entry : kBaudRates)
-        if (entry.speed == speed)
-            return entry.rate;
-    return -1;
-}
 
 bool SetBaud(termios& settings, std::int32_t rate)
 {
@@ -165,13 +133,18 @@ bool SetModemLines(int fd, int lines, bool asserted)
 
 // A USB adapter holds received bytes for its latency timer (16 ms) before passing them on;
 // on a road of a thousand short exchanges that is half a minute. Drivers without it refuse.
-void AskForLowLatency(int fd)
+// The record as found is kept, to be put back at close: the adapter's own latency setting must
+// not stay overridden once the press is over.
+std::optional<serial_struct> AskForLowLatency(int fd)
 {
-    serial_struct serial {};
-    if (::ioctl(fd, TIOCGSERIAL, &serial) != 0)
-        return;
-    serial.flags |= ASYNC_LOW_LATENCY;
-    (void)::ioctl(fd, TIOCSSERIAL, &serial);
+    serial_struct found {};
+    if (!ReadSerialFlags(fd, &found))
+        return std::nullopt;
+    serial_struct fast = found;
+    fast.flags |= ASYNC_LOW_LATENCY;
+    if (fast.flags == found.flags || !WriteSerialFlags(fd, fast))
+        return std::nullopt;   // nothing changed, nothing to undo
+    return found;
 }
 
 // When a transfer started at `start` must end: none without a budget.
@@ -242,10 +215,11 @@ void DrainOutput(int fd)
 
 } // namespace
 
-// The line settings as the port was found, put back when it closes: a port another program
-// uses next, or a terminal named by mistake, is not left raw at 19200.
+// The port as it was found, put back when it closes: a port another program uses next, or a
+// terminal named by mistake, is not left raw at 19200, nor an adapter in low-latency mode.
 struct CComPort::SOpenState {
-    termios settings {};
+    std::optional<termios> settings;
+    std::optional<serial_struct> serialFlags;
 };
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
@@ -269,13 +243,13 @@ bool CComPort::Close()
     if (m_openState) {
         // After the last bytes have left: a new speed set earlier would garble them.
         DrainOutput(fd);
-        (void)::tcsetattr(fd, TCSANOW, &m_openState->settings);
+        if (m_openState->settings)
+            (void)::tcsetattr(fd, TCSANOW, &*m_openState->settings);
+        if (m_openState->serialFlags)
+            (void)WriteSerialFlags(fd, *m_openState->serialFlags);
         m_openState.reset();
     }
-    // The exclusive flag belongs to the tty, not to this descriptor: a tty kept open by another
-    // descriptor (a pty host) would otherwise refuse every later open by an ordinary user.
-    (void)::ioctl(fd, TIOCNXCL);
-    (void)::close(fd);
+    ReleasePort(fd);
     m_handle = kClosedHandle;
     return true;
 }
@@ -285,68 +259,18 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 {
     if (!Close())
         return false;
-    const std::string name = portName ? portName : "";
-    const std::string device = ResolvePortName(name);
-    m_openFailure = OpenFailureFor(0, device);
-    const auto fail = [&](int code) {
-        m_openFailure = OpenFailureFor(code, device);
+    CFileDescriptor claimed = ClaimPort(portName ? portName : "", &m_openFailure);
+    if (!claimed.IsOpen())
         return false;
-    };
-    if (device.empty() && name.empty())
-        return fail(ENOENT);
-    if (device.empty()) {
-        // Our own refusal, not the OS's: the file the name points at may well exist.
-        m_openFailure = OpenFailureFor(EINVAL, device);
-        m_openFailure.kind = EOpenFailureKind::kRefusedName;
-        m_openFailure.reason = "the name steps out of /dev/";
-        return false;
-    }
-
-    // The console and the user's own terminal are refused before they are even opened (an
-    // open can move a line's modem lines), and again by what was opened, in case the name
-    // was pointed elsewhere in between.
-    const auto refusedTerminal = [&](const struct stat& info, int openedFd) {
-        const EOpenFailureKind kind =
-            S_ISCHR(info.st_mode) ? TerminalRefusal(info.st_rdev, openedFd) : EOpenFailureKind::kNone;
-        if (kind == EOpenFailureKind::kNone)
-            return false;
-        m_openFailure = OpenFailureFor(EPERM, device);
-        m_openFailure.kind = kind;
-        m_openFailure.reason = kind == EOpenFailureKind::kConsole ? "it is this machine's console"
-                                                                  : "it is the terminal this program runs in";
-        return true;
-    };
-    struct stat named {};
-    if (::stat(device.c_str(), &named) == 0 && refusedTerminal(named, -1))
-        return false;
-
-    // O_NONBLOCK: a port without carrier would otherwise block the open until DCD rises.
-    CFileDescriptor opening(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!opening.IsOpen())
-        return fail(errno);
-    const int fd = opening.Get();
-    // Closed before the failure is classified: our own lock must not be named as the holder.
-    const auto refuse = [&](int code) {
-        opening.Close();
-        return fail(code);
-    };
-    if (!::isatty(fd))
-        return refuse(ENOTTY);
-    struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && refusedTerminal(opened, fd))
-        return false;
-    // The lock first: a busy port must be left as its owner set it, exclusive flag included.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return refuse(errno);
-    if (::ioctl(fd, TIOCEXCL) != 0)
-        return refuse(errno);
     // Past every refusal: the port is ours, closed from now on by Close.
-    m_handle = opening.Release();
+    m_handle = claimed.Release();
+    const int fd = static_cast<int>(m_handle);
+    m_openState = std::make_unique<SOpenState>();
 
     termios settings {};
     // A failed read leaves the zeroed record to build on, and nothing to put back.
     if (ReadSettings(fd, &settings))
-        m_openState = std::make_unique<SOpenState>(SOpenState {settings});
+        m_openState->settings = settings;
     MakeRaw(settings);
     const bool valid = SetBaud(settings, baudRate) && SetByteSize(settings, byteSize) &&
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);
@@ -355,7 +279,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 
     // A pty has no modem lines and refuses this with ENOTTY; that is no reason to fail.
     (void)SetModemLines(fd, TIOCM_DTR | TIOCM_RTS, true);
-    AskForLowLatency(fd);
+    m_openState->serialFlags = AskForLowLatency(fd);
     // A freshly opened port starts with empty buffers, as it does on Windows: bytes a device sent
     // while nobody listened (the rest of a stream a failed press walked away from) would
     // otherwise be read as the next press's replies.

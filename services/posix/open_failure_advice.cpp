@@ -11,6 +11,9 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
     case EOpenFailureKind::kPermission:
         return "Add your user to the dialout group (sudo usermod -aG dialout $USER) and log in "
                "again.";
+    case EOpenFailureKind::kNoUart:
+        return "This machine has no serial port by that name; choose the programmer's port "
+               "(COM Settings and korvel-update --list-ports show the ports of this machine).";
     case EOpenFailureKind::kNotSerial:
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:

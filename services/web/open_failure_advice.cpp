@@ -15,6 +15,7 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
         return "Allow this site to use serial ports in the browser's site settings, then choose "
                "the port again with COM Settings.";
     case EOpenFailureKind::kNotSerial:
+    case EOpenFailureKind::kNoUart:
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:
     case EOpenFailureKind::kRefusedName:

@@ -11,6 +11,7 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
     case EOpenFailureKind::kPermission:
         return "Ask the machine's administrator for access to the port.";
     case EOpenFailureKind::kNotSerial:
+    case EOpenFailureKind::kNoUart:
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:
         return "Choose the programmer's port.";

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 
 class CPortStatusDlg final : public QDialog {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "services/press_record.h"
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 #include "shell/qt/qt_front_end.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"

@@ -1,13 +1,16 @@
 #pragma once
 // The port selection dialog: COM1 to COM9, the adapters present beyond them, and the stored
-// name when it is none of those. Choosing an entry puts the fixed line state on that port at
-// once; "Status ..." does the same and shows the platform's configuration dialog for it while
-// the port is held.
+// name when it is none of those. Each entry shows the port as a person knows it (Windows'
+// friendly name with the COM name) and stands for its stored name. Choosing an entry puts the
+// fixed line state on that port at once; "Status ..." does the same and shows the platform's
+// configuration dialog for it while the port is held. A line under the buttons says why a port
+// was left alone.
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 
@@ -26,6 +29,14 @@ protected:
     void OnOK() override;
 
 private:
+    // Entry `index`'s stored name; "" for none.
+    std::string NameOf(LRESULT index) const;
+    void AddEntry(const SPortEntry& entry);
+    // The label as wide as its text in the dialog's font (the template's width is too narrow
+    // for many a substitute of its font); what stands right of it moves along.
+    void FitLabelToText();
+    // Says why the port was left alone; "" hides the line. The dialog grows to hold it.
+    void ShowPortProblem(const std::string& text);
     void SelectStoredName();
     // The opened list as wide as its longest entry; the whole name as the closed box's tip
     // when the box shows it elided.
@@ -36,6 +47,9 @@ private:
     std::string CurrentPortName() const;
 
     HWND m_portList = nullptr;
+    HWND m_portProblem = nullptr;
+    SIZE m_templateSize{};   // the client area as the template (and the label's fit) made it
+    std::vector<SPortEntry> m_entries;   // by each list entry's item data
     std::unique_ptr<CToolTip> m_tip;
     std::shared_ptr<const CPortLines> m_lines;
 };

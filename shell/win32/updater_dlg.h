@@ -9,7 +9,7 @@
 
 #include "services/press_record.h"
 #include "services/road_progress.h"
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 #include "shell/win32/window_front_end.h"

@@ -57,11 +57,14 @@ TEST_P(SimFaultTest, ReadsAsItsFailureText)
         ASSERT_GE(errLines.size(), 2u) << result.err;
         EXPECT_EQ(errLines[errLines.size() - 2], c.box);
     }
+    // A hang-up takes the simulator's pty away with it, as pulling an adapter takes its device.
     const SFailureMeaning* meaning = FindFailureMeaning(c.status);
     if (!meaning)
         meaning = FindFailureMeaning(c.box);
     ASSERT_NE(meaning, nullptr);
-    EXPECT_EQ(errLines.back().find(meaning->meaning), 0u) << errLines.back();
+    const bool hungUp = c.simArgs.back().starts_with("hangup@");
+    EXPECT_EQ(errLines.back().find(hungUp ? UnpluggedMeaning(c.status) : meaning->meaning), 0u)
+        << errLines.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(

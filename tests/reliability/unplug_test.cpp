@@ -60,7 +60,9 @@ TEST_P(UnplugTest, FailsAtOnceAndTheNextPressWorks)
     programmer.host.Stop();
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "the press hangs after the unplug";
-    EXPECT_FALSE(outcome.get().upgraded);
+    const SPressOutcome ended = outcome.get();
+    EXPECT_FALSE(ended.upgraded);
+    EXPECT_TRUE(ended.unplugged) << "the pty went away with its master";
     EXPECT_LT(std::chrono::steady_clock::now() - unplugged,
               std::chrono::milliseconds(kReplyTimeoutMs))
         << "the dead line was waited on as if it were silent";

@@ -77,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                            "Inappropriate ioctl for device"),
                    "Cannot open /tmp/notes.txt: that is not a serial port. Choose the "
                    "programmer's port."},
+        // A legacy port the driver registers with no chip behind it.
+        SOpenCase {"NoUart", "COM3",
+                   Failure(EOpenFailureKind::kNoUart, ENXIO, "/dev/ttyS2",
+                           "there is no UART behind the name"),
+                   "Cannot open COM3 (/dev/ttyS2): there is no UART behind the name. This machine "
+                   "has no serial port by that name; choose the programmer's port (COM Settings "
+                   "and korvel-update --list-ports show the ports of this machine)."},
         SOpenCase {"Console", "COM1",
                    Failure(EOpenFailureKind::kConsole, EBUSY, "/dev/ttyS0", "Device or resource busy"),
                    "Cannot open COM1 (/dev/ttyS0): it is this machine's console. Choose the "
@@ -156,6 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
                    "You answered No: nothing was started and nothing on the programmer changed. "
                    "Press again when the blank chip is in the ZIP socket."}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.label; });
+
+// An adapter pulled out mid-road fails as a dead line does; its device gone, the words say so,
+// naming the phase, whatever boxes came.
+TEST(PressDetail, AnUnpluggedPortIsSaidToBeUnplugged)
+{
+    struct SCase {
+        std::vector<std::string> statuses;
+        std::string meaning;
+    };
+    for (const SCase& c : std::vector<SCase> {
+             {{"Connecting....", "Upgrading.... please wait!", "Communication error 14!"},
+              "The port was unplugged during the program-memory write."},
+             {{"Connecting....", "Communication error 9!"},
+              "The port was unplugged during the check of the data EEPROM."},
+             {{"Connecting....", "Communication error 2!"},
+              "The port was unplugged during the first exchange."},
+             {{"Connecting....", "Upgrading.... please wait!"},
+              "The port was unplugged during the update."}}) {
+        CPressRecord record;
+        for (const std::string& status : c.statuses)
+            record.NoteStatus(status);
+        record.NoteBox("Communication error 14a", kBoxIconHand, kAnswerOk);
+        SPressOutcome outcome;
+        outcome.portOpened = true;
+        outcome.unplugged = true;
+        EXPECT_EQ(record.Detail("/dev/ttyUSB0", outcome),
+                  c.meaning + " Plug it in again and check its name in COM Settings (it can "
+                              "change), then press again: every road starts from the beginning.");
+    }
+}
 
 TEST(PressDetail, NothingToSayAfterACompletedPress)
 {

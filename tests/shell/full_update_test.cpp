@@ -163,9 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "box:Communication error 14a", "status:Communication error 14!"},
                   false,
-                  "The line dropped during the program-memory write. A program-memory block got "
-                  "no answer. Check the cable and press again: every road starts from the "
-                  "beginning.",
+                  // The hang-up takes the pty away, as pulling the adapter would.
+                  "The port was unplugged during the program-memory write. Plug it in again and "
+                  "check its name in COM Settings (it can change), then press again: every road "
+                  "starts from the beginning.",
                   {"hangup@flash-write:300"}}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.name; });
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ namespace {
 QComboBox* PortList(CPortSettingsDlg& dialog)
 {
     return qobject_cast<QComboBox*>(dialog.GetDlgItem(kControlPortList));
+}
+
+QLabel* PortProblem(CPortSettingsDlg& dialog)
+{
+    return dialog.findChild<QLabel*>("portProblem");
 }
 
 QPushButton* Button(CTemplateDialog& dialog, int id)
@@ -187,7 +193,10 @@ TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
     // A pty has no modem lines; the window says so rather than showing them all off.
     EXPECT_TRUE(shown.contains("not available on this device"));
 
-    // An absent port: "Status ..." does nothing at all.
+    EXPECT_TRUE(PortProblem(dialog)->isHidden());
+
+    // An absent port: "Status ..." shows nothing of a configuration, and says why in the
+    // main window's words.
     const auto modalsBefore = answerer.boxes.size();
     PortList(dialog)->setCurrentIndex(5);
     bool anything = false;
@@ -196,6 +205,85 @@ TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
     QTest::qWait(30);
     EXPECT_FALSE(anything);
     EXPECT_EQ(answerer.boxes.size(), modalsBefore);
+    EXPECT_TRUE(PortProblem(dialog)->isVisible());
+    EXPECT_EQ(PortProblem(dialog)->text(),
+              "Cannot open COM6 (/nonexistent/COM6): No such file or directory. Check the cable "
+              "and the port name; COM Settings and korvel-update --list-ports show the ports of "
+              "this machine.");
+    EXPECT_GT(PortProblem(dialog)->geometry().top(), Button(dialog, kControlOk)->geometry().bottom());
+    EXPECT_LE(PortProblem(dialog)->geometry().bottom(), dialog.height());
+}
+
+// Entries read as a person knows the port; the stored name behind them is what OK hands back.
+TEST(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
+{
+    const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0";
+    auto lines = std::make_shared<CTestPortLines>();
+    lines->entries = {
+        {.name = "COM1", .device = "/dev/ttyS0", .refusal = EOpenFailureKind::kConsole},
+        {.name = "COM2", .device = "/dev/ttyS1"},
+        {.name = byId, .device = "/dev/ttyUSB0", .description = "FT232R USB UART A12345",
+         .usbId = "0403:6001"},
+        {.name = "/dev/ttyUSB1", .device = "/dev/ttyUSB1", .description = "FT232R USB UART B777"}};
+    CPortSettingsDlg dialog(nullptr, lines);
+    dialog.m_portName = byId;
+    dialog.InitDialog();
+    dialog.show();
+
+    QStringList entries;
+    for (int i = 0; i < PortList(dialog)->count(); ++i) {
+        entries << PortList(dialog)->itemText(i);
+    }
+    EXPECT_EQ(entries, (QStringList{"COM1 (refused: this machine's console)", "COM2", "COM3",
+                                    "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                                    "FT232R USB UART A12345 - ttyUSB0",
+                                    "FT232R USB UART B777 - ttyUSB1"}));
+    const auto* model = qobject_cast<QStandardItemModel*>(PortList(dialog)->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(model->item(0)->isEnabled()) << "the console is offered as a choice";
+    EXPECT_TRUE(model->item(1)->isEnabled());
+    EXPECT_EQ(PortList(dialog)->currentText(), "FT232R USB UART A12345 - ttyUSB0");
+    EXPECT_EQ(PortList(dialog)->toolTip(), QString::fromStdString(byId + " (/dev/ttyUSB0)"));
+    PortList(dialog)->setCurrentIndex(10);
+    EXPECT_EQ(PortList(dialog)->toolTip(), "/dev/ttyUSB1");
+    PortList(dialog)->setCurrentIndex(9);
+    QTest::mouseClick(Button(dialog, kControlOk), Qt::LeftButton);
+    EXPECT_EQ(dialog.GetPortName(), byId);
+}
+
+// The terminal the window was started from, chosen in the list, keeps its settings: nothing is
+// written, and the dialog says why.
+TEST(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
+{
+    CTestPty pty;
+    termios before {};
+    ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
+    // The pty is this process's standard input for the length of the test.
+    const int savedInput = ::dup(STDIN_FILENO);
+    ASSERT_GE(::dup2(pty.Slave(), STDIN_FILENO), 0);
+    auto lines = std::make_shared<CTestPortLines>();
+    lines->mapped["COM2"] = pty.SlavePath();
+    CPortSettingsDlg dialog(nullptr, lines);
+    dialog.m_portName = "COM1";
+    dialog.InitDialog();
+    dialog.show();
+    QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM2: the pty
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+
+    termios after {};
+    ASSERT_EQ(::tcgetattr(pty.Slave(), &after), 0);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_TRUE(PortProblem(dialog)->isVisible());
+    EXPECT_EQ(PortProblem(dialog)->text().toStdString(),
+              "Cannot open COM2 (" + pty.SlavePath() +
+                  "): it is the terminal this program runs in. Choose the programmer's port.");
+
+    // The next entry, absent, is left alone without a word, as the list always did.
+    QTest::keyClick(PortList(dialog), Qt::Key_Down);
+    EXPECT_TRUE(PortProblem(dialog)->isHidden());
 }
 
 }  // namespace

@@ -58,6 +58,15 @@ std::vector<std::string> CScratchFolder::Entries() const
     return names;
 }
 
+std::vector<SPortEntry> CTestPortLines::Ports() const
+{
+    std::vector<SPortEntry> ports = entries;
+    for (const std::string& device : devices) {
+        ports.push_back({.name = device, .device = device});
+    }
+    return ports;
+}
+
 std::string CTestPortLines::DevicePath(const std::string& portName) const
 {
     if (const auto found = mapped.find(portName); found != mapped.end()) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 
 // A fresh folder that is the working directory while the object lives.
 class CScratchFolder {
@@ -37,9 +37,11 @@ private:
 class CTestPortLines final : public CPortLines {
 public:
     std::string DevicePath(const std::string& portName) const override;
-    std::vector<std::string> PresentDevices() const override { return devices; }
+    // `entries` as they are, then each of `devices` as a port with nothing more to say.
+    std::vector<SPortEntry> Ports() const override;
 
     std::map<std::string, std::string> mapped;
+    std::vector<SPortEntry> entries;
     std::vector<std::string> devices;
 };
 

@@ -24,13 +24,19 @@
 
 namespace {
 
-// Every port name leads nowhere.
+// Every port name leads nowhere; the list is a machine's with its console on COM1.
 class CNoPorts final : public CPortLines {
 public:
     std::string DevicePath(const std::string& name) const override { return "/nonexistent/" + name; }
-    std::vector<std::string> PresentDevices() const override
+    std::vector<SPortEntry> Ports() const override
     {
-        return {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyACM0"};
+        return {{.name = "COM1", .device = "/dev/ttyS0", .refusal = EOpenFailureKind::kConsole},
+                {.name = "COM2", .device = "/dev/ttyS1"},
+                {.name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                 .device = "/dev/ttyUSB0", .description = "FT232R USB UART A50285BI",
+                 .usbId = "0403:6001"},
+                {.name = "/dev/ttyACM0", .device = "/dev/ttyACM0", .description = "Arduino Uno 7523",
+                 .usbId = "2341:0043"}};
     }
 };
 
@@ -126,6 +132,14 @@ int main(int argc, char** argv)
     ports.m_portName = "COM3";
     ports.InitDialog();
     Save(ports, "port-settings");
+    auto* portList = qobject_cast<QComboBox*>(ports.GetDlgItem(kControlPortList));
+    portList->showPopup();
+    QApplication::processEvents();
+    portList->view()->window()->grab().save(QDir(g_folder).filePath("port-settings-named-list.png"));
+    portList->hidePopup();
+    // "Status ..." on a port that does not open: the reason, under the buttons.
+    qobject_cast<QPushButton*>(ports.GetDlgItem(kControlPortStatus))->click();
+    Save(ports, "port-settings-status-refused");
 
     // A stored name that is none of the entries: shown as one of its own, elided in the box.
     CPortSettingsDlg unlisted(&updater, lines);

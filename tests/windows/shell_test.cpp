@@ -561,7 +561,9 @@ TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
-    std::vector<std::string> PresentDevices() const override { return {"COM10", "COM12"}; }
+    std::vector<SPortEntry> Ports() const override {
+        return {{.name = "COM10", .device = "\\\\.\\COM10"}, {.name = "COM12", .device = "\\\\.\\COM12"}};
+    }
     std::string DevicePath(const std::string& portName) const override {
         applied.push_back(portName);
         return "\\\\.\\KORVEL_NO_SUCH_PORT";
@@ -753,6 +755,62 @@ TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
     EXPECT_NE(texts.find("[19200]"), std::string::npos) << texts;
     EXPECT_TRUE(portHeld);
     EXPECT_TRUE(CComPort(port).IsOpen());
+    DestroyWindow(window);
+}
+
+// Entries read as Device Manager names the port; the name behind each is what is stored. The
+// label is as wide as its text in the dialog's font (under Wine the template's width cut it to
+// "COM"), the list right of it. "Status ..." on a port that does not open says why, below.
+TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasLeftAlone) {
+    class CFriendlyLines final : public CPortLines {
+    public:
+        std::vector<SPortEntry> Ports() const override {
+            return {{.name = "COM1", .device = "COM1", .description = "Communications Port"},
+                    {.name = "COM14", .device = "\\\\.\\COM14", .description = "USB Serial Port",
+                     .usbId = "0403:6001"}};
+        }
+        std::string DevicePath(const std::string&) const override { return "\\\\.\\KORVEL_NO_SUCH_PORT"; }
+    };
+    CPortSettingsDlg dialog(std::make_shared<CFriendlyLines>());
+    dialog.m_portName = "com14";
+    const HWND window = dialog.Create();
+    const HWND list = dialog.GetDlgItem(kControlPortList);
+    ASSERT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 10);
+    EXPECT_EQ(ListEntryText(list, 0), "Communications Port - COM1");
+    EXPECT_EQ(ListEntryText(list, 9), "USB Serial Port - COM14");
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 9);
+    EXPECT_EQ(TipOf(ToolTipOf(window), window, list), "COM14 (\\\\.\\COM14)");
+
+    HWND label = nullptr;
+    for (HWND child : Children(window)) {
+        if (TextOf(child) == "COM Port:") {
+            label = child;
+        }
+    }
+    ASSERT_NE(label, nullptr);
+    const HDC context = GetDC(label);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)));
+    const int textWidth = TextWidth(context, "COM Port:");
+    SelectObject(context, previous);
+    ReleaseDC(label, context);
+    const RECT labelRect = WindowRect(label);
+    EXPECT_GE(labelRect.right - labelRect.left, textWidth);
+    EXPECT_LE(labelRect.right, WindowRect(list).left);
+    EXPECT_LE(WindowRect(dialog.GetDlgItem(kControlPortStatus)).right, WindowRect(window).right);
+
+    const int heightBefore = WindowRect(window).bottom - WindowRect(window).top;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kControlPortStatus, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog.GetDlgItem(kControlPortStatus)));
+    const HWND problem = GetDlgItem(window, 1102);
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(IsWindowVisible(problem) || !IsWindowVisible(window));
+    EXPECT_EQ(TextOf(problem).rfind("Cannot open COM14 (", 0), 0u) << TextOf(problem);
+    EXPECT_GT(WindowRect(window).bottom - WindowRect(window).top, heightBefore);
+    EXPECT_GT(WindowRect(problem).top, WindowRect(dialog.GetDlgItem(kControlOk)).bottom);
+    EXPECT_LE(WindowRect(problem).bottom, WindowRect(window).bottom);
+    ShowWindow(window, SW_SHOW);
+    KeepWindowShot("port-dialog-friendly-names", window);
     DestroyWindow(window);
 }
 

@@ -1,20 +1,16 @@
 // Both port selection dialogs' direct reach into a port, with the Windows serial calls: open
 // exclusively, put the fixed line state into the port's DCB, close.
 
-#include "services/port_lines.h"
+#include "serial/port_lines.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#include <cstdlib>
 
 #include "serial/com_port.h"
 #include "serial/port_list.h"
 #include "serial/win32/port_claim.h"
 
 namespace {
-
-constexpr unsigned kFixedPortCount = 9;
 
 // The fixed line state: 19200 8N1, no parity check, output waiting for CTS, DTR and RTS on.
 // Every other field keeps what the port had.
@@ -62,31 +58,29 @@ std::string CPortLines::DevicePath(const std::string& portName) const {
     return ResolvePortName(portName);
 }
 
-std::vector<std::string> CPortLines::PresentDevices() const {
-    std::vector<std::string> names;
-    for (const SPortEntry& port : ListSerialPorts()) {
-        const bool isComName = port.name.size() > 3 && port.name.compare(0, 3, "COM") == 0;
-        const unsigned long number = isComName ? std::strtoul(port.name.c_str() + 3, nullptr, 10) : 0;
-        if (number == 0 || number > kFixedPortCount) {
-            names.push_back(port.name);
-        }
-    }
-    return names;
-}
-
 bool CPortLines::ApplyFixedState(const std::string& portName,
-                                 const std::function<void(const SLineState&)>& whileHeld) const {
+                                 const std::function<void(const SLineState&)>& whileHeld,
+                                 SOpenFailure* failure) const {
     const std::string device = DevicePath(portName);
+    const auto fail = [&](DWORD error) {
+        if (failure != nullptr) {
+            *failure = OpenFailureFor(static_cast<int>(error), device);
+        }
+        return false;
+    };
     const HANDLE port = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
-        return false;   // absent or held by another program: left alone, nothing shown
+        return fail(GetLastError());   // absent or held by another program: left alone
     }
+    // Held by another program of ours (Wine lets a second open through): refused as CComPort
+    // refuses it.
     const CPortClaim claim(device);
     if (claim.Busy()) {
         CloseHandle(port);
-        return false;
+        return fail(ERROR_ACCESS_DENIED);
     }
+    fail(ERROR_SUCCESS);
     // Neither outcome is examined: a port that refuses is closed again all the same.
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
