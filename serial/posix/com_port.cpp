@@ -288,6 +288,8 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     // A pty has no modem lines and refuses this with ENOTTY; that is no reason to fail.
     (void)SetModemLines(fd, TIOCM_DTR | TIOCM_RTS, true);
     m_openState->serialFlags = AskForLowLatency(fd);
+    if (m_openState->serialFlags)
+        GuardSerialFlags(fd, *m_openState->serialFlags);
     // A freshly opened port starts with empty buffers, as it does on Windows: bytes a device sent
     // while nobody listened (the rest of a stream a failed press walked away from) would
     // otherwise be read as the next press's replies.

@@ -19,6 +19,8 @@ constexpr int kFree = -1, kFilling = -2;
 struct SGuardedPort {
     std::atomic<int> fd {kFree};   // published after `atClose` is written
     termios atClose {};
+    std::atomic<bool> hasSerialFlags {false};   // published after `serialFlags` is written
+    serial_struct serialFlags {};
 };
 
 std::array<SGuardedPort, kGuardedPorts> g_ports;
@@ -40,7 +42,19 @@ void GuardOpenPort(int fd, const termios& atClose)
         int free = kFree;
         if (port.fd.compare_exchange_strong(free, kFilling, std::memory_order_acquire)) {
             port.atClose = atClose;
+            port.hasSerialFlags.store(false, std::memory_order_relaxed);
             port.fd.store(fd, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+void GuardSerialFlags(int fd, const serial_struct& atClose)
+{
+    for (SGuardedPort& port : g_ports) {
+        if (port.fd.load(std::memory_order_acquire) == fd) {
+            port.serialFlags = atClose;
+            port.hasSerialFlags.store(true, std::memory_order_release);
             return;
         }
     }
@@ -49,6 +63,9 @@ void GuardOpenPort(int fd, const termios& atClose)
 void ReleaseOpenPort(int fd)
 {
     for (SGuardedPort& port : g_ports) {
+        if (port.fd.load(std::memory_order_acquire) != fd)
+            continue;
+        port.hasSerialFlags.store(false, std::memory_order_release);
         int held = fd;
         port.fd.compare_exchange_strong(held, kFree, std::memory_order_acq_rel);
     }
@@ -61,6 +78,8 @@ void RestoreOpenPortsNow()
         if (fd < 0)
             continue;
         (void)::tcsetattr(fd, TCSANOW, &port.atClose);
+        if (port.hasSerialFlags.load(std::memory_order_acquire))
+            (void)::ioctl(fd, TIOCSSERIAL, &port.serialFlags);   // the adapter's latency back
         (void)::tcflush(fd, TCIFLUSH);
         (void)::ioctl(fd, TIOCNXCL);
     }

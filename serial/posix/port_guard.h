@@ -3,6 +3,7 @@
 // must end at once or a stop must not wait out a reply's timeout: every call meant for a
 // handler is async-signal-safe (atomics, tcsetattr, tcflush, ioctl, write, clock_gettime).
 
+#include <linux/serial.h>
 #include <termios.h>
 
 #include <chrono>
@@ -11,10 +12,13 @@
 // The port `fd` is open, and `atClose` is the record its close puts back. Called by CComPort
 // once it has read the settings it found; ReleaseOpenPort before it closes the descriptor.
 void GuardOpenPort(int fd, const termios& atClose);
+// The serial record (low-latency mode) the close of the guarded port `fd` puts back, when the
+// open changed it.
+void GuardSerialFlags(int fd, const serial_struct& atClose);
 void ReleaseOpenPort(int fd);
 
-// For a handler that ends the program: puts every guarded port's settings back and clears its
-// exclusive flag, as its close would, without waiting for queued bytes to leave.
+// For a handler that ends the program: puts every guarded port's settings and serial record
+// back and clears its exclusive flag, as its close would, without waiting for queued bytes to leave.
 void RestoreOpenPortsNow();
 
 // A stop was asked: from now on no wait for a port lasts more than kStopGrace, so a reply

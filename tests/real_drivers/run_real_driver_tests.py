@@ -44,7 +44,11 @@ COMPARE_MEMORIES = SOURCE / "tests" / "windows" / "compare_memories.py"
 UART, ADAPTER, CONSOLE = "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyS0"
 LATENCY_TIMER = "/sys/bus/usb-serial/devices/ttyUSB0/latency_timer"
 # What each port is left at before a road: nothing the updater would choose itself.
-FOUND_LINE = "4800 cs7 parenb cstopb -crtscts clocal -echo -icanon"
+# Echo and signal characters stay off at every close, on purpose (a programmer may still be
+# talking on the line): the state a road finds has them off already, so that all the rest must
+# come back exactly as found.
+FOUND_LINE = ("4800 cs7 parenb cstopb -crtscts clocal -echo -icanon -isig -echoe -echok -echoctl "
+              "-echoke")
 # The last status line (stdout) and the last box (stderr) of each road that completes.
 COMPLETED = {"bootloader": ("Upgrade completed!", None),
              "socket": ("Current operation",
