@@ -27,6 +27,7 @@ bool CDeviceLink::BootloaderUpgrade()
         m_port->PurgeOutput();
         m_port->PurgeInput();
     }
+    ReportStage(EPressStage::kBootloaderTransfer);
     ShowStatus("Upgrading.... please wait!");
 
     if (!IsKnownBootloaderVersion(QueryBootloaderVersion())) {

@@ -75,11 +75,15 @@ void CCliFrontEnd::Sleep(unsigned milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void CCliFrontEnd::SetWindowText(const std::string& text)
+void CCliFrontEnd::ReportStage(EPressStage stage)
 {
     // What comes after the stop request follows from the refused transfer: it is no stage.
     if (!StopRequested())
-        m_stage.NoteStatus(text);
+        m_stage.NoteStage(stage);
+}
+
+void CCliFrontEnd::SetWindowText(const std::string& text)
+{
     m_record.NoteStatus(text);
     Print(stdout, text);
 }

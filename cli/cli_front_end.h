@@ -29,6 +29,7 @@ public:
 
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override;
+    void ReportStage(EPressStage stage) override;
     void ReportProgress(const SProgress& progress) override;
     void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers) override;
     bool IsWindow() const override { return true; }

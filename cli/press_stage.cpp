@@ -1,16 +1,12 @@
 #include "cli/press_stage.h"
 
-namespace {
-constexpr char kConnectingText[] = "Connecting....";
-constexpr char kUpgradingText[] = "Upgrading.... please wait!";
-} // namespace
-
-void CPressStage::NoteStatus(const std::string& text)
+void CPressStage::NoteStage(EPressStage stage)
 {
-    if (text == kConnectingText)
-        m_connecting = true;
-    else if (text == kUpgradingText)
-        m_upgrading = true;
+    switch (stage) {
+    case EPressStage::kConnecting: m_connecting = true; break;
+    case EPressStage::kBootloaderTransfer:
+    case EPressStage::kSocketTransfer: m_upgrading = true; break;
+    }
 }
 
 void CPressStage::NoteQuestion(int answer)

@@ -1,6 +1,6 @@
 #pragma once
-// Where a press stands, followed from what it shows (status texts, the socket road's question,
-// progress), so that a press the user stops ends on one line saying what was interrupted, what
+// Where a press stands, followed from what the procedure reports (its stages, the answer to the
+// socket road's question, progress), so that a press the user stops ends on one line saying what was interrupted, what
 // the programmer is left with and what to do.
 
 #include <string>
@@ -9,7 +9,7 @@
 
 class CPressStage {
 public:
-    void NoteStatus(const std::string& text);
+    void NoteStage(EPressStage stage);
     void NoteQuestion(int answer);
     void NoteProgress(const SProgress& progress);
 
@@ -23,10 +23,10 @@ private:
     std::string Where() const;
     std::string LeftWith() const;
 
-    bool m_connecting = false;   // "Connecting...." was shown
+    bool m_connecting = false;   // the press has begun
     bool m_asked = false;        // the socket road's question came
     bool m_socketRoad = false;   // ... and was answered Yes
-    bool m_upgrading = false;    // "Upgrading.... please wait!": a road's transfer has begun
+    bool m_upgrading = false;    // a road's transfer has begun
     bool m_inPhase = false;      // a progress report came
     SProgress m_progress {};
 };

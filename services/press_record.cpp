@@ -20,7 +20,9 @@ void CPressRecord::NoteBox(const std::string& text, unsigned style, int answer)
         m_firstError = text;
     if (style == kBoxOk)
         m_lastNotice = text;
-    if (style == kBoxYesNo && answer == kAnswerNo && text == kDeclinedSocketRoad.text)
+    // A press asks one question, the socket road's: its No is known by the box's kind and
+    // answer, whatever its words.
+    if (IsQuestion(style) && answer == kAnswerNo)
         m_declined = true;
 }
 

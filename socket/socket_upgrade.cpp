@@ -34,6 +34,7 @@ constexpr SSocketPhase kPhases[] = {
 
 bool CDeviceLink::SocketUpgrade()
 {
+    ReportStage(EPressStage::kSocketTransfer);
     ShowStatus("Upgrading.... please wait!");
     if (m_port) {
         m_port->PurgeOutput();

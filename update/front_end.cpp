@@ -45,6 +45,11 @@ void Pause(unsigned milliseconds)
     g_frontEnd.load()->Sleep(milliseconds);
 }
 
+void ReportStage(EPressStage stage)
+{
+    g_frontEnd.load()->ReportStage(stage);
+}
+
 void ReportProgress(EPhase phase, int done, int total)
 {
     g_frontEnd.load()->ReportProgress(SProgress{phase, done, total});

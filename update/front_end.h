@@ -50,6 +50,14 @@ enum class EPhase {
 };
 const char* PhaseName(EPhase phase);
 
+// Where a press stands, told by the procedure as it gets there. The status line shows the same
+// points in words; those are for people to read, and no front end decides by them.
+enum class EPressStage {
+    kConnecting,           // the press has begun: the reset and the state probe
+    kBootloaderTransfer,   // the bootloader road's transfer has begun
+    kSocketTransfer,       // the socket road's set-up of the chip in the ZIP socket has begun
+};
+
 struct SProgress {
     EPhase phase;
     int done;    // blocks (or pairs, or register writes) finished in this phase
@@ -72,6 +80,9 @@ public:
     virtual int MessageBox(const std::string& text, unsigned style) = 0;
     // A plain wait on the calling thread.
     virtual void Sleep(unsigned milliseconds) = 0;
+    // Where the press has come to, just before the status line says so in words. Front ends
+    // that follow no stages leave it as it is.
+    virtual void ReportStage(EPressStage stage) { (void)stage; }
     // How far a road has come. Front ends that show no progress leave it as it is.
     virtual void ReportProgress(const SProgress& progress) { (void)progress; }
     // Before the road starts: other processes have the port `device` open and may take the
@@ -95,5 +106,6 @@ int AppMessageBox(const std::string& text, unsigned style);
 int ShowError(const std::string& text, unsigned style);
 // The fixed pauses of the protocol, in milliseconds.
 void Pause(unsigned milliseconds);
+void ReportStage(EPressStage stage);
 void ReportProgress(EPhase phase, int done, int total);
 void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers);

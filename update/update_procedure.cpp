@@ -41,6 +41,7 @@ private:
 
 bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
 {
+    ReportStage(EPressStage::kConnecting);
     link.ShowStatus("Connecting....");
 
     // The programmer resets on the DTR edge; it needs 300 ms before it listens.

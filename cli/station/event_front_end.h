@@ -30,6 +30,7 @@ public:
 
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
+    void ReportStage(EPressStage stage) override { m_inner.ReportStage(stage); }
     void ReportProgress(const SProgress& progress) override;
     void ReportOtherOpeners(const std::string& device,
                             const std::vector<SDeviceOpener>& openers) override
