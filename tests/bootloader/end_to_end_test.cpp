@@ -59,7 +59,7 @@ TEST(BootloaderEndToEndTest, FailureBoxGoesToStderrAndExitIsOne)
 {
     SSimConfig config;
     config.state = ESimState::kBootloader;
-    config.faults.push_back(Fault("corrupt@flash-verify:17"));
+    config.faults.push_back(FaultRule("corrupt@flash-verify:17"));
     CProgrammerModel model(config);
     CPtyHost host(model);
     std::string error;

@@ -23,6 +23,7 @@
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/fault_rule.h"
 
 namespace {
 
@@ -344,10 +345,7 @@ TEST_F(CliEndToEndTest, PressAfterAnAbandonedStreamStartsClean)
     // next press must not read that as the answer to its state probe.
     SSimConfig config;
     config.firmwareVersion = 120;
-    SFaultRule rule;
-    std::string error;
-    ASSERT_TRUE(ParseFaultRule("corrupt@T-block:3", &rule, &error)) << error;
-    config.faults.push_back(rule);
+    config.faults.push_back(FaultRule("corrupt@T-block:3"));
     Serve(config);
 
     const SCliResult failed = RunCli({"--port", Port(), "--yes"});

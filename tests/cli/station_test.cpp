@@ -22,6 +22,7 @@
 #include "sim/pty_host.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/fault_rule.h"
 
 namespace fs = std::filesystem;
 
@@ -134,10 +135,7 @@ TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
     Serve();
     Serve();
     SSimConfig faulty;
-    SFaultRule rule;
-    std::string error;
-    ASSERT_TRUE(ParseFaultRule("silence@flash-verify:100", &rule, &error)) << error;
-    faulty.faults.push_back(rule);
+    faulty.faults.push_back(FaultRule("silence@flash-verify:100"));
     Serve(faulty);
     Lines args = PortArgs(3);
     args.insert(args.end(), {"--report", m_dir.File("report.jsonl")});

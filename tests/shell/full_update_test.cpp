@@ -13,6 +13,7 @@
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
+#include "tests/support/fault_rule.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     config.state = c.state;
     config.firmwareVersion = c.firmwareVersion;
     config.responseKey = BootloaderResponseKey();
-    for (const std::string& text : c.faults) {
-        SFaultRule rule;
-        std::string error;
-        ASSERT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    AddFaults(config, c.faults);
     CProgrammerModel model(config);
     CPtyHost host(model);
     std::string error;

@@ -9,6 +9,7 @@
 #include "serial/com_port.h"
 #include "sim/pty_host.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/fault_rule.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ constexpr std::uint8_t kProbe = 0xEE;
 SSimConfig ConfigWith(std::vector<std::string> faults = {})
 {
     SSimConfig config;
-    for (const auto& text : faults) {
-        SFaultRule rule;
-        std::string error;
-        EXPECT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    AddFaults(config, faults);
     return config;
 }
 
