@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "serial/com_port.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 
 namespace {

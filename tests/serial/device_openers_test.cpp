@@ -10,7 +10,7 @@
 
 #include "serial/com_port.h"
 #include "serial/open_failure.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
 

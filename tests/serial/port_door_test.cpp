@@ -19,7 +19,7 @@
 #include "serial/port_lines.h"
 #include "serial/posix/serial_flags.h"
 #include "serial/posix/terminal_refusal.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "serial/com_port.h"
 #include "serial/posix/process_table.h"
 #include "serial/posix/terminal_refusal.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
 

@@ -16,6 +16,7 @@
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/port_status_dlg.h"
 #include "shell_test_support.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(PortSettingsDlg, CancelAndEscapeAfterBrowsingKeepTheName)
 // and OK still returns its name.
 TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
 {
-    CTestPty pty;
+    CPtyPair pty;
     termios before {};
     ASSERT_EQ(::tcgetattr(pty.Master(), &before), 0);
     ::cfsetospeed(&before, B9600);
@@ -158,7 +159,7 @@ TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
 
 TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
 {
-    CTestPty pty;
+    CPtyPair pty;
     auto lines = std::make_shared<CTestPortLines>();
     lines->mapped["COM4"] = pty.SlavePath();
     CPortSettingsDlg dialog(nullptr, lines);
@@ -255,7 +256,7 @@ TEST(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
 // written, and the dialog says why.
 TEST(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
 {
-    CTestPty pty;
+    CPtyPair pty;
     termios before {};
     ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
     // The pty is this process's standard input for the length of the test.

@@ -1,8 +1,5 @@
 #include "shell_test_support.h"
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -76,21 +73,6 @@ std::string CTestPortLines::DevicePath(const std::string& portName) const
         return portName;
     }
     return "/nonexistent/" + portName;
-}
-
-CTestPty::CTestPty()
-{
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error("no pty");
-    }
-    m_slavePath = name;
-}
-
-CTestPty::~CTestPty()
-{
-    ::close(m_slave);
-    ::close(m_master);
 }
 
 SShownBox DescribeBox(const QMessageBox& box)

@@ -45,21 +45,6 @@ public:
     std::vector<std::string> devices;
 };
 
-// A pseudo-terminal whose slave end a port dialog can be pointed at.
-class CTestPty {
-public:
-    CTestPty();
-    ~CTestPty();
-    std::string SlavePath() const { return m_slavePath; }
-    int Master() const { return m_master; }
-    int Slave() const { return m_slave; }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;   // kept open so the line survives the dialog closing its end
-    std::string m_slavePath;
-};
-
 struct SShownBox {
     QString title;
     QString text;

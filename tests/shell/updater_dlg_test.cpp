@@ -25,6 +25,7 @@
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -376,7 +377,7 @@ void Record(CUpdaterDlg& dialog, SPressRecord* record)
 
 // The far end answers the press's state probe as a programmer whose updates are used up
 // (0xEF), which ends the press at once; true once it has ended.
-bool AnswerProbeWithUpdatesUsedUp(const CTestPty& pty, const SPressRecord& record)
+bool AnswerProbeWithUpdatesUsedUp(const CPtyPair& pty, const SPressRecord& record)
 {
     std::string probe;
     return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000)
@@ -389,7 +390,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 {
     CScratchFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     SStartedWindow window;
     window.dialog.m_portName = pty.SlavePath();
     SPressRecord record;
@@ -439,7 +440,7 @@ TEST(UpdaterDlg, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeThe
 {
     CScratchFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     CDeviceHolder modemManager = CDeviceHolder::Opening(pty.SlavePath(), "ModemManager");
     ASSERT_TRUE(modemManager.Ready());
     SStartedWindow window;
@@ -479,7 +480,7 @@ TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
 {
     CScratchFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     SStartedWindow window;
     window.dialog.m_portName = pty.SlavePath();
     SPressRecord record;
@@ -531,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the reason and the fix, the whole of it also as its tooltip.
 struct SOpenCase {
     const char* name;
-    std::function<std::string(CScratchFolder&, CTestPty&)> portName;   // may hold the pty busy
+    std::function<std::string(CScratchFolder&, CPtyPair&)> portName;   // may hold the pty busy
     std::vector<QString> says;
 };
 
@@ -543,7 +544,7 @@ TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
 {
     CScratchFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     SStartedWindow window;
     window.dialog.m_portName = GetParam().portName(folder, pty);
     SPressRecord record;
@@ -576,23 +577,23 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, WindowOpenFailure,
     testing::Values(
         SOpenCase{"NotFound",
-                  [](CScratchFolder&, CTestPty&) { return std::string("/nonexistent/ttyUSB9"); },
+                  [](CScratchFolder&, CPtyPair&) { return std::string("/nonexistent/ttyUSB9"); },
                   {"No such file or directory", "korvel-update --list-ports"}},
         SOpenCase{"Busy",
-                  [](CScratchFolder&, CTestPty& pty) {
+                  [](CScratchFolder&, CPtyPair& pty) {
                       EXPECT_EQ(::flock(pty.Slave(), LOCK_EX | LOCK_NB), 0);
                       return pty.SlavePath();
                   },
                   {"in use by another program (process " + QString::number(::getpid()),
                    "Close that program"}},
         SOpenCase{"NotASerialPort",
-                  [](CScratchFolder& folder, CTestPty&) {
+                  [](CScratchFolder& folder, CPtyPair&) {
                       folder.Write("notes.txt", "not a port");
                       return folder.Path("notes.txt");
                   },
                   {"not a serial port", "Choose the programmer's port."}},
         SOpenCase{"NameLeavingDev",
-                  [](CScratchFolder&, CTestPty&) { return std::string("../etc/passwd"); },
+                  [](CScratchFolder&, CPtyPair&) { return std::string("../etc/passwd"); },
                   {"steps out of /dev/"}}),
     [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.name; });
 
