@@ -24,6 +24,7 @@
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ class CliPortMessageTest : public testing::TestWithParam<SPortMessageCase> {};
 TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
 {
     const SPortMessageCase& c = GetParam();
-    CTempDir dir;
+    CScratchFolder dir;
     std::ofstream(dir.File("plain")) << "not a port";
     if (c.settingsFile)
         std::ofstream(dir.File(kSettingsFileName)) << c.settingsFile;

@@ -17,6 +17,7 @@
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ public:
     }
 
 private:
-    CTempDir m_root;
+    CScratchFolder m_root;
 };
 
 std::vector<std::string> Names(const std::vector<SPortEntry>& ports)

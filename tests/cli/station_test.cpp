@@ -23,6 +23,7 @@
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ protected:
     }
 
     std::vector<SProgrammer> m_programmers;
-    CTempDir m_dir;
+    CScratchFolder m_dir;
 };
 
 void ExpectImageInstalled(const CProgrammerModel& model)

@@ -17,6 +17,7 @@
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ std::size_t ResidentBytes()
 
 TEST(Soak, TwoHundredPressesLeaveNothingBehind)
 {
-    CTempDir folder;
+    CScratchFolder folder;
     std::vector<std::unique_ptr<CServedProgrammer>> programmers;
     for (int kind = 0; kind < kKinds; ++kind) {
         const SSoakProgrammer& p = kProgrammers[kind];

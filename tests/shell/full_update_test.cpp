@@ -14,6 +14,7 @@
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     ASSERT_TRUE(host.Start(&error)) << error;
 
     // The port comes from the settings file, as a user would have it.
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=" + host.SlavePath());
     CBoxAnswerer answerer(c.answer);
     CUpdaterDlg dialog(nullptr, std::make_shared<CTestPortLines>());

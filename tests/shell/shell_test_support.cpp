@@ -9,52 +9,6 @@
 #include <QMenu>
 #include <stdexcept>
 
-CScratchFolder::CScratchFolder()
-{
-    m_previous = QDir::currentPath().toStdString();
-    if (!m_folder.isValid() || !QDir::setCurrent(m_folder.path())) {
-        throw std::runtime_error("no scratch folder");
-    }
-}
-
-CScratchFolder::~CScratchFolder()
-{
-    QDir::setCurrent(QString::fromStdString(m_previous));
-}
-
-std::string CScratchFolder::Path(const std::string& name) const
-{
-    return (m_folder.path() + QLatin1Char('/') + QString::fromStdString(name)).toStdString();
-}
-
-void CScratchFolder::Write(const std::string& name, const std::string& bytes) const
-{
-    QFile file(QString::fromStdString(Path(name)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw std::runtime_error("cannot write " + name);
-    }
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string CScratchFolder::Read(const std::string& name) const
-{
-    QFile file(QString::fromStdString(Path(name)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll().toStdString();
-}
-
-std::vector<std::string> CScratchFolder::Entries() const
-{
-    std::vector<std::string> names;
-    for (const QString& name : QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden
-                                                               | QDir::NoDotAndDotDot)) {
-        names.push_back(name.toStdString());
-    }
-    return names;
-}
-
 std::vector<SPortEntry> CTestPortLines::Ports() const
 {
     std::vector<SPortEntry> ports = entries;

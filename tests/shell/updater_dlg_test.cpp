@@ -26,6 +26,7 @@
 #include "shell_test_support.h"
 #include "tests/support/device_holder.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ struct SStartedWindow {
 
 TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     SStartedWindow window;
     ASSERT_EQ(window.answerer.boxes.size(), 1u);
     const SShownBox& box = window.answerer.boxes[0];
@@ -89,7 +90,7 @@ TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile
 
 TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM5");
     SStartedWindow first;
     SStartedWindow second;
@@ -101,7 +102,7 @@ TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
 
 TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     SStartedWindow window;
     QStringList aboutTexts;
@@ -144,7 +145,7 @@ TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne
 // from the first paint; the button's name for screen readers is the word, not its letters.
 TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     SStartedWindow window;
     QWidget* update = window.dialog.GetDlgItem(kControlUpdate);
@@ -167,7 +168,7 @@ TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
 
 TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     SStartedWindow window;
     ASSERT_TRUE(window.active);
@@ -176,7 +177,7 @@ TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
     EXPECT_TRUE(window.answerer.boxes[0].text.contains("COM Settings"));
     // The file it names is the one it really keeps: here, in the folder it started in.
     EXPECT_TRUE(window.answerer.boxes[0].text.contains(
-        QString::fromStdString(folder.Path(kSettingsFileName))))
+        QString::fromStdString(folder.File(kSettingsFileName))))
         << window.answerer.boxes[0].text.toStdString();
     EXPECT_TRUE(window.dialog.isVisible());
 }
@@ -206,7 +207,7 @@ TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.leave) + (c.changePort ? " after a change" : ""));
-        CScratchFolder folder;
+        CWorkingFolder folder;
         folder.Write(kSettingsFileName, stored);
         SStartedWindow window;
         window.onModal = ChooseNextPort;
@@ -232,7 +233,7 @@ TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
 
 TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM12");
     SStartedWindow window;
     QStringList startedWith;
@@ -269,8 +270,8 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
 
 TEST(UpdaterDlg, FailedSaveIsReportedAndTheWindowClosesAllTheSame)
 {
-    CScratchFolder folder;
-    ASSERT_EQ(::mkdir(folder.Path(kSettingsFileName).c_str(), 0755), 0);
+    CWorkingFolder folder;
+    ASSERT_EQ(::mkdir(folder.File(kSettingsFileName).c_str(), 0755), 0);
     SStartedWindow window;   // a folder is no settings file: the default box
     ASSERT_EQ(window.answerer.boxes.size(), 1u);
     QTest::mouseClick(Button(window.dialog, kControlOk), Qt::LeftButton);
@@ -292,7 +293,7 @@ TEST(UpdaterDlg, FileThatCouldNotBeReadIsKeptUnlessAPortWasChosen)
 {
     for (const bool choose : {false, true}) {
         SCOPED_TRACE(choose ? "a port chosen" : "no port chosen");
-        CScratchFolder folder;
+        CWorkingFolder folder;
         folder.Write(kSettingsFileName, "COM_PORT=/dev/ttyUSB3");
         const int holder = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -316,7 +317,7 @@ TEST(UpdaterDlg, FileThatCouldNotBeReadIsKeptUnlessAPortWasChosen)
         ASSERT_EQ(window.answerer.boxes.size(), 2u);
         const QString text = window.answerer.boxes[1].text;
         EXPECT_TRUE(text.contains("is locked by another program.")) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromStdString(folder.Path(kSettingsFileName)) +
+        EXPECT_TRUE(text.contains(QString::fromStdString(folder.File(kSettingsFileName)) +
                                   " was left as it is"))
             << text.toStdString();
         EXPECT_TRUE(text.contains("choose it in COM Settings")) << text.toStdString();
@@ -388,7 +389,7 @@ bool AnswerProbeWithUpdatesUsedUp(const CPtyPair& pty, const SPressRecord& recor
 // The far end plays a programmer whose updates are used up: it answers the probe with 0xEF.
 TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     CPtyPair pty;
     SStartedWindow window;
@@ -438,7 +439,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 // before the road starts; the road goes on, and a failure of it names the reader again.
 TEST(UpdaterDlg, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeTheRoad)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     CPtyPair pty;
     CDeviceHolder modemManager = CDeviceHolder::Opening(pty.SlavePath(), "ModemManager");
@@ -478,7 +479,7 @@ class RefusedClose : public testing::TestWithParam<SCloseWay> {};
 
 TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     CPtyPair pty;
     SStartedWindow window;
@@ -532,7 +533,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the reason and the fix, the whole of it also as its tooltip.
 struct SOpenCase {
     const char* name;
-    std::function<std::string(CScratchFolder&, CPtyPair&)> portName;   // may hold the pty busy
+    std::function<std::string(CWorkingFolder&, CPtyPair&)> portName;   // may hold the pty busy
     std::vector<QString> says;
 };
 
@@ -542,7 +543,7 @@ class WindowOpenFailure : public testing::TestWithParam<SOpenCase> {};
 
 TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     CPtyPair pty;
     SStartedWindow window;
@@ -577,23 +578,23 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, WindowOpenFailure,
     testing::Values(
         SOpenCase{"NotFound",
-                  [](CScratchFolder&, CPtyPair&) { return std::string("/nonexistent/ttyUSB9"); },
+                  [](CWorkingFolder&, CPtyPair&) { return std::string("/nonexistent/ttyUSB9"); },
                   {"No such file or directory", "korvel-update --list-ports"}},
         SOpenCase{"Busy",
-                  [](CScratchFolder&, CPtyPair& pty) {
+                  [](CWorkingFolder&, CPtyPair& pty) {
                       EXPECT_EQ(::flock(pty.Slave(), LOCK_EX | LOCK_NB), 0);
                       return pty.SlavePath();
                   },
                   {"in use by another program (process " + QString::number(::getpid()),
                    "Close that program"}},
         SOpenCase{"NotASerialPort",
-                  [](CScratchFolder& folder, CPtyPair&) {
+                  [](CWorkingFolder& folder, CPtyPair&) {
                       folder.Write("notes.txt", "not a port");
-                      return folder.Path("notes.txt");
+                      return folder.File("notes.txt");
                   },
                   {"not a serial port", "Choose the programmer's port."}},
         SOpenCase{"NameLeavingDev",
-                  [](CScratchFolder&, CPtyPair&) { return std::string("../etc/passwd"); },
+                  [](CWorkingFolder&, CPtyPair&) { return std::string("../etc/passwd"); },
                   {"steps out of /dev/"}}),
     [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.name; });
 

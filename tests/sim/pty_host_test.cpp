@@ -10,6 +10,7 @@
 #include "sim/pty_host.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(PtyHost, UsbLatencyHoldsRepliesUntilAPacketIsFullOrTheTimerRuns)
 
 TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string link = dir.File("korvel-port");
     CProgrammerModel model(ConfigWith({"hangup@probe:1"}));
     CPtyHost host(model, SPtyHostOptions {false, link});
@@ -164,7 +165,7 @@ TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
 
 TEST(PtyHost, LinkNeverReplacesAFileOfTheUser)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string path = dir.File("notes.txt");
     std::ofstream(path) << "keep me";
     CProgrammerModel model(ConfigWith());
