@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
-#include "shell_test_support.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
