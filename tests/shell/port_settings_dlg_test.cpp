@@ -143,6 +143,7 @@ TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
     dialog.show();
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM2: the pty
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM3: leads nowhere
+    // A fixed time on purpose: long enough for a box about COM3, which must not come, to show.
     QTest::qWait(30);
 
     termios after {};
@@ -203,6 +204,7 @@ TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
     bool anything = false;
     answerer.onModal = [&](QWidget*) { anything = true; };
     QTest::mouseClick(Button(dialog, kControlPortStatus), Qt::LeftButton);
+    // A fixed time on purpose: long enough for a status window, which must not open, to show.
     QTest::qWait(30);
     EXPECT_FALSE(anything);
     EXPECT_EQ(answerer.boxes.size(), modalsBefore);

@@ -413,6 +413,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
                            window.dialog.mapToGlobal(QPoint(20, 60)));
     QApplication::sendEvent(&window.dialog, &menu);
     EXPECT_FALSE(window.dialog.close());
+    // A fixed time on purpose: long enough for a window that should not open to have opened.
     QTest::qWait(50);
     EXPECT_EQ(windowsOpened, 0);
     EXPECT_TRUE(window.dialog.isVisible());
@@ -491,10 +492,9 @@ TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
     EXPECT_TRUE(window.dialog.StatusDetail()->isHidden());
 
     GetParam().close(window.dialog);
-    QTest::qWait(20);
-    EXPECT_TRUE(window.dialog.isVisible());
     const QLabel* detail = window.dialog.StatusDetail();
-    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detail->isVisible(); }, kPressTimeoutMs));
+    EXPECT_TRUE(window.dialog.isVisible());
     EXPECT_EQ(detail->text(), "An update is running: closing now could leave the programmer "
                               "without working firmware. Wait until the update has ended, then "
                               "close the window.");
