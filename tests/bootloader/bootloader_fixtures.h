@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/firmware_image.h"
+#include "tests/support/fault_rule.h"
 #include "tests/support/image_patch.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/recorder.h"
@@ -50,16 +51,6 @@ inline void ScriptGoodTransfer(CRecorder& recorder, const std::string& version =
     for (std::size_t b = 0; b < 4; ++b)
         recorder.Reply(VerifyReply(0x1FF00 + 64 * b, trailing));
     recorder.Reply({0xE7});
-}
-
-// The fault rule written as korvel-sim takes it ("silence@flash-verify:5+"); a malformed text
-// fails the test that uses it.
-inline SFaultRule Fault(const std::string& text)
-{
-    SFaultRule rule;
-    std::string error;
-    EXPECT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-    return rule;
 }
 
 // The model holds the carried firmware: program memory from 0x200 and the EEPROM as in the

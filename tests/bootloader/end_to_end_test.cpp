@@ -6,6 +6,7 @@
 #include "sim/pty_host.h"
 #include "tests/bootloader/bootloader_fixtures.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_P(BootloaderEndToEndTest, InstallsTheImage)
     std::string error;
     ASSERT_TRUE(host.Start(&error)) << error;
 
-    const CTempDir directory;
+    const CScratchFolder directory;
     const SCliResult result = RunCli({"--port", host.SlavePath()}, directory.Path());
     host.Stop();
 
@@ -59,12 +60,12 @@ TEST(BootloaderEndToEndTest, FailureBoxGoesToStderrAndExitIsOne)
 {
     SSimConfig config;
     config.state = ESimState::kBootloader;
-    config.faults.push_back(Fault("corrupt@flash-verify:17"));
+    config.faults.push_back(FaultRule("corrupt@flash-verify:17"));
     CProgrammerModel model(config);
     CPtyHost host(model);
     std::string error;
     ASSERT_TRUE(host.Start(&error)) << error;
-    const CTempDir directory;
+    const CScratchFolder directory;
     const SCliResult result = RunCli({"--port", host.SlavePath()}, directory.Path());
     host.Stop();
 

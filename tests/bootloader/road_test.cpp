@@ -69,7 +69,7 @@ TEST(BootloaderRoadTest, WrongAnswerKeepsTheFirmwareRunningAndTheTransferStops)
         if (fault.empty())
             config.responseKey = BootloaderResponseKey() ^ 0x01;   // another bootloader's key
         else
-            config.faults.push_back(Fault(fault));
+            config.faults.push_back(FaultRule(fault));
         CSimPress press(config);
         EXPECT_FALSE(press.Press());
         // The entry cannot tell; the bootloader's silence on 0xE5 can.

@@ -35,7 +35,7 @@ TEST_P(TransferFailureTest, BoxThenStatus)
     config.state = ESimState::kBootloader;
     config.bootloaderVersion = c.bootloaderVersion;
     if (!c.fault.empty())
-        config.faults.push_back(Fault(c.fault));
+        config.faults.push_back(FaultRule(c.fault));
     CSimPress press(config);
     std::string last;
     press.model.onExchange = [&](const std::string& exchange, int index) {

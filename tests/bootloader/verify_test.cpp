@@ -60,7 +60,7 @@ TEST_P(StaleVerifyTest, FailsWhereTheBufferWouldHaveLookedRight)
     const CImagePatch alike(c.alikeFrom, Filled(c.alikeTo - c.alikeFrom, c.value));
     SSimConfig config;
     config.state = ESimState::kBootloader;
-    config.faults.push_back(Fault(c.fault));
+    config.faults.push_back(FaultRule(c.fault));
     CSimPress press(config);
     EXPECT_FALSE(press.Press());
     EXPECT_EQ(press.Boxes(), std::vector<std::string>{"box16:" + c.box});

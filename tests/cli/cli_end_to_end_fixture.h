@@ -18,6 +18,7 @@
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 class CliEndToEndTest : public testing::Test {
 protected:
@@ -38,7 +39,7 @@ protected:
 
     std::unique_ptr<CProgrammerModel> m_model;
     std::unique_ptr<CPtyHost> m_host;
-    CTempDir m_dir;
+    CScratchFolder m_dir;
 };
 
 // A port as the test finds it through a descriptor of its own: its settings, and whether it is

@@ -23,6 +23,8 @@
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -140,7 +142,7 @@ class CliPortMessageTest : public testing::TestWithParam<SPortMessageCase> {};
 TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
 {
     const SPortMessageCase& c = GetParam();
-    CTempDir dir;
+    CScratchFolder dir;
     std::ofstream(dir.File("plain")) << "not a port";
     if (c.settingsFile)
         std::ofstream(dir.File(kSettingsFileName)) << c.settingsFile;
@@ -344,10 +346,7 @@ TEST_F(CliEndToEndTest, PressAfterAnAbandonedStreamStartsClean)
     // next press must not read that as the answer to its state probe.
     SSimConfig config;
     config.firmwareVersion = 120;
-    SFaultRule rule;
-    std::string error;
-    ASSERT_TRUE(ParseFaultRule("corrupt@T-block:3", &rule, &error)) << error;
-    config.faults.push_back(rule);
+    config.faults.push_back(FaultRule("corrupt@T-block:3"));
     Serve(config);
 
     const SCliResult failed = RunCli({"--port", Port(), "--yes"});

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,6 +16,8 @@
 #include "services/open_failure_words.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ public:
     }
 
 private:
-    CTempDir m_root;
+    CScratchFolder m_root;
 };
 
 std::vector<std::string> Names(const std::vector<SPortEntry>& ports)
@@ -134,11 +135,10 @@ TEST(PortListTest, UsbAdapterDescribedFromSysfs)
 // The console is listed, so that a person sees where COM1 went, but marked as refused.
 TEST(PortListTest, ConsoleIsMarkedRefused)
 {
-    int master = -1, slave = -1;
-    char path[128];
-    ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+    const CPtyPair pty;
+    const std::string& path = pty.SlavePath();
     struct stat info {};
-    ASSERT_EQ(::stat(path, &info), 0);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
 
     CFakeMachine machine;
     machine.Link("dev/ttyS0", path);
@@ -147,8 +147,6 @@ TEST(PortListTest, ConsoleIsMarkedRefused)
                                        std::to_string(::major(info.st_rdev)) + ":" +
                                        std::to_string(::minor(info.st_rdev)) + "\n");
     const auto ports = ListSerialPorts(machine.Roots());
-    ::close(slave);
-    ::close(master);
 
     ASSERT_EQ(Names(ports), (std::vector<std::string>{"COM1", "COM2"}));
     EXPECT_EQ(ports[0].refusal, EOpenFailureKind::kConsole);
@@ -159,9 +157,8 @@ TEST(PortListTest, ConsoleIsMarkedRefused)
 // A port with a login prompt on it is the terminal of the getty's session: marked the same way.
 TEST(PortListTest, AGettysPortIsMarkedRefused)
 {
-    int master = -1, slave = -1;
-    char path[128];
-    ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+    const CPtyPair pty;
+    const std::string& path = pty.SlavePath();
     CDeviceHolder getty = CDeviceHolder::SessionOn(path, "agetty");
     ASSERT_TRUE(getty.Ready());
 
@@ -170,8 +167,6 @@ TEST(PortListTest, AGettysPortIsMarkedRefused)
     machine.Link("dev/ttyS1", path);
     UseSystemFolders({});   // the sessions are this machine's own
     const auto ports = ListSerialPorts(machine.Roots());
-    ::close(slave);
-    ::close(master);
 
     ASSERT_EQ(Names(ports), (std::vector<std::string>{"COM1", "COM2"}));
     EXPECT_EQ(ports[0].refusal, EOpenFailureKind::kNone);

@@ -12,6 +12,7 @@
 #include "settings/settings_file.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ std::string Expand(std::string text, const std::string& here, const std::string&
 TEST_P(SettingsChoiceTest, TakesTheFileAWindowKeepsAndSaysWhich)
 {
     const SChoiceCase& c = GetParam();
-    CTempDir dir;
+    CScratchFolder dir;
     std::filesystem::create_directory(dir.File("work"));
     const CConfigHome config(dir.File("config"));
     const CWorkingDirectory work(dir.File("work"));
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsChoice, WithoutAPerUserFileOnlyTheOneHereIsNamed)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const CWorkingDirectory work(dir.Path());
     EXPECT_EQ(ChooseSettingsFile(false, "").line,
               "No settings file: " + dir.File(kSettingsFileName) + " is not there.");

@@ -11,6 +11,7 @@
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void Write(const std::string& path, const char* text)
 TEST_P(SettingsProblemTest, SaysWhyTheFileWasNotUsed)
 {
     const SSettingsProblemCase& c = GetParam();
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string path = dir.File(kSettingsFileName);
     c.make(path);
     const int holder = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -12,6 +12,7 @@
 #include "services/failure_meanings.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/sim_press.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string ReadFile(const std::string& path)
 TEST_P(SimFaultTest, ReadsAsItsFailureText)
 {
     const SSimFaultCase& c = GetParam();
-    CTempDir dir;
+    CScratchFolder dir;
     std::vector<std::string> args = c.simArgs;
     args.insert(args.end(), {"--link", dir.File("programmer"), "-q"});
     CSimProgram sim(args);
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
 {
-    CTempDir temp;
+    CScratchFolder temp;
     const std::string link = temp.File("programmer");
     const std::string dumps = temp.File("not/yet/there");   // korvel-sim makes it
     const auto dumped = [&](const char* name) { return dumps + "/" + name; };

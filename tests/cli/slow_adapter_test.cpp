@@ -13,6 +13,7 @@
 
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int ShownSecondsLeftAt(const std::string& screen, int percent)
 
 TEST(SlowUsbAdapter, TimeLeftAtAQuarterAndAtHalfIsWhatTheRoadThenTakes)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string link = dir.Path() + "/korvel";
     CSimProgram sim({"--pace", "--usb-latency", "16", "--link", link, "-q"});
     ASSERT_TRUE(sim.Ready()) << sim.Output();

@@ -22,6 +22,8 @@
 #include "sim/pty_host.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +72,7 @@ protected:
     }
 
     std::vector<SProgrammer> m_programmers;
-    CTempDir m_dir;
+    CScratchFolder m_dir;
 };
 
 void ExpectImageInstalled(const CProgrammerModel& model)
@@ -134,10 +136,7 @@ TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
     Serve();
     Serve();
     SSimConfig faulty;
-    SFaultRule rule;
-    std::string error;
-    ASSERT_TRUE(ParseFaultRule("silence@flash-verify:100", &rule, &error)) << error;
-    faulty.faults.push_back(rule);
+    faulty.faults.push_back(FaultRule("silence@flash-verify:100"));
     Serve(faulty);
     Lines args = PortArgs(3);
     args.insert(args.end(), {"--report", m_dir.File("report.jsonl")});

@@ -35,22 +35,3 @@ inline void WriteWholeFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// A folder of the running test's own, gone when the test ends.
-class CTestFolder {
-public:
-    CTestFolder()
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("korvel_image_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~CTestFolder() { std::filesystem::remove_all(m_path); }
-    CTestFolder(const CTestFolder&) = delete;
-    CTestFolder& operator=(const CTestFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};

@@ -6,6 +6,7 @@
 #include "image/firmware_file.h"
 #include "image/intel_hex.h"
 #include "tests/image/image_checks.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -177,8 +178,8 @@ TEST(WriteIntelHexTest, StartsANewLinearAddressWhereASpanCrosses64KiB)
 
 class LoadFirmwareFileTest : public testing::Test {
 protected:
-    std::string Path(const char* name) const { return m_folder.Path(name); }
-    CTestFolder m_folder;
+    std::string Path(const char* name) const { return m_folder.File(name); }
+    CScratchFolder m_folder;
 };
 
 TEST_F(LoadFirmwareFileTest, TakesARawImageOfTheRightSizeAsItStands)

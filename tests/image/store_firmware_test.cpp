@@ -10,6 +10,7 @@
 
 #include "image/firmware_image.h"
 #include "tests/image/image_checks.h"
+#include "tests/support/scratch_folder.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ struct SToolRun {
 
 class StoreFirmwareTest : public testing::Test {
 protected:
-    std::string Path(const char* name) const { return m_folder.Path(name); }
+    std::string Path(const char* name) const { return m_folder.File(name); }
 
     SToolRun Run(std::vector<std::string> arguments) const
     {
@@ -53,7 +54,7 @@ protected:
                 "--response-key", "0x7E", "--output", Path("stored_image.cpp")};
     }
 
-    CTestFolder m_folder;
+    CScratchFolder m_folder;
 };
 
 TEST_F(StoreFirmwareTest, WritesTheScrambledImageAndTheSettings)

@@ -19,6 +19,7 @@
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ class BadSettingsContent : public testing::TestWithParam<SContentCase> {};
 TEST_P(BadSettingsContent, EndsInTimeWithTheNameOrTheDefault)
 {
     const SContentCase& c = GetParam();
-    CTempDir folder;
+    CScratchFolder folder;
     WriteFile(folder.File(kSettingsFileName), Expand(c.bytes));
     const SChildRead child = ReadInChild(folder.File(kSettingsFileName));
     ASSERT_TRUE(child.finished) << "the read hung or crashed";
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the file should be stands something that is not one: the default path, at once.
 TEST(BadSettingsPlace, WhatIsNoReadableFileTakesTheDefault)
 {
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string fifo = folder.File("fifo.ini");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     // A writer that keeps the FIFO open and full: reading it would never end.
@@ -234,7 +235,7 @@ class BadSettingsSparse : public testing::TestWithParam<SSparseCase> {};
 TEST_P(BadSettingsSparse, IsRefusedInBoundedMemory)
 {
     const SSparseCase& c = GetParam();
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string path = folder.File(kSettingsFileName);
     WriteFile(path, c.head);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Root reads a mode-000 file all the same, so the read is made as an unprivileged user then.
 TEST(BadSettingsPlace, UnreadableFileTakesTheDefault)
 {
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string path = folder.File(kSettingsFileName);
     WriteFile(path, "COM_PORT=COM3");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "image/firmware_image.h"
+#include "tests/support/fault_rule.h"
 #include "update/update_procedure.h"
 
 namespace {
@@ -526,12 +527,7 @@ SSimConfig MatrixProgrammer(const SMatrixCell& cell)
         config.firmwareVersion = 120;
         break;
     }
-    for (const std::string& text : cell.faults) {
-        SFaultRule rule;
-        std::string error;
-        EXPECT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    AddFaults(config, cell.faults);
     return config;
 }
 

@@ -26,6 +26,7 @@
 #include "tests/reliability/fault_matrix.h"
 #include "tests/reliability/pty_press.h"
 #include "tests/support/sim_press.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(FaultMatrixPtyRefusal, ThePortThatIsTheConsoleGetsNoByte)
     std::atomic<int> exchanges = 0;
     CServedProgrammer programmer(MatrixProgrammer(FaultMatrix().front()), {},
                                  [&](const std::string&, int) { ++exchanges; });
-    CTempDir system;
+    CScratchFolder system;
     std::ofstream(system.File("consoles"))
         << "ttyS0                -W- (EC p a)    " << DeviceNumber(programmer.Port()) << "\n";
     UseSystemFolders({system.Path(), system.File("sys")});

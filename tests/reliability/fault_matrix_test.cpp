@@ -11,6 +11,7 @@
 #include "services/failure_meanings.h"
 #include "services/press_record.h"
 #include "tests/reliability/fault_matrix.h"
+#include "tests/support/fault_rule.h"
 #include "tests/support/sim_press.h"
 #include "update/update_procedure.h"
 
@@ -26,9 +27,7 @@ std::string TransferStop(const SMatrixCell& cell)
 {
     if (ExpectsCompletion(cell))
         return "e7:0";
-    SFaultRule rule;
-    std::string error;
-    EXPECT_TRUE(ParseFaultRule(cell.faults.front(), &rule, &error)) << error;
+    const SFaultRule rule = FaultRule(cell.faults.front());
     const std::string write = "-write";
     if (rule.kind == EFaultKind::kGarbage && rule.exchange.ends_with(write))
         return rule.exchange.substr(0, rule.exchange.size() - write.size()) + "-verify:0";
@@ -80,9 +79,7 @@ TEST(FaultMatrixCoverage, EveryExchangeKindMeetsEveryLineFault)
     std::set<std::pair<EFaultKind, std::string>> covered;
     for (const SMatrixCell& cell : FaultMatrix()) {
         for (const std::string& text : cell.faults) {
-            SFaultRule rule;
-            std::string error;
-            ASSERT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
+            const SFaultRule rule = FaultRule(text);
             covered.insert({rule.kind, rule.exchange});
         }
     }

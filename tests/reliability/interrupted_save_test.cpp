@@ -20,6 +20,7 @@
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string FileBytes(const std::string& path)
 
 TEST(InterruptedSave, LeavesTheOldFileOrTheNewOneWhole)
 {
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string path = folder.File(kSettingsFileName);
     // Names of different lengths, so that a file cut short or pieced together shows.
     const std::string names[] = {std::string(3000, 'A'), "/dev/serial/by-id/usb-KORVEL-" +

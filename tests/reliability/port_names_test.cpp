@@ -13,6 +13,7 @@
 
 #include "tests/support/cli_run.h"
 #include "update/update_procedure.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string FileBytes(const std::string& path)
 
 TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
 {
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string regular = folder.File("plain-file");
     std::ofstream(regular) << "a file, not a port";
     const std::string fifo = folder.File("fifo");
@@ -52,7 +53,7 @@ TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.portName);
-        CTempDir workingDirectory;
+        CScratchFolder workingDirectory;
         std::ofstream(workingDirectory.File("firmware_updater.ini")) << "COM_PORT=" << c.portName;
 
         const auto started = std::chrono::steady_clock::now();

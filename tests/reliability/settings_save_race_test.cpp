@@ -17,6 +17,7 @@
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::vector<std::string> EntriesOf(const std::string& folder)
 // the link itself: the stand-in is never replaced, nor is a temporary file left beside it.
 TEST(SettingsSaveRace, FolderSwappedDuringTheSaveNeverReceivesIt)
 {
-    CTempDir base;
+    CScratchFolder base;
     const std::string a = base.File("a"), b = base.File("b");
     ASSERT_EQ(::mkdir(a.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(b.c_str(), 0755), 0);
@@ -104,7 +105,7 @@ TEST(SettingsSaveOwner, RootSaveKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string path = folder.File(kSettingsFileName);
     std::ofstream(path) << "COM_PORT=COM3";
     ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);

@@ -16,6 +16,8 @@
 #include "image/firmware_image.h"
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ std::size_t ResidentBytes()
 
 TEST(Soak, TwoHundredPressesLeaveNothingBehind)
 {
-    CTempDir folder;
+    CScratchFolder folder;
     std::vector<std::unique_ptr<CServedProgrammer>> programmers;
     for (int kind = 0; kind < kKinds; ++kind) {
         const SSoakProgrammer& p = kProgrammers[kind];
@@ -92,10 +94,7 @@ TEST(Soak, TwoHundredPressesLeaveNothingBehind)
         config.firmwareVersion = p.firmwareVersion;
         config.responseKey = BootloaderResponseKey();
         if (p.fault) {
-            SFaultRule rule;
-            std::string error;
-            ASSERT_TRUE(ParseFaultRule(p.fault, &rule, &error)) << error;
-            config.faults.push_back(rule);
+            config.faults.push_back(FaultRule(p.fault));
         }
         programmers.push_back(std::make_unique<CServedProgrammer>(
             config, folder.File("programmer-" + std::to_string(kind))));

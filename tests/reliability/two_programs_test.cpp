@@ -11,6 +11,7 @@
 #include "image/firmware_image.h"
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/fault_rule.h"
 #include "tests/support/sim_press.h"
 
 namespace {
@@ -23,10 +24,7 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
     config.responseKey = BootloaderResponseKey();
     // One write answer left out: the first updater waits there a reply timeout, port held, and
     // goes on (write answers are not judged).
-    SFaultRule pause;
-    std::string error;
-    ASSERT_TRUE(ParseFaultRule("silence@flash-write:100", &pause, &error)) << error;
-    config.faults.push_back(pause);
+    config.faults.push_back(FaultRule("silence@flash-write:100"));
     std::promise<void> holding;
     CServedProgrammer programmer(config, {}, [&](const std::string& exchange, int index) {
         if (exchange == "flash-write" && index == 100)

@@ -13,6 +13,7 @@
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/sim_press.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_P(UnplugTest, FailsAtOnceAndTheNextPressWorks)
     config.responseKey = BootloaderResponseKey();
     std::promise<void> reached;
     std::atomic<bool> fired {false};
-    CTempDir folder;
+    CScratchFolder folder;
     const auto onExchange = [&](const std::string& exchange, int index) {
         if (exchange != c.exchange || index != c.index || fired.exchange(true))
             return;

@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include "serial/com_port.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ class ComPortRefusal : public testing::TestWithParam<SRefusal> {};
 
 TEST_P(ComPortRefusal, KeepsTheReasonAndStaysClosed)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string file = dir.File("settings.txt");
     std::ofstream(file) << "COM_PORT=COM3";
     std::filesystem::create_directory(dir.File("folder"));

@@ -10,9 +10,10 @@
 
 #include "serial/com_port.h"
 #include "serial/open_failure.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/scratch_folder.h"
 
 // Beside the type, where the comparisons look for them.
 bool operator==(const SDeviceOpener& a, const SDeviceOpener& b)
@@ -40,7 +41,7 @@ TEST(OtherOpeners, AreTheProcessesThatHaveTheDeviceOpenByAnyName)
     EXPECT_EQ(FindOtherOpeners(pty.SlavePath()), expected);
 
     // By the device, not the name it was opened by.
-    CTempDir dir;
+    CScratchFolder dir;
     std::filesystem::create_symlink(pty.SlavePath(), dir.File("by-id-link"));
     EXPECT_EQ(FindOtherOpeners(dir.File("by-id-link")), expected);
 

@@ -19,8 +19,9 @@
 #include "serial/port_lines.h"
 #include "serial/posix/serial_flags.h"
 #include "serial/posix/terminal_refusal.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(PortDoor, TheDialogsDoorRefusesTheConsole)
 {
     CPtyPair pty;
     Cook(pty);
-    CTempDir root;
+    CScratchFolder root;
     struct stat info {};
     ASSERT_EQ(::stat(pty.SlavePath().c_str(), &info), 0);
     std::filesystem::create_directories(root.File("proc"));

@@ -18,9 +18,10 @@
 #include "serial/com_port.h"
 #include "serial/posix/process_table.h"
 #include "serial/posix/terminal_refusal.h"
-#include "tests/serial/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ public:
     }
 
 private:
-    CTempDir m_root;
+    CScratchFolder m_root;
 };
 
 struct SConsoleCase {
@@ -279,7 +280,7 @@ TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
         GTEST_SKIP() << "mounting a devpts of its own takes root";
     CPtyPair pty;
     const auto index = std::stoul(pty.SlavePath().substr(pty.SlavePath().rfind('/') + 1));
-    CTempDir folder;
+    CScratchFolder folder;
     const std::string mountPoint = folder.Path();
     CDeviceHolder chrooted("dpkg", [&]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||

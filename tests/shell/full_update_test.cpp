@@ -13,6 +13,8 @@
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
+#include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -43,19 +45,14 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     config.state = c.state;
     config.firmwareVersion = c.firmwareVersion;
     config.responseKey = BootloaderResponseKey();
-    for (const std::string& text : c.faults) {
-        SFaultRule rule;
-        std::string error;
-        ASSERT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    AddFaults(config, c.faults);
     CProgrammerModel model(config);
     CPtyHost host(model);
     std::string error;
     ASSERT_TRUE(host.Start(&error)) << error;
 
     // The port comes from the settings file, as a user would have it.
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=" + host.SlavePath());
     CBoxAnswerer answerer(c.answer);
     CUpdaterDlg dialog(nullptr, std::make_shared<CTestPortLines>());

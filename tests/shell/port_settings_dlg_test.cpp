@@ -16,6 +16,7 @@
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/port_status_dlg.h"
 #include "shell_test_support.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(PortSettingsDlg, CancelAndEscapeAfterBrowsingKeepTheName)
 // and OK still returns its name.
 TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
 {
-    CTestPty pty;
+    CPtyPair pty;
     termios before {};
     ASSERT_EQ(::tcgetattr(pty.Master(), &before), 0);
     ::cfsetospeed(&before, B9600);
@@ -142,6 +143,7 @@ TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
     dialog.show();
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM2: the pty
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM3: leads nowhere
+    // A fixed time on purpose: long enough for a box about COM3, which must not come, to show.
     QTest::qWait(30);
 
     termios after {};
@@ -158,7 +160,7 @@ TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
 
 TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
 {
-    CTestPty pty;
+    CPtyPair pty;
     auto lines = std::make_shared<CTestPortLines>();
     lines->mapped["COM4"] = pty.SlavePath();
     CPortSettingsDlg dialog(nullptr, lines);
@@ -202,6 +204,7 @@ TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
     bool anything = false;
     answerer.onModal = [&](QWidget*) { anything = true; };
     QTest::mouseClick(Button(dialog, kControlPortStatus), Qt::LeftButton);
+    // A fixed time on purpose: long enough for a status window, which must not open, to show.
     QTest::qWait(30);
     EXPECT_FALSE(anything);
     EXPECT_EQ(answerer.boxes.size(), modalsBefore);
@@ -255,7 +258,7 @@ TEST(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
 // written, and the dialog says why.
 TEST(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
 {
-    CTestPty pty;
+    CPtyPair pty;
     termios before {};
     ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
     // The pty is this process's standard input for the length of the test.

@@ -16,6 +16,7 @@
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class PressLifetime : public testing::TestWithParam<SLifetimeCase> {};
 TEST_P(PressLifetime, ASecondPressIsRefusedAndWindowsGoMidPressInEitherOrderSilently)
 {
     const SLifetimeCase& c = GetParam();
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     CEarlierFrontEnd earlier;
     CFrontEnd* const outside = InstallFrontEnd(&earlier);

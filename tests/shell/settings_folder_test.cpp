@@ -7,6 +7,7 @@
 #include "settings/settings_file.h"
 #include "shell/qt/settings_folder.h"
 #include "shell_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -52,17 +53,17 @@ class UserSettingsStart : public testing::TestWithParam<SFolderCase> {};
 TEST_P(UserSettingsStart, LoadsAndSavesThereNotInTheLaunchFolder)
 {
     const SFolderCase& c = GetParam();
-    CScratchFolder launch;   // what a launcher leaves as the working directory
+    CWorkingFolder launch;   // what a launcher leaves as the working directory
     launch.Write(kSettingsFileName, "COM_PORT=COM3");
-    const std::string home = launch.Path("home");
-    const std::string configHome = c.configHome ? launch.Path(c.configHome) : std::string();
+    const std::string home = launch.File("home");
+    const std::string configHome = c.configHome ? launch.File(c.configHome) : std::string();
     CScopedEnv homeEnv("HOME", &home);
     CScopedEnv configEnv("XDG_CONFIG_HOME", c.configHome ? &configHome : nullptr);
 
     // The first start from the launcher makes the folder; there is no file in it yet.
     QString error;
     ASSERT_TRUE(EnterUserSettingsFolder(&error)) << error.toStdString();
-    const std::string folder = launch.Path(c.expected);
+    const std::string folder = launch.File(c.expected);
     EXPECT_EQ(UserSettingsFolder().toStdString(), folder);
     EXPECT_EQ(QDir::currentPath().toStdString(), folder);
     EXPECT_FALSE(ReadSettingsFile(kSettingsFileName).found);
@@ -87,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(, UserSettingsStart, testing::Values(
 
 TEST(UserSettingsFolderMissing, FolderThatCannotBeMadeLeavesTheWorkingDirectory)
 {
-    CScratchFolder launch;
+    CWorkingFolder launch;
     const QString launchPath = QDir::currentPath();
     launch.Write("config", "a file where the folder would go");
-    const std::string configHome = launch.Path("config");
+    const std::string configHome = launch.File("config");
     CScopedEnv configEnv("XDG_CONFIG_HOME", &configHome);
     QString error;
     EXPECT_FALSE(EnterUserSettingsFolder(&error));

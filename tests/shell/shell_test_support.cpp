@@ -1,8 +1,5 @@
 #include "shell_test_support.h"
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -11,52 +8,6 @@
 #include <QFile>
 #include <QMenu>
 #include <stdexcept>
-
-CScratchFolder::CScratchFolder()
-{
-    m_previous = QDir::currentPath().toStdString();
-    if (!m_folder.isValid() || !QDir::setCurrent(m_folder.path())) {
-        throw std::runtime_error("no scratch folder");
-    }
-}
-
-CScratchFolder::~CScratchFolder()
-{
-    QDir::setCurrent(QString::fromStdString(m_previous));
-}
-
-std::string CScratchFolder::Path(const std::string& name) const
-{
-    return (m_folder.path() + QLatin1Char('/') + QString::fromStdString(name)).toStdString();
-}
-
-void CScratchFolder::Write(const std::string& name, const std::string& bytes) const
-{
-    QFile file(QString::fromStdString(Path(name)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw std::runtime_error("cannot write " + name);
-    }
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string CScratchFolder::Read(const std::string& name) const
-{
-    QFile file(QString::fromStdString(Path(name)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll().toStdString();
-}
-
-std::vector<std::string> CScratchFolder::Entries() const
-{
-    std::vector<std::string> names;
-    for (const QString& name : QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden
-                                                               | QDir::NoDotAndDotDot)) {
-        names.push_back(name.toStdString());
-    }
-    return names;
-}
 
 std::vector<SPortEntry> CTestPortLines::Ports() const
 {
@@ -76,21 +27,6 @@ std::string CTestPortLines::DevicePath(const std::string& portName) const
         return portName;
     }
     return "/nonexistent/" + portName;
-}
-
-CTestPty::CTestPty()
-{
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error("no pty");
-    }
-    m_slavePath = name;
-}
-
-CTestPty::~CTestPty()
-{
-    ::close(m_slave);
-    ::close(m_master);
 }
 
 SShownBox DescribeBox(const QMessageBox& box)

@@ -1,10 +1,9 @@
 #pragma once
-// Helpers of the window tests: a scratch working folder, ports that lead nowhere (or to a pty),
-// and a watcher that answers the boxes and dialogs a window opens.
+// Helpers of the window tests: ports that lead nowhere (or to a pty), and a watcher that answers
+// the boxes and dialogs a window opens.
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -12,25 +11,6 @@
 #include <vector>
 
 #include "serial/port_lines.h"
-
-// A fresh folder that is the working directory while the object lives.
-class CScratchFolder {
-public:
-    CScratchFolder();
-    ~CScratchFolder();
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-
-    std::string Path(const std::string& name = {}) const;
-    void Write(const std::string& name, const std::string& bytes) const;
-    // The file's bytes; "<missing>" when there is none.
-    std::string Read(const std::string& name) const;
-    std::vector<std::string> Entries() const;
-
-private:
-    QTemporaryDir m_folder;
-    std::string m_previous;
-};
 
 // COMn and every other bare name lead to a path that does not exist, unless mapped; names
 // beginning with '/' stand for themselves. The tests never reach a real port.
@@ -43,21 +23,6 @@ public:
     std::map<std::string, std::string> mapped;
     std::vector<SPortEntry> entries;
     std::vector<std::string> devices;
-};
-
-// A pseudo-terminal whose slave end a port dialog can be pointed at.
-class CTestPty {
-public:
-    CTestPty();
-    ~CTestPty();
-    std::string SlavePath() const { return m_slavePath; }
-    int Master() const { return m_master; }
-    int Slave() const { return m_slave; }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;   // kept open so the line survives the dialog closing its end
-    std::string m_slavePath;
 };
 
 struct SShownBox {

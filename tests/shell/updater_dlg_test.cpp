@@ -25,6 +25,8 @@
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ struct SStartedWindow {
 
 TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     SStartedWindow window;
     ASSERT_EQ(window.answerer.boxes.size(), 1u);
     const SShownBox& box = window.answerer.boxes[0];
@@ -88,7 +90,7 @@ TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile
 
 TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM5");
     SStartedWindow first;
     SStartedWindow second;
@@ -100,7 +102,7 @@ TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
 
 TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     SStartedWindow window;
     QStringList aboutTexts;
@@ -143,7 +145,7 @@ TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne
 // from the first paint; the button's name for screen readers is the word, not its letters.
 TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     SStartedWindow window;
     QWidget* update = window.dialog.GetDlgItem(kControlUpdate);
@@ -166,7 +168,7 @@ TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
 
 TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
     SStartedWindow window;
     ASSERT_TRUE(window.active);
@@ -175,7 +177,7 @@ TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
     EXPECT_TRUE(window.answerer.boxes[0].text.contains("COM Settings"));
     // The file it names is the one it really keeps: here, in the folder it started in.
     EXPECT_TRUE(window.answerer.boxes[0].text.contains(
-        QString::fromStdString(folder.Path(kSettingsFileName))))
+        QString::fromStdString(folder.File(kSettingsFileName))))
         << window.answerer.boxes[0].text.toStdString();
     EXPECT_TRUE(window.dialog.isVisible());
 }
@@ -205,7 +207,7 @@ TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.leave) + (c.changePort ? " after a change" : ""));
-        CScratchFolder folder;
+        CWorkingFolder folder;
         folder.Write(kSettingsFileName, stored);
         SStartedWindow window;
         window.onModal = ChooseNextPort;
@@ -231,7 +233,7 @@ TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
 
 TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM12");
     SStartedWindow window;
     QStringList startedWith;
@@ -268,8 +270,8 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
 
 TEST(UpdaterDlg, FailedSaveIsReportedAndTheWindowClosesAllTheSame)
 {
-    CScratchFolder folder;
-    ASSERT_EQ(::mkdir(folder.Path(kSettingsFileName).c_str(), 0755), 0);
+    CWorkingFolder folder;
+    ASSERT_EQ(::mkdir(folder.File(kSettingsFileName).c_str(), 0755), 0);
     SStartedWindow window;   // a folder is no settings file: the default box
     ASSERT_EQ(window.answerer.boxes.size(), 1u);
     QTest::mouseClick(Button(window.dialog, kControlOk), Qt::LeftButton);
@@ -291,7 +293,7 @@ TEST(UpdaterDlg, FileThatCouldNotBeReadIsKeptUnlessAPortWasChosen)
 {
     for (const bool choose : {false, true}) {
         SCOPED_TRACE(choose ? "a port chosen" : "no port chosen");
-        CScratchFolder folder;
+        CWorkingFolder folder;
         folder.Write(kSettingsFileName, "COM_PORT=/dev/ttyUSB3");
         const int holder = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -315,7 +317,7 @@ TEST(UpdaterDlg, FileThatCouldNotBeReadIsKeptUnlessAPortWasChosen)
         ASSERT_EQ(window.answerer.boxes.size(), 2u);
         const QString text = window.answerer.boxes[1].text;
         EXPECT_TRUE(text.contains("is locked by another program.")) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromStdString(folder.Path(kSettingsFileName)) +
+        EXPECT_TRUE(text.contains(QString::fromStdString(folder.File(kSettingsFileName)) +
                                   " was left as it is"))
             << text.toStdString();
         EXPECT_TRUE(text.contains("choose it in COM Settings")) << text.toStdString();
@@ -376,7 +378,7 @@ void Record(CUpdaterDlg& dialog, SPressRecord* record)
 
 // The far end answers the press's state probe as a programmer whose updates are used up
 // (0xEF), which ends the press at once; true once it has ended.
-bool AnswerProbeWithUpdatesUsedUp(const CTestPty& pty, const SPressRecord& record)
+bool AnswerProbeWithUpdatesUsedUp(const CPtyPair& pty, const SPressRecord& record)
 {
     std::string probe;
     return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000)
@@ -387,9 +389,9 @@ bool AnswerProbeWithUpdatesUsedUp(const CTestPty& pty, const SPressRecord& recor
 // The far end plays a programmer whose updates are used up: it answers the probe with 0xEF.
 TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     SStartedWindow window;
     window.dialog.m_portName = pty.SlavePath();
     SPressRecord record;
@@ -411,6 +413,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
                            window.dialog.mapToGlobal(QPoint(20, 60)));
     QApplication::sendEvent(&window.dialog, &menu);
     EXPECT_FALSE(window.dialog.close());
+    // A fixed time on purpose: long enough for a window that should not open to have opened.
     QTest::qWait(50);
     EXPECT_EQ(windowsOpened, 0);
     EXPECT_TRUE(window.dialog.isVisible());
@@ -437,9 +440,9 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 // before the road starts; the road goes on, and a failure of it names the reader again.
 TEST(UpdaterDlg, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeTheRoad)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     CDeviceHolder modemManager = CDeviceHolder::Opening(pty.SlavePath(), "ModemManager");
     ASSERT_TRUE(modemManager.Ready());
     SStartedWindow window;
@@ -477,9 +480,9 @@ class RefusedClose : public testing::TestWithParam<SCloseWay> {};
 
 TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     SStartedWindow window;
     window.dialog.m_portName = pty.SlavePath();
     SPressRecord record;
@@ -489,10 +492,9 @@ TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
     EXPECT_TRUE(window.dialog.StatusDetail()->isHidden());
 
     GetParam().close(window.dialog);
-    QTest::qWait(20);
-    EXPECT_TRUE(window.dialog.isVisible());
     const QLabel* detail = window.dialog.StatusDetail();
-    EXPECT_TRUE(detail->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detail->isVisible(); }, kPressTimeoutMs));
+    EXPECT_TRUE(window.dialog.isVisible());
     EXPECT_EQ(detail->text(), "An update is running: closing now could leave the programmer "
                               "without working firmware. Wait until the update has ended, then "
                               "close the window.");
@@ -531,7 +533,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the reason and the fix, the whole of it also as its tooltip.
 struct SOpenCase {
     const char* name;
-    std::function<std::string(CScratchFolder&, CTestPty&)> portName;   // may hold the pty busy
+    std::function<std::string(CWorkingFolder&, CPtyPair&)> portName;   // may hold the pty busy
     std::vector<QString> says;
 };
 
@@ -541,9 +543,9 @@ class WindowOpenFailure : public testing::TestWithParam<SOpenCase> {};
 
 TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CTestPty pty;
+    CPtyPair pty;
     SStartedWindow window;
     window.dialog.m_portName = GetParam().portName(folder, pty);
     SPressRecord record;
@@ -576,23 +578,23 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, WindowOpenFailure,
     testing::Values(
         SOpenCase{"NotFound",
-                  [](CScratchFolder&, CTestPty&) { return std::string("/nonexistent/ttyUSB9"); },
+                  [](CWorkingFolder&, CPtyPair&) { return std::string("/nonexistent/ttyUSB9"); },
                   {"No such file or directory", "korvel-update --list-ports"}},
         SOpenCase{"Busy",
-                  [](CScratchFolder&, CTestPty& pty) {
+                  [](CWorkingFolder&, CPtyPair& pty) {
                       EXPECT_EQ(::flock(pty.Slave(), LOCK_EX | LOCK_NB), 0);
                       return pty.SlavePath();
                   },
                   {"in use by another program (process " + QString::number(::getpid()),
                    "Close that program"}},
         SOpenCase{"NotASerialPort",
-                  [](CScratchFolder& folder, CTestPty&) {
+                  [](CWorkingFolder& folder, CPtyPair&) {
                       folder.Write("notes.txt", "not a port");
-                      return folder.Path("notes.txt");
+                      return folder.File("notes.txt");
                   },
                   {"not a serial port", "Choose the programmer's port."}},
         SOpenCase{"NameLeavingDev",
-                  [](CScratchFolder&, CTestPty&) { return std::string("../etc/passwd"); },
+                  [](CWorkingFolder&, CPtyPair&) { return std::string("../etc/passwd"); },
                   {"steps out of /dev/"}}),
     [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.name; });
 

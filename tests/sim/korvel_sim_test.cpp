@@ -12,6 +12,7 @@
 
 #include "serial/com_port.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ std::string Exchange(CComPort& port, std::vector<std::uint8_t> request, int repl
 
 TEST(KorvelSim, ServesThroughItsLinkUntilStopped)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string link = dir.File("korvel-port");
     CSimProcess sim({"--link", link, "--firmware-version", "125"});
     const std::string listening = sim.ReadLine(milliseconds(5000));

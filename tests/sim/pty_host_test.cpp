@@ -9,6 +9,8 @@
 #include "serial/com_port.h"
 #include "sim/pty_host.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/fault_rule.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -20,12 +22,7 @@ constexpr std::uint8_t kProbe = 0xEE;
 SSimConfig ConfigWith(std::vector<std::string> faults = {})
 {
     SSimConfig config;
-    for (const auto& text : faults) {
-        SFaultRule rule;
-        std::string error;
-        EXPECT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    AddFaults(config, faults);
     return config;
 }
 
@@ -134,7 +131,7 @@ TEST(PtyHost, UsbLatencyHoldsRepliesUntilAPacketIsFullOrTheTimerRuns)
 
 TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string link = dir.File("korvel-port");
     CProgrammerModel model(ConfigWith({"hangup@probe:1"}));
     CPtyHost host(model, SPtyHostOptions {false, link});
@@ -168,7 +165,7 @@ TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
 
 TEST(PtyHost, LinkNeverReplacesAFileOfTheUser)
 {
-    CTempDir dir;
+    CScratchFolder dir;
     const std::string path = dir.File("notes.txt");
     std::ofstream(path) << "keep me";
     CProgrammerModel model(ConfigWith());

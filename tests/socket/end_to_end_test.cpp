@@ -8,6 +8,7 @@
 #include "sim/pty_host.h"
 #include "socket_fixture.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void RunUpdater(SRun& run, const std::string& answer)
     CPtyHost host(run.model);
     std::string error;
     ASSERT_TRUE(host.Start(&error)) << error;
-    CTempDir workingDirectory;   // no settings file there: the port comes from the command line
+    CScratchFolder workingDirectory;   // no settings file there: the port comes from the command line
     run.result = RunCli({"--port", host.SlavePath(), answer}, workingDirectory.Path());
     host.Stop();
 }

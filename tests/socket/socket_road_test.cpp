@@ -8,6 +8,7 @@
 
 #include "sim/programmer_model.h"
 #include "socket_fixture.h"
+#include "tests/support/fault_rule.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ SSimConfig SocketProgrammer(const std::vector<std::string>& faults = {})
 {
     SSimConfig config;
     config.firmwareVersion = 120;
-    for (const auto& text : faults) {
-        SFaultRule rule;
-        std::string error;
-        EXPECT_TRUE(ParseFaultRule(text, &rule, &error)) << error;
-        config.faults.push_back(rule);
-    }
+    AddFaults(config, faults);
     return config;
 }
 

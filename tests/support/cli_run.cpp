@@ -244,16 +244,3 @@ CSimProgram::CSimProgram(const std::vector<std::string>& args, int timeoutMs)
         m_port = said.substr(0, end);
 }
 
-CTempDir::CTempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()))
-        m_path = pattern;
-}
-
-CTempDir::~CTempDir()
-{
-    std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
-}

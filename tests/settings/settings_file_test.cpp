@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
-#include "shell_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class SettingsLoad : public testing::TestWithParam<SLoadCase> {};
 TEST_P(SettingsLoad, FileContentsGivePortName)
 {
     const SLoadCase& c = GetParam();
-    CScratchFolder folder;
+    CWorkingFolder folder;
     if (c.contents != nullptr) {
         folder.Write(kSettingsFileName, c.contents);
     }
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsLoadFile, LineLongerThanTheReadBufferIsOneLine)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     const std::string name(5000, 'A');
     folder.Write(kSettingsFileName, "x=1\nCOM_PORT=" + name + "\n");
     const SSettingsRead read = ReadSettingsFile(kSettingsFileName);
@@ -75,12 +75,12 @@ TEST(SettingsLoadFile, LineLongerThanTheReadBufferIsOneLine)
 
 TEST(SettingsLoadFile, WhatIsNoRegularFileOrIsHeldCountsAsMissing)
 {
-    CScratchFolder folder;
-    ASSERT_EQ(::mkdir(folder.Path("folder.ini").c_str(), 0755), 0);
+    CWorkingFolder folder;
+    ASSERT_EQ(::mkdir(folder.File("folder.ini").c_str(), 0755), 0);
     EXPECT_FALSE(ReadSettingsFile("folder.ini").found);
 
     // A FIFO with no writer would block a plain open for ever.
-    ASSERT_EQ(::mkfifo(folder.Path("fifo.ini").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(folder.File("fifo.ini").c_str(), 0644), 0);
     EXPECT_FALSE(ReadSettingsFile("fifo.ini").found);
 
     folder.Write(kSettingsFileName, "COM_PORT=COM3");
@@ -93,11 +93,11 @@ TEST(SettingsLoadFile, WhatIsNoRegularFileOrIsHeldCountsAsMissing)
 
 TEST(SettingsLoadFile, NameIsResolvedInTheWorkingDirectoryOfEachCall)
 {
-    CScratchFolder first;
+    CWorkingFolder first;
     first.Write(kSettingsFileName, "COM_PORT=COM5");
     EXPECT_EQ(ReadSettingsFile(kSettingsFileName).portName, "COM5");
     {
-        CScratchFolder second;
+        CWorkingFolder second;
         EXPECT_FALSE(ReadSettingsFile(kSettingsFileName).found);
         std::string error;
         ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM6", &error)) << error;
@@ -118,7 +118,7 @@ TEST(SettingsSave, WritesExactlyKeyAndNameAndLoadsBack)
         {"/dev/serial/by-id/usb-x", "COM_PORT=/dev/serial/by-id/usb-x"},
     };
     for (const auto& c : cases) {
-        CScratchFolder folder;
+        CWorkingFolder folder;
         folder.Write(kSettingsFileName, "# old notes\nCOM_PORT=COM9\r\nmore\n");
         std::string error;
         ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, c.portName, &error)) << error;
@@ -132,7 +132,7 @@ TEST(SettingsSave, WritesExactlyKeyAndNameAndLoadsBack)
 
 TEST(SettingsSave, ClearsAwayWhatAKilledSaveLeftBehind)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     const pid_t gone = ::fork();
     if (gone == 0) {
         ::_exit(0);
@@ -152,10 +152,10 @@ TEST(SettingsSave, ClearsAwayWhatAKilledSaveLeftBehind)
 
 TEST(SettingsSave, WritesThroughALinkToTheSettingsFileItReadKeepingItsMode)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write("real.ini", "COM_PORT=COM1");
-    ASSERT_EQ(::chmod(folder.Path("real.ini").c_str(), 0600), 0);
-    ASSERT_EQ(::symlink("real.ini", folder.Path(kSettingsFileName).c_str()), 0);
+    ASSERT_EQ(::chmod(folder.File("real.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("real.ini", folder.File(kSettingsFileName).c_str()), 0);
     ASSERT_TRUE(ReadSettingsFile(kSettingsFileName).found);
 
     std::string error;
@@ -191,8 +191,8 @@ class SettingsPlantedLink : public testing::TestWithParam<SPlantedLink> {};
 TEST_P(SettingsPlantedLink, IsReplacedAndWhatItPointsAtLeftAlone)
 {
     const SPlantedLink& c = GetParam();
-    CScratchFolder folder;
-    const std::string target = folder.Path(c.target);
+    CWorkingFolder folder;
+    const std::string target = folder.File(c.target);
     if (c.contents != nullptr) {
         folder.Write(c.target, c.contents);
         ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
@@ -202,13 +202,13 @@ TEST_P(SettingsPlantedLink, IsReplacedAndWhatItPointsAtLeftAlone)
         ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
     }
     folder.Write("other.ini", "COM_PORT=COM2");
-    ASSERT_EQ(::symlink(target.c_str(), folder.Path(kSettingsFileName).c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), folder.File(kSettingsFileName).c_str()), 0);
     if (c.readFirst) {
         ReadSettingsFile(kSettingsFileName);
     }
     if (c.swapAfterRead) {
         ASSERT_EQ(::unlink(kSettingsFileName), 0);
-        ASSERT_EQ(::symlink(folder.Path("other.ini").c_str(), kSettingsFileName), 0);
+        ASSERT_EQ(::symlink(folder.File("other.ini").c_str(), kSettingsFileName), 0);
     }
 
     std::string error;
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The file-size limit makes the write of the new text fail half-way, even for root.
 TEST(SettingsSave, FailedWriteLeavesTheOldFileWholeAndNamesIt)
 {
-    CScratchFolder folder;
+    CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM3");
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
     rlimit previous {};

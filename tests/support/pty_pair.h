@@ -1,6 +1,6 @@
 #pragma once
-// A pseudo-terminal for exercising CComPort without hardware: the test plays the device on the
-// master side and CComPort opens SlavePath(). The pair also holds a slave descriptor of its own
+// A pseudo-terminal for exercising a port without hardware: the test plays the device on the
+// master side (raw, not blocking) and the port under test opens SlavePath(). The pair also holds a slave descriptor of its own
 // (opened before the port, so the port's exclusive flag does not shut it out) through which a
 // test reads and presets the line settings the port works with.
 
@@ -18,6 +18,8 @@ public:
     CPtyPair& operator=(const CPtyPair&) = delete;
 
     const std::string& SlavePath() const { return m_slavePath; }
+    // The device's end, for tests that poll it themselves.
+    int Master() const { return m_master; }
     // The pair's own slave descriptor, for looking at what the line holds.
     int Slave() const { return m_slave; }
 
