@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/road_script.h"
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 
 // Opens `path` (a pty slave) raw, with reads that block until a byte comes, or give up after
 // five seconds of silence rather than hang the benchmark. None with the reason in `error`.

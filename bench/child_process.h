@@ -9,7 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 
 struct STimedLine {
     std::string text;

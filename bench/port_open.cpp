@@ -7,7 +7,7 @@
 #include <functional>
 #include <unistd.h>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 #include "serial/com_port.h"
 #include "serial/open_failure.h"
 

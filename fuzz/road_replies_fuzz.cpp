@@ -14,7 +14,7 @@
 #include "bootloader/bootloader_protocol.h"
 #include "fuzz/scripted_line.h"
 #include "image/firmware_image.h"
-#include "socket/swapped_pairs.h"
+#include "socket_road/swapped_pairs.h"
 #include "update/update_procedure.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "bootloader/bootloader_version.h"
 #include "image/firmware_image.h"
 #include "serial/programmer_line.h"
-#include "socket/socket_protocol.h"
-#include "socket/swapped_pairs.h"
+#include "socket_road/socket_protocol.h"
+#include "socket_road/swapped_pairs.h"
 
 namespace {
 

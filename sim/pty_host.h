@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 #include "serial/programmer_line.h"
 #include "sim/programmer_model.h"
 

@@ -9,8 +9,8 @@
 
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
-#include "socket/socket_protocol.h"
-#include "socket/swapped_pairs.h"
+#include "socket_road/socket_protocol.h"
+#include "socket_road/swapped_pairs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // CDeviceLink: every exchange with the programmer goes through here. It joins a serial port
 // (used, not owned: the port must outlive the link) and the status line, and carries the
 // protocol operations of the update procedure and of both roads as its members. Each road
-// step lives in its own source file under update/, bootloader/ or socket/.
+// step lives in its own source file under update/, bootloader/ or socket_road/.
 
 #include <cstdint>
 #include <string>
@@ -49,7 +49,7 @@ public:
     bool VerifyEepromBlocks();
     bool FinishTransfer();
 
-    // ---- Socket road (socket/)
+    // ---- Socket road (socket_road/)
     bool SocketUpgrade();
     bool WriteProgramMemory();
     bool VerifyProgramMemory();
@@ -84,7 +84,7 @@ private:
     // Both verify phases: one request per block, its reply compared with the image.
     bool VerifyBlocks(const SBlockRun& run);
 
-    // ---- Socket road helpers (socket/)
+    // ---- Socket road helpers (socket_road/)
     // A stretch of the image that a memory phase moves: `units` pieces of `unitBytes` bytes
     // from image offset `firstOffset` on, each piece on the wire in swapped pair order.
     struct SSocketArea {

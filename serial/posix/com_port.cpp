@@ -16,7 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 #include "serial/mode_text.h"
 #include "serial/posix/port_door.h"
 #include "serial/posix/port_guard.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <termios.h>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 #include "serial/open_failure.h"
 
 // The port `portName` stands for, opened (O_NONBLOCK, O_NOCTTY) and claimed (flock, then

@@ -2,7 +2,7 @@
 
 #include "settings/settings_file.h"
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 
 extern char** environ;
 

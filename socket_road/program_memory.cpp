@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "image/firmware_image.h"
-#include "socket/swapped_pairs.h"
-#include "socket/socket_protocol.h"
+#include "socket_road/swapped_pairs.h"
+#include "socket_road/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The one owner of a descriptor: it closes what it holds when its last owner goes, hands it on
 // when moved or released, and reports a failed close without ever closing a number twice.
 
-#include "posix/file_descriptor.h"
+#include "file_descriptor/file_descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The configuration phase: the opening selector sequence, the six register writes, and the
 // closing value.
 
-#include "socket/socket_protocol.h"
+#include "socket_road/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // One register write: 'p' and the two value bytes, then the selector sequence that names the
 // register.
 
-#include "socket/socket_protocol.h"
+#include "socket_road/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {

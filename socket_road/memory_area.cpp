@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "image/firmware_image.h"
-#include "socket/swapped_pairs.h"
+#include "socket_road/swapped_pairs.h"
 #include "update/device_link.h"
 
 bool CDeviceLink::WriteSocketArea(std::uint8_t command, const SSocketArea& area, EPhase phase,

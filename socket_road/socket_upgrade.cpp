@@ -3,7 +3,7 @@
 // configuration phase run in a fixed order, each only after all before it succeeded.
 
 #include "image/firmware_image.h"
-#include "socket/socket_protocol.h"
+#include "socket_road/socket_protocol.h"
 #include "update/device_link.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The EEPROM area into the socketed chip pair by pair ('i') and back in blocks ('d').
 
 #include "image/firmware_image.h"
-#include "socket/swapped_pairs.h"
-#include "socket/socket_protocol.h"
+#include "socket_road/swapped_pairs.h"
+#include "socket_road/socket_protocol.h"
 #include "update/device_link.h"
 
 bool CDeviceLink::WriteDataEeprom()
