@@ -6,6 +6,7 @@
 #   completion_check.sh COMPLETION_FILE KORVEL_UPDATE KORVEL_SIM
 set -uo pipefail
 completion=$1 updater=$2 simulator=$3
+# shellcheck source=../../packaging/bash-completion/korvel
 source "$completion"
 shopt -s extglob
 
@@ -80,6 +81,11 @@ touch "$files/korvel-link" "$files/korvel two"
 expect "$updater --port $files/kor" -- "$files/korvel-link" "$files/korvel two"
 expect "$updater -p $files/korvel-" -- "$files/korvel-link"
 expect "$updater --port=$files/korvel-" -- "--port=$files/korvel-link"
+# A file name with a space in it stays one candidate.
+expect "$updater --trace $files/korvel" -- "$files/korvel-link" "$files/korvel two"
+mkdir "$files/dump one"
+expect "$simulator --dump $files/dump" -- "$files/dump one"
+expect "$simulator --link $files/korvel" -- "$files/korvel-link" "$files/korvel two"
 mapfile -t ptys < <({ listed /dev/pt; compgen -f -- /dev/pt; } | sort -u)
 expect "$updater --port /dev/pt" -- "${ptys[@]}"
 
