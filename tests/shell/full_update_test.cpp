@@ -9,12 +9,10 @@
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "shell/qt/press_progress.h"
-#include "settings/settings_file.h"
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
 #include "tests/support/fault_rule.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -52,16 +50,16 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     ASSERT_TRUE(host.Start(&error)) << error;
 
     // The port comes from the settings file, as a user would have it.
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=" + host.SlavePath());
-    CBoxAnswerer answerer(c.answer);
-    CUpdaterDlg dialog(nullptr, std::make_shared<CTestPortLines>());
+    CSettingsFolder folder(host.SlavePath());
+    SStartedWindow window(c.answer);
+    CUpdaterDlg& dialog = window.dialog;
+    ASSERT_TRUE(window.answerer.boxes.empty());
     std::vector<QString> events;
     bool progressShown = false;
     bool finished = false;
     bool refusedMeanwhile = true;
     SPressOutcome outcome;
-    answerer.onModal = [&](QWidget* modal) {
+    window.onModal = [&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             events.push_back("box:" + box->text());
             // A box is up, the press waits for it: the main window still takes nothing.
@@ -91,9 +89,6 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown, [&] {
         demonstrationDuringPress = demonstrationDuringPress || dialog.DemonstrationLine()->isVisible();
     });
-    dialog.InitDialog();
-    dialog.show();
-    ASSERT_TRUE(answerer.boxes.empty());
     EXPECT_EQ(dialog.DemonstrationLine()->isVisible(), demonstration);
 
     QTest::mouseClick(dialog.GetDlgItem(kControlUpdate), Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "resources/resource_ids.h"
 #include "shell/qt/port_settings_dlg.h"
@@ -30,10 +31,24 @@ QLabel* PortProblem(CPortSettingsDlg& dialog)
     return dialog.findChild<QLabel*>("portProblem");
 }
 
-QPushButton* Button(CTemplateDialog& dialog, int id)
-{
-    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
-}
+// The dialog on ports the test lays out in `lines`, opened as COM Settings opens it.
+class PortSettingsDlg : public testing::Test {
+protected:
+    // Starts from `portName`, as the main window hands it over; shown.
+    CPortSettingsDlg& Open(const std::string& portName)
+    {
+        m_dialog = std::make_unique<CPortSettingsDlg>(nullptr, lines);
+        m_dialog->m_portName = portName;
+        m_dialog->InitDialog();
+        m_dialog->show();
+        return *m_dialog;
+    }
+
+    std::shared_ptr<CTestPortLines> lines = std::make_shared<CTestPortLines>();
+
+private:
+    std::unique_ptr<CPortSettingsDlg> m_dialog;
+};
 
 struct SSelectionCase {
     const char* name;
@@ -46,17 +61,13 @@ struct SSelectionCase {
 // Names the case in failure reports instead of dumping its bytes.
 void PrintTo(const SSelectionCase& c, std::ostream* os) { *os << c.name; }
 
-class PortSelection : public testing::TestWithParam<SSelectionCase> {};
+class PortSelection : public PortSettingsDlg, public testing::WithParamInterface<SSelectionCase> {};
 
 TEST_P(PortSelection, StoredNameSelectsEntryAndOkHandsBackName)
 {
     const SSelectionCase& c = GetParam();
-    auto lines = std::make_shared<CTestPortLines>();
     lines->devices = c.devices;
-    CPortSettingsDlg dialog(nullptr, lines);
-    dialog.m_portName = c.stored;
-    dialog.InitDialog();
-    dialog.show();
+    CPortSettingsDlg& dialog = Open(c.stored);
 
     EXPECT_EQ(PortList(dialog)->currentText(), c.selected);
     EXPECT_EQ(PortList(dialog)->currentIndex() < 0, c.selected.isEmpty());
@@ -85,12 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         SSelectionCase{"PrefixStillSkipsTheFirstEntry", "COM", "COM2", "COM2", {"COM10", "COM12"}}),
     [](const testing::TestParamInfo<SSelectionCase>& info) { return info.param.name; });
 
-TEST(PortSettingsDlg, ListsComOneToNineFirstThenTheAdaptersPresent)
+TEST_F(PortSettingsDlg, ListsComOneToNineFirstThenTheAdaptersPresent)
 {
-    auto lines = std::make_shared<CTestPortLines>();
     lines->devices = {"/dev/serial/by-id/usb-FTDI_A-if00-port0", "/dev/ttyACM0"};
-    CPortSettingsDlg dialog(nullptr, lines);
-    dialog.InitDialog();
+    CPortSettingsDlg& dialog = Open("");
     QStringList entries;
     for (int i = 0; i < PortList(dialog)->count(); ++i) {
         entries << PortList(dialog)->itemText(i);
@@ -102,13 +111,10 @@ TEST(PortSettingsDlg, ListsComOneToNineFirstThenTheAdaptersPresent)
     EXPECT_TRUE(Button(dialog, kControlOk)->isDefault());
 }
 
-TEST(PortSettingsDlg, CancelAndEscapeAfterBrowsingKeepTheName)
+TEST_F(PortSettingsDlg, CancelAndEscapeAfterBrowsingKeepTheName)
 {
     for (const bool escape : {false, true}) {
-        CPortSettingsDlg dialog(nullptr, std::make_shared<CTestPortLines>());
-        dialog.m_portName = "COM3";
-        dialog.InitDialog();
-        dialog.show();
+        CPortSettingsDlg& dialog = Open("COM3");
         QTest::keyClick(PortList(dialog), Qt::Key_Down);
         QTest::keyClick(PortList(dialog), Qt::Key_Down);
         EXPECT_EQ(PortList(dialog)->currentText(), "COM5");
@@ -124,7 +130,7 @@ TEST(PortSettingsDlg, CancelAndEscapeAfterBrowsingKeepTheName)
 
 // Choosing a port puts 19200 8N1 with CTS flow on it at once; an absent port shows nothing,
 // and OK still returns its name.
-TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
+TEST_F(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
 {
     CPtyPair pty;
     termios before {};
@@ -134,13 +140,9 @@ TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
     before.c_cflag = (before.c_cflag & ~(CSIZE | CRTSCTS)) | CS7 | PARENB | CSTOPB;
     ASSERT_EQ(::tcsetattr(pty.Master(), TCSANOW, &before), 0);
 
-    auto lines = std::make_shared<CTestPortLines>();
     lines->mapped["COM2"] = pty.SlavePath();
     CBoxAnswerer answerer;
-    CPortSettingsDlg dialog(nullptr, lines);
-    dialog.m_portName = "COM1";
-    dialog.InitDialog();
-    dialog.show();
+    CPortSettingsDlg& dialog = Open("COM1");
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM2: the pty
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM3: leads nowhere
     // A fixed time on purpose: long enough for a box about COM3, which must not come, to show.
@@ -158,15 +160,11 @@ TEST(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
     EXPECT_EQ(dialog.GetPortName(), "COM3");
 }
 
-TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
+TEST_F(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
 {
     CPtyPair pty;
-    auto lines = std::make_shared<CTestPortLines>();
     lines->mapped["COM4"] = pty.SlavePath();
-    CPortSettingsDlg dialog(nullptr, lines);
-    dialog.m_portName = "COM4";
-    dialog.InitDialog();
-    dialog.show();
+    CPortSettingsDlg& dialog = Open("COM4");
 
     QStringList shown;
     bool heldMeanwhile = false;
@@ -218,20 +216,16 @@ TEST(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
 }
 
 // Entries read as a person knows the port; the stored name behind them is what OK hands back.
-TEST(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
+TEST_F(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
 {
     const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0";
-    auto lines = std::make_shared<CTestPortLines>();
     lines->entries = {
         {.name = "COM1", .device = "/dev/ttyS0", .refusal = EOpenFailureKind::kConsole},
         {.name = "COM2", .device = "/dev/ttyS1"},
         {.name = byId, .device = "/dev/ttyUSB0", .description = "FT232R USB UART A12345",
          .usbId = "0403:6001"},
         {.name = "/dev/ttyUSB1", .device = "/dev/ttyUSB1", .description = "FT232R USB UART B777"}};
-    CPortSettingsDlg dialog(nullptr, lines);
-    dialog.m_portName = byId;
-    dialog.InitDialog();
-    dialog.show();
+    CPortSettingsDlg& dialog = Open(byId);
 
     QStringList entries;
     for (int i = 0; i < PortList(dialog)->count(); ++i) {
@@ -256,7 +250,7 @@ TEST(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
 
 // The terminal the window was started from, chosen in the list, keeps its settings: nothing is
 // written, and the dialog says why.
-TEST(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
+TEST_F(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
 {
     CPtyPair pty;
     termios before {};
@@ -264,12 +258,8 @@ TEST(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
     // The pty is this process's standard input for the length of the test.
     const int savedInput = ::dup(STDIN_FILENO);
     ASSERT_GE(::dup2(pty.Slave(), STDIN_FILENO), 0);
-    auto lines = std::make_shared<CTestPortLines>();
     lines->mapped["COM2"] = pty.SlavePath();
-    CPortSettingsDlg dialog(nullptr, lines);
-    dialog.m_portName = "COM1";
-    dialog.InitDialog();
-    dialog.show();
+    CPortSettingsDlg& dialog = Open("COM1");
     QTest::keyClick(PortList(dialog), Qt::Key_Down);   // COM2: the pty
     ::dup2(savedInput, STDIN_FILENO);
     ::close(savedInput);

@@ -11,12 +11,10 @@
 
 #include "image/firmware_image.h"
 #include "services/press_record.h"
-#include "settings/settings_file.h"
 #include "shell/qt/press_progress.h"
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -90,8 +88,7 @@ class PressLifetime : public testing::TestWithParam<SLifetimeCase> {};
 TEST_P(PressLifetime, ASecondPressIsRefusedAndWindowsGoMidPressInEitherOrderSilently)
 {
     const SLifetimeCase& c = GetParam();
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
+    CSettingsFolder folder("COM1");
     CEarlierFrontEnd earlier;
     CFrontEnd* const outside = InstallFrontEnd(&earlier);
 
@@ -129,10 +126,12 @@ TEST_P(PressLifetime, ASecondPressIsRefusedAndWindowsGoMidPressInEitherOrderSile
         std::swap(order[0], order[1]);
     for (SPressingWindow* each : order) {
         each->window.reset();
-        // Whatever the gone press still had queued goes nowhere.
+        // A fixed time on purpose, nothing being awaited: whatever the gone press still had
+        // queued would arrive now, with the other window still up, and must go nowhere.
         QTest::qWait(100);
     }
-    // Long enough for any failure box of a stopped road to have shown.
+    // A fixed time on purpose: long enough for a failure box of a stopped road, which must not
+    // come, to have shown.
     QTest::qWait(300);
     EXPECT_TRUE(BoxesOf(nullptr).empty());
 

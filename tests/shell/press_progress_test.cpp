@@ -6,11 +6,17 @@
 
 namespace {
 
-TEST(PressProgress, OneBarForTheWholeRoadShownUntilThePressEnds)
-{
+// The bar in a window that is showing, as it is in the main window's Status group.
+class PressProgress : public testing::Test {
+protected:
+    PressProgress() { window.show(); }
+
     QWidget window;
-    CPressProgress bar(&window);
-    window.show();
+    CPressProgress bar{&window};
+};
+
+TEST_F(PressProgress, OneBarForTheWholeRoadShownUntilThePressEnds)
+{
     int shown = 0;
     QObject::connect(&bar, &CPressProgress::Shown, [&] { ++shown; });
     EXPECT_TRUE(bar.isHidden());
@@ -37,11 +43,8 @@ TEST(PressProgress, OneBarForTheWholeRoadShownUntilThePressEnds)
 
 // A completed road's bar ends at 100 % and says so until the next press, whatever the last
 // report was; a press that did not complete leaves no bar behind.
-TEST(PressProgress, ACompletedRoadStaysAtItsEnd)
+TEST_F(PressProgress, ACompletedRoadStaysAtItsEnd)
 {
-    QWidget window;
-    CPressProgress bar(&window);
-    window.show();
     bar.Report({EPhase::kEepromVerify, 3, 4});
     ASSERT_LT(bar.value(), bar.maximum());
     bar.Finish(true);

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTest>
 #include <stdexcept>
+
+#include "settings/settings_file.h"
 
 std::vector<SPortEntry> CTestPortLines::Ports() const
 {
@@ -94,4 +97,29 @@ CBoxAnswerer::CBoxAnswerer(QMessageBox::StandardButton answer)
           }
       })
 {
+}
+
+CSettingsFolder::CSettingsFolder(const std::string& portName)
+{
+    Write(kSettingsFileName, "COM_PORT=" + portName);
+}
+
+SStartedWindow::SStartedWindow(QMessageBox::StandardButton answer)
+    : answerer(answer), dialog(nullptr, std::make_shared<CTestPortLines>())
+{
+    answerer.onModal = [this](QWidget* modal) {
+        visibleAtBox.push_back(dialog.isVisible());
+        if (onModal) {
+            onModal(modal);
+        }
+    };
+    dialog.InitDialog();
+    dialog.show();
+    dialog.activateWindow();
+    active = QTest::qWaitForWindowActive(&dialog);
+}
+
+QPushButton* Button(CTemplateDialog& dialog, int id)
+{
+    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
 }

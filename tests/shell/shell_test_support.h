@@ -1,16 +1,20 @@
 #pragma once
-// Helpers of the window tests: ports that lead nowhere (or to a pty), and a watcher that answers
-// the boxes and dialogs a window opens.
+// Helpers of the window tests: ports that lead nowhere (or to a pty), a watcher that answers
+// the boxes and dialogs a window opens, and the main window started as a user starts it.
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "serial/port_lines.h"
+#include "shell/qt/updater_dlg.h"
+#include "tests/support/scratch_folder.h"
 
 // COMn and every other bare name lead to a path that does not exist, unless mapped; names
 // beginning with '/' stand for themselves. The tests never reach a real port.
@@ -58,3 +62,26 @@ public:
 private:
     CModalWatcher m_watcher;
 };
+
+// A scratch working folder whose settings file names `portName`, as a user's would: a window
+// started in it takes that port, without the default box.
+class CSettingsFolder : public CWorkingFolder {
+public:
+    explicit CSettingsFolder(const std::string& portName);
+};
+
+// The main window started in the working folder as it stands, on the ports of CTestPortLines,
+// its boxes answered with `answer`; shown and active (shortcuts such as F1 go to the active
+// window only).
+struct SStartedWindow {
+    explicit SStartedWindow(QMessageBox::StandardButton answer = QMessageBox::Yes);
+
+    CBoxAnswerer answerer;
+    bool active = false;
+    std::vector<bool> visibleAtBox;         // whether the window showed, at each modal window
+    std::function<void(QWidget*)> onModal;  // the test's own look at each modal window
+    CUpdaterDlg dialog;
+};
+
+// The push button numbered `id` in the window's template.
+QPushButton* Button(CTemplateDialog& dialog, int id);

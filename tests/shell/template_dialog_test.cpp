@@ -118,14 +118,19 @@ void ExpectRendersItsTemplate(const CTemplateDialog& dialog, int templateId)
     EXPECT_EQ(TabChain(tabStops.front()), tabStops);
 }
 
+// The three windows as the program builds them, each with the template it is built from.
+struct STheWindows {
+    CUpdaterDlg updater{nullptr, std::make_shared<CTestPortLines>()};
+    CAboutDlg about;
+    CPortSettingsDlg ports{nullptr, std::make_shared<CTestPortLines>()};
+    const std::pair<const CTemplateDialog*, int> each[3] = {
+        {&updater, kDialogUpdater}, {&about, kDialogAbout}, {&ports, kDialogPortSettings}};
+};
+
 TEST(TemplateDialogs, EachWindowRendersItsTemplate)
 {
-    CUpdaterDlg updater(nullptr, std::make_shared<CTestPortLines>());
-    CAboutDlg about;
-    CPortSettingsDlg ports(nullptr, std::make_shared<CTestPortLines>());
-    const std::pair<const CTemplateDialog*, int> windows[] = {
-        {&updater, kDialogUpdater}, {&about, kDialogAbout}, {&ports, kDialogPortSettings}};
-    for (const auto& [dialog, templateId] : windows) {
+    const STheWindows windows;
+    for (const auto& [dialog, templateId] : windows.each) {
         SCOPED_TRACE("dialog " + std::to_string(templateId));
         ExpectRendersItsTemplate(*dialog, templateId);
     }
@@ -133,12 +138,9 @@ TEST(TemplateDialogs, EachWindowRendersItsTemplate)
 
 TEST(TemplateDialogs, TextsFitTheirControls)
 {
-    CUpdaterDlg updater(nullptr, std::make_shared<CTestPortLines>());
-    CAboutDlg about;
-    CPortSettingsDlg ports(nullptr, std::make_shared<CTestPortLines>());
-    for (const CTemplateDialog* dialog : {static_cast<CTemplateDialog*>(&updater),
-                                          static_cast<CTemplateDialog*>(&about),
-                                          static_cast<CTemplateDialog*>(&ports)}) {
+    const STheWindows windows;
+    for (const auto& [dialog, templateId] : windows.each) {
+        SCOPED_TRACE("dialog " + std::to_string(templateId));
         for (const auto& control : dialog->Controls()) {
             const QString text = TextOf(control.widget);
             if (text.isEmpty() || qobject_cast<QGroupBox*>(control.widget) != nullptr) {

@@ -35,38 +35,17 @@ constexpr char kDemonstrationText[] =
     "This build carries a demonstration image, not KORVEL firmware: do not use it on a real "
     "programmer.";
 
-QPushButton* Button(CTemplateDialog& dialog, int id)
-{
-    return qobject_cast<QPushButton*>(dialog.GetDlgItem(id));
-}
-
 QLabel* StatusLine(CUpdaterDlg& dialog)
 {
     return qobject_cast<QLabel*>(dialog.GetDlgItem(kControlStatusLine));
 }
 
-// A window started in `folder`, with its boxes answered and the ports of CTestPortLines.
-struct SStartedWindow {
-    explicit SStartedWindow(std::shared_ptr<CTestPortLines> lines = std::make_shared<CTestPortLines>())
-        : dialog(nullptr, lines)
-    {
-        answerer.onModal = [this](QWidget* modal) {
-            visibleAtBox.push_back(dialog.isVisible());
-            if (onModal) {
-                onModal(modal);
-            }
-        };
-        dialog.InitDialog();
-        dialog.show();
-        // Shortcuts (F1) go to the active window only.
-        dialog.activateWindow();
-        active = QTest::qWaitForWindowActive(&dialog);
-    }
-    CBoxAnswerer answerer;
-    bool active = false;
-    std::vector<bool> visibleAtBox;
-    std::function<void(QWidget*)> onModal;
-    CUpdaterDlg dialog;
+// The window as a user has it between presses: started from a settings file that names a
+// port, so without a box.
+class IdleWindow : public testing::Test {
+protected:
+    CSettingsFolder folder{"COM1"};
+    SStartedWindow window;
 };
 
 TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile)
@@ -90,8 +69,7 @@ TEST(UpdaterDlg, StartsWithTheDefaultBoxBeforeTheWindowWhenThereIsNoSettingsFile
 
 TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM5");
+    CSettingsFolder folder("COM5");
     SStartedWindow first;
     SStartedWindow second;
     EXPECT_TRUE(first.answerer.boxes.empty());
@@ -100,11 +78,8 @@ TEST(UpdaterDlg, StartsSilentlyWithTheStoredPortAndDescramblesOnce)
     EXPECT_EQ(Crc32(FirmwareImage::image, kImageSize), FirmwareBuildInfo().imageCrc32);
 }
 
-TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne)
+TEST_F(IdleWindow, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    SStartedWindow window;
     QStringList aboutTexts;
     int aboutBoxes = 0;
     window.onModal = [&](QWidget* modal) {
@@ -143,11 +118,8 @@ TEST(UpdaterDlg, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyOne
 
 // A build that carries the demonstration image says so between the Status group and the button
 // from the first paint; the button's name for screen readers is the word, not its letters.
-TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
+TEST_F(IdleWindow, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    SStartedWindow window;
     QWidget* update = window.dialog.GetDlgItem(kControlUpdate);
     EXPECT_EQ(update->accessibleName(), "Update");
     EXPECT_EQ(Button(window.dialog, kControlUpdate)->text(), "U P D A T E");
@@ -166,11 +138,8 @@ TEST(UpdaterDlg, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
     EXPECT_LE(update->geometry().bottom(), window.dialog.height());
 }
 
-TEST(UpdaterDlg, HelpKeyShowsTheHelpText)
+TEST_F(IdleWindow, HelpKeyShowsTheHelpText)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    SStartedWindow window;
     ASSERT_TRUE(window.active);
     QTest::keyClick(window.dialog.GetDlgItem(kControlOk), Qt::Key_F1);
     ASSERT_EQ(window.answerer.boxes.size(), 1u);
@@ -233,8 +202,7 @@ TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
 
 TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM12");
+    CSettingsFolder folder("COM12");
     SStartedWindow window;
     QStringList startedWith;
     window.onModal = [&](QWidget* modal) {
@@ -293,8 +261,7 @@ TEST(UpdaterDlg, FileThatCouldNotBeReadIsKeptUnlessAPortWasChosen)
 {
     for (const bool choose : {false, true}) {
         SCOPED_TRACE(choose ? "a port chosen" : "no port chosen");
-        CWorkingFolder folder;
-        folder.Write(kSettingsFileName, "COM_PORT=/dev/ttyUSB3");
+        CSettingsFolder folder("/dev/ttyUSB3");
         const int holder = ::open(kSettingsFileName, O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(::flock(holder, LOCK_EX), 0);
         SStartedWindow window;
@@ -360,42 +327,47 @@ bool ReadFromUpdater(int master, std::string* received)
     return !received->empty();
 }
 
+// What the window showed of its presses.
 struct SPressRecord {
     std::vector<QString> statuses;
     bool finished = false;
     SPressOutcome outcome;
 };
 
-void Record(CUpdaterDlg& dialog, SPressRecord* record)
-{
-    QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown,
-                     [record](const QString& text) { record->statuses.push_back(text); });
-    QObject::connect(&dialog, &CUpdaterDlg::PressFinished, [record](const SPressOutcome& outcome) {
-        record->finished = true;
-        record->outcome = outcome;
-    });
-}
+// An idle window whose port is a pty; the test plays the programmer at its far end.
+class WindowPress : public testing::Test {
+protected:
+    WindowPress()
+    {
+        window.dialog.m_portName = pty.SlavePath();
+        QObject::connect(&window.dialog, &CUpdaterDlg::StatusTextShown,
+                         [this](const QString& text) { record.statuses.push_back(text); });
+        QObject::connect(&window.dialog, &CUpdaterDlg::PressFinished,
+                         [this](const SPressOutcome& outcome) {
+                             record.finished = true;
+                             record.outcome = outcome;
+                         });
+    }
 
-// The far end answers the press's state probe as a programmer whose updates are used up
-// (0xEF), which ends the press at once; true once it has ended.
-bool AnswerProbeWithUpdatesUsedUp(const CPtyPair& pty, const SPressRecord& record)
-{
-    std::string probe;
-    return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000)
-           && probe == "\xEE" && ::write(pty.Master(), "\xEF", 1) == 1
-           && QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs);
-}
+    // The far end answers the press's state probe as a programmer whose updates are used up
+    // (0xEF), which ends the press at once; true once it has ended.
+    bool AnswerProbeWithUpdatesUsedUp()
+    {
+        std::string probe;
+        return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000)
+               && probe == "\xEE" && ::write(pty.Master(), "\xEF", 1) == 1
+               && QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs);
+    }
+
+    CSettingsFolder folder{"COM1"};
+    CPtyPair pty;
+    SPressRecord record;
+    SStartedWindow window;   // goes first, while what its press reaches is still there
+};
 
 // The far end plays a programmer whose updates are used up: it answers the probe with 0xEF.
-TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
+TEST_F(WindowPress, KeepsTheWindowPaintingButClosedToInputUntilItEnds)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CPtyPair pty;
-    SStartedWindow window;
-    window.dialog.m_portName = pty.SlavePath();
-    SPressRecord record;
-    Record(window.dialog, &record);
     int windowsOpened = 0;
     window.onModal = [&](QWidget*) { ++windowsOpened; };
     CPaintCounter paints(StatusLine(window.dialog), window.dialog);
@@ -419,7 +391,7 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
     EXPECT_TRUE(window.dialog.isVisible());
     EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=COM1");
 
-    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp());
 
     EXPECT_EQ(record.statuses,
               (std::vector<QString>{"Connecting....",
@@ -438,17 +410,10 @@ TEST(UpdaterDlg, PressKeepsTheWindowPaintingButClosedToInputUntilItEnds)
 
 // A second reader of the port (ModemManager probing the adapter) is named under the status line
 // before the road starts; the road goes on, and a failure of it names the reader again.
-TEST(UpdaterDlg, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeTheRoad)
+TEST_F(WindowPress, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeTheRoad)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CPtyPair pty;
     CDeviceHolder modemManager = CDeviceHolder::Opening(pty.SlavePath(), "ModemManager");
     ASSERT_TRUE(modemManager.Ready());
-    SStartedWindow window;
-    window.dialog.m_portName = pty.SlavePath();
-    SPressRecord record;
-    Record(window.dialog, &record);
     std::vector<QString> detailAtStatus;
     QObject::connect(&window.dialog, &CUpdaterDlg::StatusTextShown, [&](const QString&) {
         detailAtStatus.push_back(window.dialog.StatusDetail()->isVisible() ? window.dialog.StatusDetail()->text()
@@ -456,7 +421,7 @@ TEST(UpdaterDlg, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBeforeThe
     });
 
     QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
-    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp());
     const QString named = QString::fromStdString(
         "ModemManager (process " + std::to_string(modemManager.Pid()) + ") also has " + pty.SlavePath() +
         " open: it can take the programmer's replies. Stop it or tell it to ignore this adapter.");
@@ -476,17 +441,10 @@ struct SCloseWay {
 
 void PrintTo(const SCloseWay& way, std::ostream* os) { *os << way.name; }
 
-class RefusedClose : public testing::TestWithParam<SCloseWay> {};
+class RefusedClose : public WindowPress, public testing::WithParamInterface<SCloseWay> {};
 
 TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CPtyPair pty;
-    SStartedWindow window;
-    window.dialog.m_portName = pty.SlavePath();
-    SPressRecord record;
-    Record(window.dialog, &record);
     QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(window.dialog.IsPressRunning());
     EXPECT_TRUE(window.dialog.StatusDetail()->isHidden());
@@ -505,7 +463,7 @@ TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
               window.dialog.height());
     EXPECT_TRUE(window.answerer.boxes.empty());
 
-    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp());
     EXPECT_NE(detail->text(), QString()) << "the used-up updates have their own word";
     EXPECT_FALSE(detail->text().startsWith("An update is running"));
 }
@@ -539,17 +497,11 @@ struct SOpenCase {
 
 void PrintTo(const SOpenCase& c, std::ostream* os) { *os << c.name; }
 
-class WindowOpenFailure : public testing::TestWithParam<SOpenCase> {};
+class WindowOpenFailure : public WindowPress, public testing::WithParamInterface<SOpenCase> {};
 
 TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
 {
-    CWorkingFolder folder;
-    folder.Write(kSettingsFileName, "COM_PORT=COM1");
-    CPtyPair pty;
-    SStartedWindow window;
     window.dialog.m_portName = GetParam().portName(folder, pty);
-    SPressRecord record;
-    Record(window.dialog, &record);
     QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs));
 
@@ -571,7 +523,7 @@ TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
     record.finished = false;
     QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
     EXPECT_TRUE(detail->isHidden());
-    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp(pty, record));
+    ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp());
 }
 
 INSTANTIATE_TEST_SUITE_P(
