@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "serial/serial_port.h"
+#include "serial/port_stand_in.h"
 #include "update/front_end.h"
 
-class CRecorder final : public CSerialPort, public CFrontEnd, public CStatusWindow {
+class CRecorder final : public CPortStandIn, public CFrontEnd, public CStatusWindow {
 public:
     CRecorder();
     ~CRecorder() override;
@@ -23,6 +23,8 @@ public:
     void ReplyText(const std::string& text);
     void FailRead();
     void FailNextWrite();
+    // The port did not open: it is closed from the start, without a Close in the trace.
+    void FailOpen();
     // Answers for Yes/No boxes, in order; kAnswerYes once they are used up.
     void Answer(int answer);
 
@@ -32,30 +34,15 @@ public:
     std::vector<std::string> Statuses() const;          // status texts only
     std::vector<std::vector<std::uint8_t>> writes;      // every write's bytes
     bool statusAlive = true;                            // IsWindow's answer
-    bool open = true;
 
-    // CSerialPort
+    // The port: what the procedure does to the line is recorded, the rest is CPortStandIn's.
     bool Close() override;
-    bool Open(const char* portName) override;
     std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
     std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;
-    bool ReadByte(std::uint8_t* byte) override;
-    bool WriteByte(const std::uint8_t* byte) override;
     bool SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
                      std::uint32_t readIntervalMs) override;
-    bool SetTimeout(std::uint32_t index, std::uint32_t valueMs) override;
-    bool SetBaudRate(std::int32_t baudRate) override;
-    bool SetParity(std::uint32_t parityCheck, std::uint8_t parity) override;
-    bool SetStopBits(std::uint8_t stopBits) override;
-    std::int32_t GetBaudRate() override;
-    std::int32_t GetParity() override;
-    bool GetParityCheck() override;
-    std::int32_t GetTimeout(std::uint32_t index) override;
-    bool IsOpen() override;
-    bool Configure(const char* mode) override;
     bool PurgeInput() override;
     bool PurgeOutput() override;
-    bool EscapeFunction(std::uint32_t code) override;
     bool DropDtr(bool drop);
 
     // CFrontEnd
