@@ -155,7 +155,14 @@ int CRecorder::MessageBox(const std::string& text, unsigned style)
 
 void CRecorder::Sleep(unsigned milliseconds)
 {
-    trace.push_back("sleep(" + std::to_string(milliseconds) + ")");
+    // Only Sleep writes "sleep(" entries, so one at the end is the rest this pause goes on.
+    const bool resting = !trace.empty() && trace.back().rfind("sleep(", 0) == 0;
+    m_restMs = resting ? m_restMs + milliseconds : milliseconds;
+    const std::string entry = "sleep(" + std::to_string(m_restMs) + ")";
+    if (resting)
+        trace.back() = entry;
+    else
+        trace.push_back(entry);
 }
 
 void CRecorder::SetWindowText(const std::string& text)

@@ -1,8 +1,11 @@
 #pragma once
 // One recorder for the protocol tests: it is the fake port, the front end and the status line
 // at once, so a test reads as one ordered trace of everything the procedure did:
-//   DropDtr(1) sleep(200) DropDtr(0) sleep(200) sleep(100) W[EE] R1[EE] status:... box16:...
+//   DropDtr(1) sleep(200) DropDtr(0) sleep(300) PurgeInput W[EE] R1[EE] status:... box16:...
 // Reads are answered from a script; once the script is used up, the programmer is silent.
+// Pauses in a row, with nothing recorded between them, are one entry with their sum: a trace
+// pins what goes on the wire and how long the line rests between, not how the code cuts a rest
+// into calls.
 
 #include <cstdint>
 #include <deque>
@@ -61,6 +64,7 @@ private:
     std::deque<SScriptedRead> m_reads;
     std::deque<int> m_answers;
     bool m_failNextWrite = false;
+    unsigned m_restMs = 0;   // the last entry's pause, while that entry is a pause
     CFrontEnd* m_previous;
 };
 

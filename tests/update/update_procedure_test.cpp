@@ -10,7 +10,7 @@ namespace {
 
 const std::string kPulse =
     "SetTimeouts(5000,5000,500) status:Connecting.... DropDtr(1) sleep(200) DropDtr(0) "
-    "sleep(200) sleep(100) PurgeInput W[EE]";
+    "sleep(300) PurgeInput W[EE]";
 
 std::string Press(CRecorder& recorder)
 {
