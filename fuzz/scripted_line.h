@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "serial/programmer_line.h"
-#include "serial/serial_port.h"
+#include "serial/port_stand_in.h"
 #include "serial/traced_port.h"
 #include "update/front_end.h"
 
 inline constexpr std::uint8_t kScriptReadFails = 0xFF;
 
-class CScriptedLine final : public CSerialPort {
+class CScriptedLine final : public CPortStandIn {
 public:
     CScriptedLine(const std::uint8_t* script, std::size_t length)
         : m_next(script), m_end(script + length) {}
@@ -36,14 +35,12 @@ public:
 
     bool Close() override
     {
-        closes += m_open ? 1 : 0;
-        m_open = false;
-        return true;
+        closes += IsOpen() ? 1 : 0;
+        return CPortStandIn::Close();
     }
-    bool Open(const char*) override { return m_open = true; }
     std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override
     {
-        if (!m_open)
+        if (!IsOpen())
             return -1;
         ++reads;
         std::int32_t count = 0;
@@ -60,34 +57,15 @@ public:
         m_next += count;
         return count;
     }
-    std::int32_t Write(std::int32_t byteCount, const std::uint8_t*) override
+    std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override
     {
-        if (!m_open)
-            return -1;
-        m_wrote = true;
-        return byteCount;
+        m_wrote = m_wrote || IsOpen();
+        return CPortStandIn::Write(byteCount, buffer);
     }
-    bool ReadByte(std::uint8_t* byte) override { return Read(1, byte) == 1; }
-    bool WriteByte(const std::uint8_t* byte) override { return Write(1, byte) == 1; }
-    bool SetTimeouts(std::uint32_t, std::uint32_t, std::uint32_t) override { return m_open; }
-    bool SetTimeout(std::uint32_t, std::uint32_t) override { return m_open; }
-    bool SetBaudRate(std::int32_t) override { return m_open; }
-    bool SetParity(std::uint32_t, std::uint8_t) override { return m_open; }
-    bool SetStopBits(std::uint8_t) override { return m_open; }
-    std::int32_t GetBaudRate() override { return m_open ? kLineBaudRate : -1; }
-    std::int32_t GetParity() override { return m_open ? 0 : -1; }
-    bool GetParityCheck() override { return false; }
-    std::int32_t GetTimeout(std::uint32_t) override { return m_open ? 0 : -1; }
-    bool IsOpen() override { return m_open; }
-    bool Configure(const char*) override { return m_open; }
-    bool PurgeInput() override { return m_open; }
-    bool PurgeOutput() override { return m_open; }
-    bool EscapeFunction(std::uint32_t) override { return m_open; }
 
 private:
     const std::uint8_t* m_next;
     const std::uint8_t* m_end;
-    bool m_open = true;
     bool m_wrote = false;
 };
 

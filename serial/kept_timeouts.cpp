@@ -10,10 +10,7 @@ bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writ
 {
     if (!IsOpen())
         return false;
-    m_timeouts = {};
-    m_timeouts.readIntervalMs = readIntervalMs;
-    m_timeouts.readTotalConstantMs = readTotalConstantMs;
-    m_timeouts.writeTotalConstantMs = writeTotalConstantMs;
+    m_timeouts = SKeptTimeouts::Fresh(readTotalConstantMs, writeTotalConstantMs, readIntervalMs);
     return true;
 }
 
@@ -21,15 +18,11 @@ bool CComPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs)
 {
     if (!IsOpen())
         return false;
-    if (std::uint32_t* slot = m_timeouts.Slot(index))
-        *slot = valueMs;
+    m_timeouts.Set(index, valueMs);
     return true;
 }
 
 std::int32_t CComPort::GetTimeout(std::uint32_t index)
 {
-    if (!IsOpen())
-        return -1;
-    const std::uint32_t* slot = m_timeouts.Slot(index);
-    return slot ? static_cast<std::int32_t>(*slot) : -1;
+    return IsOpen() ? m_timeouts.Get(index) : -1;
 }

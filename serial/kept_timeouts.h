@@ -1,6 +1,6 @@
 #pragma once
-// The timeout record of a port that keeps it itself (POSIX, the browser and the in-memory port;
-// on Windows the driver keeps it), and the deadlines it gives one transfer.
+// The timeout record of a port that keeps it itself (POSIX, the browser and every stand-in for a
+// port; on Windows the driver keeps it), and the deadlines it gives one transfer.
 
 #include <cstdint>
 
@@ -14,8 +14,31 @@ struct SKeptTimeouts {
     std::uint32_t writeTotalMultiplierMs = 0;
     std::uint32_t writeTotalConstantMs = 0;
 
+    // SetTimeouts' record: a fresh one with these three figures, both multipliers 0.
+    static SKeptTimeouts Fresh(std::uint32_t readTotalConstantMs,
+                               std::uint32_t writeTotalConstantMs, std::uint32_t readIntervalMs)
+    {
+        return {readIntervalMs, 0, readTotalConstantMs, 0, writeTotalConstantMs};
+    }
+    // SetTimeout's change: the figure `index` names, and nothing for an index that names none.
+    void Set(std::uint32_t index, std::uint32_t valueMs)
+    {
+        if (std::uint32_t* slot = Slot(index))
+            *slot = valueMs;
+    }
+    // GetTimeout's answer: the figure `index` names, -1 for an index that names none.
+    std::int32_t Get(std::uint32_t index) const
+    {
+        const std::uint32_t* slot = Slot(index);
+        return slot ? static_cast<std::int32_t>(*slot) : -1;
+    }
+
     // The figure that SetTimeout and GetTimeout name by `index` (its lowest byte counts); null
     // for any other index.
+    const std::uint32_t* Slot(std::uint32_t index) const
+    {
+        return const_cast<SKeptTimeouts*>(this)->Slot(index);
+    }
     std::uint32_t* Slot(std::uint32_t index)
     {
         switch (index & 0xFF) {

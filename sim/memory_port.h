@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "serial/kept_timeouts.h"
-#include "serial/programmer_line.h"
-#include "serial/serial_port.h"
+#include "serial/port_stand_in.h"
 #include "sim/programmer_model.h"
 #include "sim/virtual_clock.h"
 
-class CMemoryPort final : public CSerialPort {
+// What the line carries goes to and from the model; its settings and timeouts are
+// CPortStandIn's, and the reads wait as those timeouts say.
+class CMemoryPort final : public CPortStandIn {
 public:
     CMemoryPort(CProgrammerModel& model, CVirtualClock& clock);
 
@@ -23,23 +23,7 @@ public:
     bool Open(const char* portName) override;
     std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
     std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;
-    bool ReadByte(std::uint8_t* byte) override;
-    bool WriteByte(const std::uint8_t* byte) override;
-    bool SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
-                     std::uint32_t readIntervalMs) override;
-    bool SetTimeout(std::uint32_t index, std::uint32_t valueMs) override;
-    bool SetBaudRate(std::int32_t baudRate) override;
-    bool SetParity(std::uint32_t parityCheck, std::uint8_t parity) override;
-    bool SetStopBits(std::uint8_t stopBits) override;
-    std::int32_t GetBaudRate() override;
-    std::int32_t GetParity() override;
-    bool GetParityCheck() override;
-    std::int32_t GetTimeout(std::uint32_t index) override;
-    bool IsOpen() override;
-    bool Configure(const char* mode) override;
     bool PurgeInput() override;
-    bool PurgeOutput() override;
-    bool EscapeFunction(std::uint32_t code) override;
 
     // As CComPort's: true deasserts DTR, which resets the programmer.
     bool DropDtr(bool drop);
@@ -54,10 +38,5 @@ public:
 private:
     CProgrammerModel& m_model;
     CVirtualClock& m_clock;
-    bool m_open = true;
-    SKeptTimeouts m_timeouts;
-    std::int32_t m_baudRate = kLineBaudRate;
-    std::uint8_t m_parity = 0;
-    std::uint32_t m_parityCheck = 0;
     std::deque<std::uint8_t> m_input;   // what the programmer sent and nobody has read yet
 };

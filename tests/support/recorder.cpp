@@ -43,6 +43,11 @@ void CRecorder::FailNextWrite()
     m_failNextWrite = true;
 }
 
+void CRecorder::FailOpen()
+{
+    CPortStandIn::Close();
+}
+
 void CRecorder::Answer(int answer)
 {
     m_answers.push_back(answer);
@@ -79,14 +84,7 @@ std::vector<std::string> CRecorder::Statuses() const
 bool CRecorder::Close()
 {
     trace.push_back("Close");
-    open = false;
-    return true;
-}
-
-bool CRecorder::Open(const char*)
-{
-    open = true;
-    return true;
+    return CPortStandIn::Close();
 }
 
 std::int32_t CRecorder::Read(std::int32_t byteCount, std::uint8_t* buffer)
@@ -96,7 +94,7 @@ std::int32_t CRecorder::Read(std::int32_t byteCount, std::uint8_t* buffer)
         next = std::move(m_reads.front());
         m_reads.pop_front();
     }
-    if (next.fail || !open) {
+    if (next.fail || !IsOpen()) {
         trace.push_back("R" + std::to_string(byteCount) + "!");
         return -1;
     }
@@ -109,21 +107,11 @@ std::int32_t CRecorder::Read(std::int32_t byteCount, std::uint8_t* buffer)
 std::int32_t CRecorder::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
     writes.emplace_back(buffer, buffer + byteCount);
-    const bool fail = m_failNextWrite || !open;
+    const bool fail = m_failNextWrite || !IsOpen();
     m_failNextWrite = false;
     trace.push_back(std::string(fail ? "W!" : "W") + "[" +
                     Hex(buffer, static_cast<std::size_t>(byteCount)) + "]");
     return fail ? -1 : byteCount;
-}
-
-bool CRecorder::ReadByte(std::uint8_t* byte)
-{
-    return Read(1, byte) == 1;
-}
-
-bool CRecorder::WriteByte(const std::uint8_t* byte)
-{
-    return Write(1, byte) == 1;
 }
 
 bool CRecorder::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
@@ -132,38 +120,25 @@ bool CRecorder::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t wri
     trace.push_back("SetTimeouts(" + std::to_string(readTotalConstantMs) + "," +
                     std::to_string(writeTotalConstantMs) + "," + std::to_string(readIntervalMs) +
                     ")");
-    return open;
+    return CPortStandIn::SetTimeouts(readTotalConstantMs, writeTotalConstantMs, readIntervalMs);
 }
-
-bool CRecorder::SetTimeout(std::uint32_t, std::uint32_t) { return open; }
-bool CRecorder::SetBaudRate(std::int32_t) { return open; }
-bool CRecorder::SetParity(std::uint32_t, std::uint8_t) { return open; }
-bool CRecorder::SetStopBits(std::uint8_t) { return open; }
-std::int32_t CRecorder::GetBaudRate() { return open ? 19200 : -1; }
-std::int32_t CRecorder::GetParity() { return open ? 0 : -1; }
-bool CRecorder::GetParityCheck() { return false; }
-std::int32_t CRecorder::GetTimeout(std::uint32_t) { return -1; }
-bool CRecorder::IsOpen() { return open; }
-bool CRecorder::Configure(const char*) { return open; }
 
 bool CRecorder::PurgeInput()
 {
     trace.push_back("PurgeInput");
-    return open;
+    return CPortStandIn::PurgeInput();
 }
 
 bool CRecorder::PurgeOutput()
 {
     trace.push_back("PurgeOutput");
-    return open;
+    return CPortStandIn::PurgeOutput();
 }
-
-bool CRecorder::EscapeFunction(std::uint32_t) { return open; }
 
 bool CRecorder::DropDtr(bool drop)
 {
     trace.push_back(std::string("DropDtr(") + (drop ? "1" : "0") + ")");
-    return open;
+    return IsOpen();
 }
 
 int CRecorder::MessageBox(const std::string& text, unsigned style)
@@ -180,7 +155,14 @@ int CRecorder::MessageBox(const std::string& text, unsigned style)
 
 void CRecorder::Sleep(unsigned milliseconds)
 {
-    trace.push_back("sleep(" + std::to_string(milliseconds) + ")");
+    // Only Sleep writes "sleep(" entries, so one at the end is the rest this pause goes on.
+    const bool resting = !trace.empty() && trace.back().rfind("sleep(", 0) == 0;
+    m_restMs = resting ? m_restMs + milliseconds : milliseconds;
+    const std::string entry = "sleep(" + std::to_string(m_restMs) + ")";
+    if (resting)
+        trace.back() = entry;
+    else
+        trace.push_back(entry);
 }
 
 void CRecorder::SetWindowText(const std::string& text)

@@ -1,18 +1,21 @@
 #pragma once
 // One recorder for the protocol tests: it is the fake port, the front end and the status line
 // at once, so a test reads as one ordered trace of everything the procedure did:
-//   DropDtr(1) sleep(200) DropDtr(0) sleep(200) sleep(100) W[EE] R1[EE] status:... box16:...
+//   DropDtr(1) sleep(200) DropDtr(0) sleep(300) PurgeInput W[EE] R1[EE] status:... box16:...
 // Reads are answered from a script; once the script is used up, the programmer is silent.
+// Pauses in a row, with nothing recorded between them, are one entry with their sum: a trace
+// pins what goes on the wire and how long the line rests between, not how the code cuts a rest
+// into calls.
 
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "serial/serial_port.h"
+#include "serial/port_stand_in.h"
 #include "update/front_end.h"
 
-class CRecorder final : public CSerialPort, public CFrontEnd, public CStatusWindow {
+class CRecorder final : public CPortStandIn, public CFrontEnd, public CStatusWindow {
 public:
     CRecorder();
     ~CRecorder() override;
@@ -23,6 +26,8 @@ public:
     void ReplyText(const std::string& text);
     void FailRead();
     void FailNextWrite();
+    // The port did not open: it is closed from the start, without a Close in the trace.
+    void FailOpen();
     // Answers for Yes/No boxes, in order; kAnswerYes once they are used up.
     void Answer(int answer);
 
@@ -32,30 +37,15 @@ public:
     std::vector<std::string> Statuses() const;          // status texts only
     std::vector<std::vector<std::uint8_t>> writes;      // every write's bytes
     bool statusAlive = true;                            // IsWindow's answer
-    bool open = true;
 
-    // CSerialPort
+    // The port: what the procedure does to the line is recorded, the rest is CPortStandIn's.
     bool Close() override;
-    bool Open(const char* portName) override;
     std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
     std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;
-    bool ReadByte(std::uint8_t* byte) override;
-    bool WriteByte(const std::uint8_t* byte) override;
     bool SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
                      std::uint32_t readIntervalMs) override;
-    bool SetTimeout(std::uint32_t index, std::uint32_t valueMs) override;
-    bool SetBaudRate(std::int32_t baudRate) override;
-    bool SetParity(std::uint32_t parityCheck, std::uint8_t parity) override;
-    bool SetStopBits(std::uint8_t stopBits) override;
-    std::int32_t GetBaudRate() override;
-    std::int32_t GetParity() override;
-    bool GetParityCheck() override;
-    std::int32_t GetTimeout(std::uint32_t index) override;
-    bool IsOpen() override;
-    bool Configure(const char* mode) override;
     bool PurgeInput() override;
     bool PurgeOutput() override;
-    bool EscapeFunction(std::uint32_t code) override;
     bool DropDtr(bool drop);
 
     // CFrontEnd
@@ -74,6 +64,7 @@ private:
     std::deque<SScriptedRead> m_reads;
     std::deque<int> m_answers;
     bool m_failNextWrite = false;
+    unsigned m_restMs = 0;   // the last entry's pause, while that entry is a pause
     CFrontEnd* m_previous;
 };
 

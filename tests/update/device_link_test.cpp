@@ -125,5 +125,5 @@ TEST(DeviceLinkTest, DestroyingTheLinkClosesThePortOnce)
     CRecorder recorder;
     { CDeviceLink link(&recorder, &recorder); }
     EXPECT_EQ(recorder.Trace(), "Close");
-    EXPECT_FALSE(recorder.open);
+    EXPECT_FALSE(recorder.IsOpen());
 }

@@ -10,7 +10,7 @@ namespace {
 
 const std::string kPulse =
     "SetTimeouts(5000,5000,500) status:Connecting.... DropDtr(1) sleep(200) DropDtr(0) "
-    "sleep(200) sleep(100) PurgeInput W[EE]";
+    "sleep(300) PurgeInput W[EE]";
 
 std::string Press(CRecorder& recorder)
 {
@@ -60,7 +60,7 @@ TEST_P(UpdateProcedureTest, Trace)
         EXPECT_EQ(trace, expected);
     else
         EXPECT_EQ(trace.substr(0, expected.size()), expected) << trace.substr(0, 600);
-    EXPECT_FALSE(recorder.open) << "the port must be closed after every press";
+    EXPECT_FALSE(recorder.IsOpen()) << "the port must be closed after every press";
     EXPECT_EQ(trace.substr(trace.size() - 5), "Close");
 }
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateProcedureTest, PortThatDidNotOpenFailsTheProbeWithoutABox)
 {
     CRecorder recorder;
-    recorder.open = false;
+    recorder.FailOpen();
     const std::string trace = Press(recorder);
     EXPECT_EQ(trace, kPulse.substr(0, kPulse.size() - 5) +
                          "W![EE] R1! status:Communication error 2! Close");
