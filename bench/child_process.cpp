@@ -110,18 +110,14 @@ void CChildProcess::TakeOutput(int stream)
         return;
     if (n <= 0) {
         m_output[stream].Close();
-        if (!m_partial[stream].empty())
-            m_lines.push_back({m_partial[stream], SinceLaunch()});
-        m_partial[stream].clear();
+        if (std::optional<std::string> rest = m_partial[stream].TakeRest())
+            m_lines.push_back({*rest, SinceLaunch()});
         return;
     }
     const double seconds = SinceLaunch();
-    std::string& partial = m_partial[stream];
-    partial.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
-        m_lines.push_back({partial.substr(0, end), seconds});
-        partial.erase(0, end + 1);
-    }
+    m_partial[stream].Append(buffer, static_cast<std::size_t>(n));
+    while (std::optional<std::string> line = m_partial[stream].TakeLine())
+        m_lines.push_back({*line, seconds});
 }
 
 void CChildProcess::Reap()

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "cli/station/line_buffer.h"
 #include "file_descriptor/file_descriptor.h"
 
 struct STimedLine {
@@ -56,7 +57,7 @@ private:
     pid_t m_pid = -1;
     CFileDescriptor m_pidFd;
     CFileDescriptor m_output[2];     // stdout, stderr
-    std::string m_partial[2];
+    CLineBuffer m_partial[2];
     std::vector<STimedLine> m_lines;
     std::size_t m_linesSeen = 0;
     std::chrono::steady_clock::time_point m_launch;
