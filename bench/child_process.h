@@ -21,7 +21,9 @@ struct SChildExit {
     bool exited = false;     // ended by itself (not by a signal)
     int exitCode = -1;
     double seconds = 0;      // launch to exit
-    long peakRssKiB = 0;     // the child's peak resident set size
+    long peakRssKiB = 0;     // the peak resident set of the child or of its largest descendant
+    double cpuSeconds = 0;   // user + system of the child and of the descendants it waited for
+    double ownCpuSeconds = 0;   // user + system of the child alone
 };
 
 class CChildProcess {
@@ -40,6 +42,8 @@ public:
     std::optional<STimedLine> WaitForLine(const std::function<bool(const std::string&)>& accept,
                                           std::chrono::milliseconds timeout);
     void Signal(int signalNumber);
+    // While it runs, for a look at it from outside (/proc); -1 before a start.
+    pid_t Pid() const { return m_pid; }
     // Reads the rest of the output and reaps the program; kills it once `timeout` has passed.
     SChildExit Wait(std::chrono::milliseconds timeout);
 
