@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <system_error>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,6 +36,32 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra)
     }
     merged.insert(merged.end(), extra.begin(), extra.end());
     return merged;
+}
+
+// user + system time of one process alone, in seconds; fields 14 and 15 of /proc/PID/stat. A
+// process that has ended still tells them until it is reaped.
+double OwnCpuSeconds(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double Seconds(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts)
@@ -110,30 +139,32 @@ void CChildProcess::TakeOutput(int stream)
         return;
     if (n <= 0) {
         m_output[stream].Close();
-        if (!m_partial[stream].empty())
-            m_lines.push_back({m_partial[stream], SinceLaunch()});
-        m_partial[stream].clear();
+        if (std::optional<std::string> rest = m_partial[stream].TakeRest())
+            m_lines.push_back({*rest, SinceLaunch()});
         return;
     }
     const double seconds = SinceLaunch();
-    std::string& partial = m_partial[stream];
-    partial.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
-        m_lines.push_back({partial.substr(0, end), seconds});
-        partial.erase(0, end + 1);
-    }
+    m_partial[stream].Append(buffer, static_cast<std::size_t>(n));
+    while (std::optional<std::string> line = m_partial[stream].TakeLine())
+        m_lines.push_back({*line, seconds});
 }
 
 void CChildProcess::Reap()
 {
     SChildExit exit;
     exit.seconds = SinceLaunch();
+    // Read before the reaping: after it, the kernel tells the child's figures only together
+    // with its descendants'.
+    siginfo_t info {};
+    if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) == 0)
+        exit.ownCpuSeconds = OwnCpuSeconds(m_pid);
     int status = 0;
     rusage usage {};
     if (::wait4(m_pid, &status, 0, &usage) == m_pid) {
         exit.exited = WIFEXITED(status);
         exit.exitCode = exit.exited ? WEXITSTATUS(status) : -1;
         exit.peakRssKiB = usage.ru_maxrss;
+        exit.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     }
     m_exit = exit;
     m_pidFd.Close();

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "cli/station/line_buffer.h"
 #include "file_descriptor/file_descriptor.h"
 
 struct STimedLine {
@@ -20,7 +21,9 @@ struct SChildExit {
     bool exited = false;     // ended by itself (not by a signal)
     int exitCode = -1;
     double seconds = 0;      // launch to exit
-    long peakRssKiB = 0;     // the child's peak resident set size
+    long peakRssKiB = 0;     // the peak resident set of the child or of its largest descendant
+    double cpuSeconds = 0;   // user + system of the child and of the descendants it waited for
+    double ownCpuSeconds = 0;   // user + system of the child alone
 };
 
 class CChildProcess {
@@ -39,6 +42,8 @@ public:
     std::optional<STimedLine> WaitForLine(const std::function<bool(const std::string&)>& accept,
                                           std::chrono::milliseconds timeout);
     void Signal(int signalNumber);
+    // While it runs, for a look at it from outside (/proc); -1 before a start.
+    pid_t Pid() const { return m_pid; }
     // Reads the rest of the output and reaps the program; kills it once `timeout` has passed.
     SChildExit Wait(std::chrono::milliseconds timeout);
 
@@ -56,7 +61,7 @@ private:
     pid_t m_pid = -1;
     CFileDescriptor m_pidFd;
     CFileDescriptor m_output[2];     // stdout, stderr
-    std::string m_partial[2];
+    CLineBuffer m_partial[2];
     std::vector<STimedLine> m_lines;
     std::size_t m_linesSeen = 0;
     std::chrono::steady_clock::time_point m_launch;

@@ -7,6 +7,7 @@
 
 #include "bench/child_process.h"
 #include "bench/sim_process.h"
+#include "cli/station/json_writer.h"
 
 namespace {
 
@@ -36,18 +37,17 @@ std::map<std::string, std::string> Figures(const CChildProcess& process)
 // The exchanges as page_road.js reads them: [[request as hex, reply bytes], ...].
 void WriteReplayScript(const SRoadScript& script, const std::string& file)
 {
-    std::ofstream out(file, std::ios::binary);
-    out << '[';
-    for (std::size_t i = 0; i < script.exchanges.size(); ++i) {
-        const SExchange& exchange = script.exchanges[i];
-        out << (i ? ",[\"" : "[\"");
+    CJsonWriter json;
+    json.BeginArray();
+    for (const SExchange& exchange : script.exchanges) {
+        std::string hex;
         for (const std::uint8_t byte : exchange.request) {
             static const char kHex[] = "0123456789abcdef";
-            out << kHex[byte >> 4] << kHex[byte & 15];
+            hex += {kHex[byte >> 4], kHex[byte & 15]};
         }
-        out << "\"," << exchange.replyBytes << ']';
+        json.BeginArray().String(hex).Number(exchange.replyBytes).EndArray();
     }
-    out << ']';
+    std::ofstream(file, std::ios::binary) << json.EndArray().Text();
 }
 
 double Number(const std::map<std::string, std::string>& figures, const std::string& name)

@@ -3,45 +3,20 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
-#include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/sim_process.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr auto kSampleInterval = std::chrono::milliseconds(20);
-
-// user + system time of one process alone, in seconds; fields 14 and 15 of /proc/PID/stat.
-double ProcessCpuSeconds(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), {});
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
+// 64 unpaced roads take well under a minute; a station still running after this has hung.
+constexpr auto kStationTimeout = std::chrono::minutes(30);
 
 long StatusKiB(pid_t pid, const char* key)
 {
@@ -61,11 +36,6 @@ std::vector<pid_t> Children(pid_t pid)
     while (file >> child)
         children.push_back(child);
     return children;
-}
-
-double TimevalSeconds(const timeval& time)
-{
-    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -98,42 +68,16 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
         std::filesystem::create_symlink(sims.back()->SlavePath(),
                                         byId + "/usb-KORVEL_sim-" + std::to_string(i) + "-if00");
     }
-    std::vector<std::string> argv {programs.update, "--all", "--yes"};
-    ::setenv("KORVEL_DEV_ROOT", devRoot, 1);
-    char outputPath[] = "/tmp/korvel-bench-station-XXXXXX";
-    const int output = ::mkstemp(outputPath);
-    if (output < 0) {
-        run.failure = std::strerror(errno);
+    CChildProcess station;
+    if (!station.Start({programs.update, "--all", "--yes"},
+                       {std::string("KORVEL_DEV_ROOT=") + devRoot}, "", &run.failure))
         return run;
-    }
-    ::unlink(outputPath);
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto launch = std::chrono::steady_clock::now();
-    const int spawned = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ::close(output);
-        run.failure = std::strerror(spawned);
-        return run;
-    }
 
-    // The station's own figures are read while it runs: once it has been reaped, the kernel
-    // only tells its figures and its children's together.
+    // The station's memory is read while it runs: the kernel keeps no peak of a whole tree.
+    const pid_t pid = station.Pid();
     std::atomic<bool> ended {false};
     std::thread sampler([&] {
         while (!ended.load()) {
-            const double cpu = ProcessCpuSeconds(pid);
-            if (cpu >= 0)
-                run.stationCpuSeconds = std::max(run.stationCpuSeconds, cpu);
             run.stationPeakKiB = std::max(run.stationPeakKiB, StatusKiB(pid, "VmHWM:"));
             long tree = StatusKiB(pid, "VmRSS:");
             for (const pid_t child : Children(pid))
@@ -142,41 +86,31 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
             std::this_thread::sleep_for(kSampleInterval);
         }
     });
-    // Waited for without reaping, so the sampler can still read it at its very end.
-    siginfo_t info {};
-    ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    const SChildExit exit = station.Wait(kStationTimeout);
     ended = true;
     sampler.join();
-    run.stationCpuSeconds = std::max(run.stationCpuSeconds, ProcessCpuSeconds(pid));
-    int status = 0;
-    rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - launch).count();
+    run.wallSeconds = exit.seconds;
+    run.stationCpuSeconds = exit.ownCpuSeconds;
     // The reaped station's figures hold its road processes' (it waited for each of them).
-    run.roadsCpuSeconds =
-        TimevalSeconds(usage.ru_utime) + TimevalSeconds(usage.ru_stime) - run.stationCpuSeconds;
-    run.roadPeakKiB = usage.ru_maxrss;
+    run.roadsCpuSeconds = exit.cpuSeconds - exit.ownCpuSeconds;
+    run.roadPeakKiB = exit.peakRssKiB;
 
-    std::string text;
-    char chunk[4096];
-    ssize_t got;
-    ::lseek(output, 0, SEEK_SET);
-    while ((got = ::read(output, chunk, sizeof chunk)) > 0)
-        text.append(chunk, std::size_t(got));
-    ::close(output);
-    for (std::size_t at = text.find("Upgrade completed!\n"); at != std::string::npos;
-         at = text.find("Upgrade completed!\n", at + 1)) {
-        const std::size_t lineStart = text.rfind('\n', at) + 1;
+    const std::string kCompleted = "Upgrade completed!";
+    for (const STimedLine& line : station.Lines()) {
+        const std::string& text = line.text;
+        if (text.size() < kCompleted.size() ||
+            text.compare(text.size() - kCompleted.size(), kCompleted.size(), kCompleted) != 0)
+            continue;
         // A summary row ("PORT  bootloader  0:38  Upgrade completed!"), not an event line
         // ("PORT: Upgrade completed!").
-        const std::size_t portEnd = text.find_first_of(": ", lineStart);
-        if (portEnd < at && text[portEnd] == ' ')
+        const std::size_t portEnd = text.find_first_of(": ");
+        if (portEnd < text.size() - kCompleted.size() && text[portEnd] == ' ')
             ++run.completed;
     }
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.completed == roads;
+    run.ok = exit.exited && exit.exitCode == 0 && run.completed == roads;
     if (!run.ok)
-        run.failure = "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                      ", " + std::to_string(run.completed) + " of " + std::to_string(roads) +
+        run.failure = "exit " + std::to_string(exit.exitCode) + ", " +
+                      std::to_string(run.completed) + " of " + std::to_string(roads) +
                       " completed";
     return run;
 }

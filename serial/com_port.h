@@ -49,6 +49,10 @@ public:
     bool DropDtr(bool drop);
 
     const SOpenFailure& LastOpenFailure() const { return m_openFailure; }
+    // Whether a read or write since the last open ended because the line itself went (POSIX:
+    // the line hung up; Windows: the device was removed; the browser cannot tell, so never).
+    // Kept after Close, for whoever asks why the road broke.
+    bool LineHungUp() const { return m_lineHungUp; }
 
 private:
     // What the platform keeps for an open port beside its handle, to undo at close (POSIX: the
@@ -59,6 +63,7 @@ private:
     std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed
     SKeptTimeouts m_timeouts; // POSIX keeps the timeout record itself; Windows keeps it in the driver
     SOpenFailure m_openFailure;
+    bool m_lineHungUp = false;
     std::unique_ptr<SOpenState> m_openState;   // null while closed, or with nothing to undo
 };
 

@@ -43,5 +43,6 @@ std::string ShortDeviceName(const std::string& device);
 // Whether `device` (a listed or resolved device path) goes within `waitMs`: after a road that
 // broke, whether the adapter was unplugged. The kernel hangs a pulled adapter's line up before
 // it removes its device node, so the road's failure comes first and the node goes a little
-// later. False where the platform cannot tell (the browser).
+// later. A `waitMs` of 0 looks once, at once. False where the platform cannot tell (the
+// browser).
 bool PortGoneWithin(const std::string& device, unsigned waitMs);

@@ -97,8 +97,9 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
 }
 
 // A pulled USB adapter's device node goes some 30 ms after its line hung up (measured on the
-// real ftdi_sio driver): a road that broke waits this long for it before calling the line
-// merely dropped.
+// real ftdi_sio driver): a road whose line hung up waits this long for it before calling the
+// line merely dropped. A road that failed on a line still up (a silent programmer, a wrong
+// answer) looks once and waits for nothing.
 constexpr unsigned kUnplugSettleMs = 250;
 
 bool RunClaimedPress(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
@@ -156,6 +157,7 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
     // An adapter pulled out fails the road like a dead line; only its device going tells them
     // apart, and the user then needs to plug it in, not to check a cable.
     outcome.unplugged = outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
-                        PortGoneWithin(outcome.openFailure.device, kUnplugSettleMs);
+                        PortGoneWithin(outcome.openFailure.device,
+                                       port.LineHungUp() ? kUnplugSettleMs : 0);
     return outcome;
 }

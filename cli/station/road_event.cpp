@@ -5,63 +5,12 @@
 #include <ctime>
 #include <map>
 
+#include "cli/station/json_writer.h"
+
 namespace {
 
 constexpr const char* kKindNames[] = {"status", "box", "question", "progress", "end"};
 constexpr const char* kResultNames[] = {"completed", "failed", "stopped"};
-
-void AppendJsonString(std::string* out, const std::string& text)
-{
-    out->push_back('"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': *out += "\\\""; break;
-        case '\\': *out += "\\\\"; break;
-        case '\n': *out += "\\n"; break;
-        case '\r': *out += "\\r"; break;
-        case '\t': *out += "\\t"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
-                *out += escaped;
-            } else {
-                out->push_back(c);
-            }
-        }
-    }
-    out->push_back('"');
-}
-
-class CJsonLine {
-public:
-    void Add(const char* key, const std::string& value)
-    {
-        Key(key);
-        AppendJsonString(&m_text, value);
-    }
-    void Add(const char* key, long long value)
-    {
-        Key(key);
-        m_text += std::to_string(value);
-    }
-    void Add(const char* key, bool value)
-    {
-        Key(key);
-        m_text += value ? "true" : "false";
-    }
-    std::string Done() { return m_text + "}"; }
-
-private:
-    void Key(const char* key)
-    {
-        m_text += m_text.size() > 1 ? "," : "";
-        AppendJsonString(&m_text, key);
-        m_text += ':';
-    }
-    std::string m_text = "{";
-};
 
 // A flat object of strings, integers and booleans: all our lines hold.
 class CFlatJsonReader {
@@ -210,38 +159,39 @@ const char* RoadResultName(ERoadResult result)
 
 std::string RoadEventJson(const SRoadEvent& event)
 {
-    CJsonLine line;
-    line.Add("time", event.time);
-    line.Add("port", event.port);
-    line.Add("kind", std::string(RoadEventKindName(event.kind)));
+    CJsonWriter line;
+    line.BeginObject();
+    line.Key("time").String(event.time);
+    line.Key("port").String(event.port);
+    line.Key("kind").String(RoadEventKindName(event.kind));
     switch (event.kind) {
     case ERoadEventKind::kStatus:
-        line.Add("text", event.text);
+        line.Key("text").String(event.text);
         break;
     case ERoadEventKind::kBox:
-        line.Add("text", event.text);
-        line.Add("style", static_cast<long long>(event.style));
+        line.Key("text").String(event.text);
+        line.Key("style").Number(event.style);
         break;
     case ERoadEventKind::kQuestion:
-        line.Add("text", event.text);
-        line.Add("answer", event.answer);
+        line.Key("text").String(event.text);
+        line.Key("answer").String(event.answer);
         break;
     case ERoadEventKind::kProgress:
-        line.Add("phase", event.phase);
-        line.Add("done", static_cast<long long>(event.done));
-        line.Add("total", static_cast<long long>(event.total));
-        line.Add("percent", static_cast<long long>(event.percent));
-        line.Add("left", event.left);
-        line.Add("road", event.road);
+        line.Key("phase").String(event.phase);
+        line.Key("done").Number(event.done);
+        line.Key("total").Number(event.total);
+        line.Key("percent").Number(event.percent);
+        line.Key("left").String(event.left);
+        line.Key("road").String(event.road);
         break;
     case ERoadEventKind::kEnd:
-        line.Add("result", std::string(RoadResultName(event.result)));
-        line.Add("exit", static_cast<long long>(event.exitCode));
-        line.Add("road", event.road);
-        line.Add("text", event.text);
+        line.Key("result").String(RoadResultName(event.result));
+        line.Key("exit").Number(event.exitCode);
+        line.Key("road").String(event.road);
+        line.Key("text").String(event.text);
         break;
     }
-    return line.Done();
+    return line.EndObject().Text();
 }
 
 std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/station/line_buffer.h"
+
 struct SRoadExit {
     bool exited = false;   // ended by itself, with `code`
     int code = -1;
@@ -34,7 +36,11 @@ public:
     SRoadExit Wait();
 
 private:
+    // What the event pipe holds now, up to `size` bytes, waiting for some; 0 once the stream
+    // has ended or failed. Defined by each platform's road_process.cpp.
+    std::size_t ReadEvents(char* buffer, std::size_t size);
+
     struct SPlatform;
     std::unique_ptr<SPlatform> m_platform;
-    std::string m_buffer;
+    CLineBuffer m_events;
 };

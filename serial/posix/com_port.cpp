@@ -265,6 +265,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 {
     if (!Close())
         return false;
+    m_lineHungUp = false;
     CFileDescriptor claimed = ClaimPort(portName ? portName : "", &m_openFailure);
     if (!claimed.IsOpen())
         return false;
@@ -315,12 +316,12 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return -1;   // EIO: the other end of the line has gone
-        // An idle raw tty reads 0 bytes; one that poll called readable and that still reads
-        // nothing has been hung up.
-        if (readable)
+        // EIO: the other end of the line has gone. An idle raw tty reads 0 bytes; one that poll
+        // called readable and that still reads nothing has been hung up.
+        if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || readable) {
+            m_lineHungUp = true;
             return -1;
+        }
         const auto cut = StopCut();
         if (deadline.Expired(Now(), cut))
             break;
@@ -331,6 +332,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         case EWait::kTimedOut:
             break;
         case EWait::kHungUp:
+            m_lineHungUp = true;
             return -1;
         }
     }
@@ -352,12 +354,16 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_lineHungUp = true;
             return -1;
+        }
         if (deadline.Expired(Now()))
             break;
-        if (WaitFor(fd, POLLOUT, deadline.End()) == EWait::kHungUp)
+        if (WaitFor(fd, POLLOUT, deadline.End()) == EWait::kHungUp) {
+            m_lineHungUp = true;
             return -1;
+        }
     }
     return written;
 }

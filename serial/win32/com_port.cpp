@@ -95,13 +95,22 @@ DWORD TransferDeadlineMs(HANDLE handle, bool reading, std::int32_t byteCount) {
     return budget >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(budget);
 }
 
+// The errors a transfer ends with once the device itself has gone (a USB adapter pulled):
+// the drivers differ in which they give.
+bool DeviceRemoved(DWORD error) {
+    return error == ERROR_DEVICE_REMOVED || error == ERROR_DEVICE_NOT_CONNECTED ||
+           error == ERROR_BAD_COMMAND || error == ERROR_GEN_FAILURE ||
+           error == ERROR_ACCESS_DENIED;
+}
+
 // One read or write on the port, waited for on an event of its own, at most until its deadline:
 // a driver that ignores the port timeouts has the transfer cancelled then, so that every call
 // ends. The count on success, -1 on failure. A transfer cut short by the timeouts (or by the
 // deadline) is a success with what arrived: Windows reports it as plain success, Wine ends it
-// with ERROR_TIMEOUT and the count filled in, which means the same thing.
+// with ERROR_TIMEOUT and the count filled in, which means the same thing. `deviceRemoved` is
+// set when the transfer failed because the device has gone.
 template <typename FIssue>
-std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, FIssue issue) {
+std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool* deviceRemoved, FIssue issue) {
     CTransferEvent event;
     if (event.Get() == nullptr) {
         return -1;
@@ -127,7 +136,11 @@ std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, FIssue issue) {
             return static_cast<std::int32_t>(count);
         }
     }
-    return error == ERROR_TIMEOUT ? static_cast<std::int32_t>(count) : -1;
+    if (error == ERROR_TIMEOUT) {
+        return static_cast<std::int32_t>(count);
+    }
+    *deviceRemoved = *deviceRemoved || DeviceRemoved(error);
+    return -1;
 }
 
 // A line error (framing, parity, overrun) stops every transfer after it while the driver's
@@ -227,6 +240,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     if (!Close()) {
         return false;
     }
+    m_lineHungUp = false;
 
     const std::string device = ResolvePortName(portName != nullptr ? portName : "");
     const HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -301,7 +315,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer) {
     }
     const HANDLE handle = AsHandle(m_handle);
     const std::int32_t count =
-        Transfer(handle, TransferDeadlineMs(handle, true, byteCount),
+        Transfer(handle, TransferDeadlineMs(handle, true, byteCount), &m_lineHungUp,
                  [&](DWORD* done, OVERLAPPED* overlapped) {
                      return ReadFile(handle, buffer, static_cast<DWORD>(byteCount), done,
                                      overlapped) != FALSE;
@@ -318,7 +332,7 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
     }
     const HANDLE handle = AsHandle(m_handle);
     const std::int32_t count =
-        Transfer(handle, TransferDeadlineMs(handle, false, byteCount),
+        Transfer(handle, TransferDeadlineMs(handle, false, byteCount), &m_lineHungUp,
                  [&](DWORD* done, OVERLAPPED* overlapped) {
                      return WriteFile(handle, buffer, static_cast<DWORD>(byteCount), done,
                                       overlapped) != FALSE;

@@ -75,6 +75,8 @@ TEST_P(ComPortTimeout, ReadEndsAtTheRightLimitWithTheBytesThatCame)
     EXPECT_LT(elapsed, milliseconds(c.expectedMs) + kSlack);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(buffer[i], i < c.expectedCount ? 0x5A : 0xA5) << "byte " << i;
+    // A silent or slow programmer is no hang-up: a road that fails on it waits for no unplug.
+    EXPECT_FALSE(port.LineHungUp());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,6 +177,8 @@ TEST_F(ComPortIo, HangUpWhileWaitingFailsPromptly)
     EXPECT_EQ(port.Write(1, buffer), -1);
     EXPECT_TRUE(port.IsOpen());   // a line failure does not close the port
     EXPECT_TRUE(port.Close());
+    // Still told after the close, which the road's link makes before anyone asks.
+    EXPECT_TRUE(port.LineHungUp());
 }
 
 TEST_F(ComPortIo, HangUpAfterPartOfAReplyIsAFailureNotAShortReply)
@@ -194,8 +198,10 @@ TEST_F(ComPortIo, HungUpLineFailsAtOnce)
     pty.CloseMaster();
     std::uint8_t buffer[1] = {0xEE};
     const auto start = CClock::now();
-    EXPECT_EQ(port.Read(1, buffer), -1);
+    EXPECT_FALSE(port.LineHungUp());
     EXPECT_EQ(port.Write(1, buffer), -1);
+    EXPECT_TRUE(port.LineHungUp());
+    EXPECT_EQ(port.Read(1, buffer), -1);
     EXPECT_LT(Since(start), kSlack);
 }
 

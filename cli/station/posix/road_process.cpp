@@ -98,22 +98,13 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
     return true;
 }
 
-bool CRoadProcess::ReadLine(std::string* line)
+std::size_t CRoadProcess::ReadEvents(char* buffer, std::size_t size)
 {
     for (;;) {
-        const std::size_t end = m_buffer.find('\n');
-        if (end != std::string::npos) {
-            *line = m_buffer.substr(0, end);
-            m_buffer.erase(0, end + 1);
-            return true;
-        }
-        char chunk[4096];
-        const ssize_t got = ::read(m_platform->events.Get(), chunk, sizeof chunk);
+        const ssize_t got = ::read(m_platform->events.Get(), buffer, size);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false;
-        m_buffer.append(chunk, std::size_t(got));
+        return got > 0 ? std::size_t(got) : 0;
     }
 }
 

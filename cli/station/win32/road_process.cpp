@@ -118,23 +118,12 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
     return true;
 }
 
-bool CRoadProcess::ReadLine(std::string* line)
+std::size_t CRoadProcess::ReadEvents(char* buffer, std::size_t size)
 {
-    for (;;) {
-        const std::size_t end = m_buffer.find('\n');
-        if (end != std::string::npos) {
-            *line = m_buffer.substr(0, end);
-            m_buffer.erase(0, end + 1);
-            if (!line->empty() && line->back() == '\r')
-                line->pop_back();
-            return true;
-        }
-        char chunk[4096];
-        DWORD got = 0;
-        if (!::ReadFile(m_platform->events, chunk, sizeof chunk, &got, nullptr) || got == 0)
-            return false;
-        m_buffer.append(chunk, got);
-    }
+    DWORD got = 0;
+    if (!::ReadFile(m_platform->events, buffer, DWORD(size), &got, nullptr))
+        return 0;
+    return got;
 }
 
 void CRoadProcess::Send(const std::string& line)

@@ -1,0 +1,61 @@
+// The station's events and the bench's child output come through one line buffer: a pipe
+// hands over pieces that do not follow the lines, and a process may end inside one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/station/line_buffer.h"
+
+namespace {
+
+struct SSplitCase {
+    const char* name;
+    std::vector<std::string> pieces;   // as the reads handed them over
+    std::vector<std::string> lines;    // what TakeLine gave, in order
+    const char* rest;                  // what TakeRest gave at the end; null for none
+};
+
+class LineBufferTest : public testing::TestWithParam<SSplitCase> {};
+
+TEST_P(LineBufferTest, HandsOutWholeLines)
+{
+    const SSplitCase& c = GetParam();
+    CLineBuffer buffer;
+    std::vector<std::string> lines;
+    for (const std::string& piece : c.pieces) {
+        buffer.Append(piece.data(), piece.size());
+        while (std::optional<std::string> line = buffer.TakeLine())
+            lines.push_back(*line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    const std::optional<std::string> rest = buffer.TakeRest();
+    if (c.rest) {
+        ASSERT_TRUE(rest);
+        EXPECT_EQ(*rest, c.rest);
+    } else {
+        EXPECT_FALSE(rest);
+    }
+    EXPECT_FALSE(buffer.TakeLine());
+    EXPECT_FALSE(buffer.TakeRest());
+}
+
+const std::string kLong(100000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineBufferTest,
+    testing::Values(
+        SSplitCase {"OneLine", {"{\"kind\":\"end\"}\n"}, {"{\"kind\":\"end\"}"}, nullptr},
+        SSplitCase {"SplitAcrossReads", {"ab", "c\nde", "f\n"}, {"abc", "def"}, nullptr},
+        SSplitCase {"SeveralInOneRead", {"a\nb\n\nc\n"}, {"a", "b", "", "c"}, nullptr},
+        SSplitCase {"UnterminatedLastLine", {"a\nhalf"}, {"a"}, "half"},
+        SSplitCase {"NothingAtAll", {}, {}, nullptr},
+        SSplitCase {"CrLfEndsALine", {"a\r\nb\r", "\n"}, {"a", "b"}, nullptr},
+        SSplitCase {"OtherCrIsKept", {"\rprogress\n", "a\r\r\n", "end\r"},
+                    {"\rprogress", "a\r"}, "end\r"},
+        SSplitCase {"VeryLongLine", {kLong, kLong, "\n"}, {kLong + kLong}, nullptr},
+        SSplitCase {"ZeroBytePieces", {"", "a", "", "\n"}, {"a"}, nullptr}),
+    [](const testing::TestParamInfo<SSplitCase>& info) { return info.param.name; });
+
+} // namespace
