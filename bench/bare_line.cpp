@@ -1,13 +1,14 @@
 #include "bench/bare_line.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -29,7 +30,7 @@ bool Whole(Transfer transfer, int fd, Byte* buffer, std::size_t length)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool ReadFull(int fd, std::uint8_t* buffer, std::size_t length)
 {
@@ -45,15 +46,15 @@ std::size_t LargestTransfer(const SRoadScript& script)
 {
     std::size_t largest = 1;
     for (const SExchange& exchange : script.exchanges)
-        largest = std::max({largest, exchange.request.size(),
-                            static_cast<std::size_t>(exchange.replyBytes)});
+        largest = std::max(
+            {largest, exchange.request.size(), static_cast<std::size_t>(exchange.replyBytes)});
     return largest;
 }
 
 CFileDescriptor OpenBareLine(const std::string& path, std::string* error)
 {
     CFileDescriptor line(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    termios settings {};
+    termios settings{};
     if (!line.IsOpen() || ::tcgetattr(line.Get(), &settings) != 0) {
         *error = "cannot open " + path + ": " + std::generic_category().message(errno);
         return {};

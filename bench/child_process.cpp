@@ -1,11 +1,5 @@
 #include "bench/child_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <system_error>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -13,6 +7,13 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
 #include <utility>
 
 extern char** environ;
@@ -73,7 +74,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-} // namespace
+}   // namespace
 
 CChildProcess::~CChildProcess()
 {
@@ -84,8 +85,8 @@ CChildProcess::~CChildProcess()
 }
 
 bool CChildProcess::Start(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment,
-                          const std::string& directory, std::string* error)
+                          const std::vector<std::string>& environment, const std::string& directory,
+                          std::string* error)
 {
     CFileDescriptor out[2];
     CFileDescriptor err[2];
@@ -155,11 +156,11 @@ void CChildProcess::Reap()
     exit.seconds = SinceLaunch();
     // Read before the reaping: after it, the kernel tells the child's figures only together
     // with its descendants'.
-    siginfo_t info {};
+    siginfo_t info{};
     if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT) == 0)
         exit.ownCpuSeconds = OwnCpuSeconds(m_pid);
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (::wait4(m_pid, &status, 0, &usage) == m_pid) {
         exit.exited = WIFEXITED(status);
         exit.exitCode = exit.exited ? WEXITSTATUS(status) : -1;
@@ -175,8 +176,8 @@ bool CChildProcess::Pump(CClock::time_point deadline)
     if (m_exit && !m_output[0].IsOpen() && !m_output[1].IsOpen())
         return false;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - CClock::now());
-    pollfd watch[3] = {{m_output[0].Get(), POLLIN, 0}, {m_output[1].Get(), POLLIN, 0},
-                       {m_pidFd.Get(), POLLIN, 0}};
+    pollfd watch[3] = {
+        {m_output[0].Get(), POLLIN, 0}, {m_output[1].Get(), POLLIN, 0}, {m_pidFd.Get(), POLLIN, 0}};
     const int ready = ::poll(watch, 3, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready < 0 && errno != EINTR)
         return false;
@@ -188,8 +189,9 @@ bool CChildProcess::Pump(CClock::time_point deadline)
     return true;
 }
 
-std::optional<STimedLine> CChildProcess::WaitForLine(
-    const std::function<bool(const std::string&)>& accept, std::chrono::milliseconds timeout)
+std::optional<STimedLine>
+CChildProcess::WaitForLine(const std::function<bool(const std::string&)>& accept,
+                           std::chrono::milliseconds timeout)
 {
     const auto deadline = CClock::now() + timeout;
     for (;;) {

@@ -2,11 +2,12 @@
 // A program of the project run as a user runs it, with the figures a benchmark wants from the
 // outside: the lines it printed and when, launch-to-exit time, and its peak memory.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "cli/station/line_buffer.h"
@@ -18,11 +19,11 @@ struct STimedLine {
 };
 
 struct SChildExit {
-    bool exited = false;     // ended by itself (not by a signal)
+    bool exited = false;   // ended by itself (not by a signal)
     int exitCode = -1;
-    double seconds = 0;      // launch to exit
-    long peakRssKiB = 0;     // the peak resident set of the child or of its largest descendant
-    double cpuSeconds = 0;   // user + system of the child and of the descendants it waited for
+    double seconds = 0;         // launch to exit
+    long peakRssKiB = 0;        // the peak resident set of the child or of its largest descendant
+    double cpuSeconds = 0;      // user + system of the child and of the descendants it waited for
     double ownCpuSeconds = 0;   // user + system of the child alone
 };
 
@@ -60,7 +61,7 @@ private:
 
     pid_t m_pid = -1;
     CFileDescriptor m_pidFd;
-    CFileDescriptor m_output[2];     // stdout, stderr
+    CFileDescriptor m_output[2];   // stdout, stderr
     CLineBuffer m_partial[2];
     std::vector<STimedLine> m_lines;
     std::size_t m_linesSeen = 0;

@@ -56,7 +56,7 @@ double Number(const std::map<std::string, std::string>& figures, const std::stri
     return found == figures.end() ? -1 : std::stod(found->second);
 }
 
-} // namespace
+}   // namespace
 
 SRoadRun RunWindowRoad(const SPrograms& programs, const std::string& directory)
 {
@@ -70,7 +70,8 @@ SRoadRun RunWindowRoad(const SPrograms& programs, const std::string& directory)
         return run;
     const std::string folder = directory + "/window-press";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/firmware_updater.ini", std::ios::binary) << "COM_PORT=" << sim.SlavePath();
+    std::ofstream(folder + "/firmware_updater.ini", std::ios::binary)
+        << "COM_PORT=" << sim.SlavePath();
     CChildProcess window;
     if (!window.Start({programs.windowPress}, {"QT_QPA_PLATFORM=offscreen"}, folder, &run.failure))
         return run;

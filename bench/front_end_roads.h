@@ -16,12 +16,12 @@ SRoadRun RunWindowRoad(const SPrograms& programs, const std::string& directory);
 struct SPageRun {
     bool ok = false;
     std::string failure;
-    double pressSeconds = 0;     // the click until the press has ended
-    double readyMs = 0;          // navigation start until the page takes a press
-    double transferBytes = 0;    // html, js, wasm and css as served
-    double gzipBytes = 0;        // the same, each gzipped as a web server would
-    double lineBytes = 0;        // what crossed the bridge, both ways
-    double replaySeconds = 0;    // the road's requests replayed bare through the same bridge
+    double pressSeconds = 0;    // the click until the press has ended
+    double readyMs = 0;         // navigation start until the page takes a press
+    double transferBytes = 0;   // html, js, wasm and css as served
+    double gzipBytes = 0;       // the same, each gzipped as a web server would
+    double lineBytes = 0;       // what crossed the bridge, both ways
+    double replaySeconds = 0;   // the road's requests replayed bare through the same bridge
 };
 
 // One press of the page on the paced bootloader road, and beside it a bare replay of `script`'s

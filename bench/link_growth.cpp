@@ -40,7 +40,7 @@ public:
     std::string lastBox;
 };
 
-} // namespace
+}   // namespace
 
 double GrowthSecondsPerExchange(const SPrograms& programs, int repeats, std::string* error)
 {

@@ -2,13 +2,14 @@
 // user's own pyserial script, and what its start-up and memory cost. Prints one Markdown
 // report on stdout; progress and failed runs go to stderr.
 
+#include <sched.h>
+
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
-#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@
 #include "bench/road_runs.h"
 #include "bench/road_script.h"
 #include "bench/settings_read.h"
-#include "bench/stop_latency.h"
 #include "bench/sim_replay.h"
 #include "bench/statistics.h"
+#include "bench/stop_latency.h"
 #include "bench/window_start.h"
 #include "image/firmware_image.h"
 #include "settings/settings_file.h"
@@ -72,8 +73,8 @@ bool ParseOptions(int argc, char** argv, SOptions* options)
         } else if (arg == "--smoke") {
             *options = {1, 0, true};
         } else if ((arg == "--unpaced-runs" || arg == "--paced-runs") && i + 1 < argc) {
-            if (!ParseCount(argv[++i], arg == "--unpaced-runs" ? &options->unpacedRuns
-                                                                 : &options->pacedRuns))
+            if (!ParseCount(argv[++i],
+                            arg == "--unpaced-runs" ? &options->unpacedRuns : &options->pacedRuns))
                 return false;
         } else {
             return false;
@@ -91,7 +92,7 @@ struct SRoadFigures {
     std::vector<double> unpacedWall;
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
-    std::vector<double> pacedLoop;       // the press alone: first status text to the last
+    std::vector<double> pacedLoop;   // the press alone: first status text to the last
     // Paced behind a USB adapter, launch to exit, at each of kAdapterLatenciesMs (bootloader
     // road only).
     std::vector<double> adapterWall[std::size(kAdapterLatenciesMs)];
@@ -229,10 +230,12 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     const bool frontEnds = figures.script.road == ERoad::kBootloader;
     auto windowRun = std::async(std::launch::async, [&] {
         return frontEnds && !m_programs.windowPress.empty()
-                   ? RunWindowRoad(m_programs, m_directory.string()) : SRoadRun{};
+                   ? RunWindowRoad(m_programs, m_directory.string())
+                   : SRoadRun{};
     });
     auto pageRun = std::async(std::launch::async, [&] {
-        return frontEnds ? RunPageRoad(m_programs, figures.script, m_directory.string()) : SPageRun{};
+        return frontEnds ? RunPageRoad(m_programs, figures.script, m_directory.string())
+                         : SPageRun{};
     });
     // And korvel-update behind USB adapters, with and without their low-latency mode.
     std::future<SRoadRun> adapterRuns[std::size(kAdapterLatenciesMs)];
@@ -266,7 +269,8 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
             figures.adapterWall[i].push_back(adapter.wallSeconds);
         else if (frontEnds)
             Failed("korvel-update paced behind a " + std::to_string(kAdapterLatenciesMs[i]) +
-                       " ms adapter, " + what, adapter.failure);
+                       " ms adapter, " + what,
+                   adapter.failure);
     }
     const double replay = replayRun.get();
     if (replay < 0)
@@ -294,7 +298,8 @@ void CBench::MeasureGrowth(int factorIndex, int run)
     std::string error;
     const double perExchange = GrowthSecondsPerExchange(m_programs, factor, &error);
     if (perExchange < 0)
-        Failed("cost growth at " + std::to_string(factor) + "x, run " + std::to_string(run + 1), error);
+        Failed("cost growth at " + std::to_string(factor) + "x, run " + std::to_string(run + 1),
+               error);
     else
         m_growth[factorIndex].push_back(perExchange);
 }
@@ -361,7 +366,8 @@ int CBench::Run()
     if (!Prepare())
         return 1;
     for (int run = 0; run < m_options.unpacedRuns; ++run) {
-        Note("unpaced run " + std::to_string(run + 1) + " of " + std::to_string(m_options.unpacedRuns));
+        Note("unpaced run " + std::to_string(run + 1) + " of " +
+             std::to_string(m_options.unpacedRuns));
         for (SRoadFigures& figures : m_roads)
             MeasureUnpaced(figures, run);
         MeasureWindow(run);
@@ -403,10 +409,22 @@ std::string Figure(const std::vector<double>& runs, const std::function<std::str
     return runs.empty() ? "failed" : show(Median(runs));
 }
 
-std::string Micros(double seconds) { return Format("%.1f µs", seconds * 1e6); }
-std::string Seconds(double seconds) { return Format("%.3f s", seconds); }
-std::string MiB(double kiB) { return Format("%.1f MiB", kiB / 1024); }
-std::string Ratio(double ratio) { return Format("%.2fx", ratio); }
+std::string Micros(double seconds)
+{
+    return Format("%.1f µs", seconds * 1e6);
+}
+std::string Seconds(double seconds)
+{
+    return Format("%.3f s", seconds);
+}
+std::string MiB(double kiB)
+{
+    return Format("%.1f MiB", kiB / 1024);
+}
+std::string Ratio(double ratio)
+{
+    return Format("%.2fx", ratio);
+}
 
 // The tool's own time per exchange: wall (or loop) time with the fixed pauses taken out.
 double PerExchange(const SRoadScript& script, double seconds)
@@ -414,7 +432,10 @@ double PerExchange(const SRoadScript& script, double seconds)
     return (seconds - script.pausesMs / 1000.0) / static_cast<double>(script.exchanges.size());
 }
 
-std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
+std::string Verdict(bool met)
+{
+    return met ? "met" : "**missed**";
+}
 
 std::string Today()
 {
@@ -451,22 +472,25 @@ void CBench::PrintReport() const
 {
     const SRoadFigures& boot = m_roads[0];
     const SRoadFigures& sock = m_roads[1];
-    const auto both = [&](const std::string& what, const std::function<std::string(const SRoadFigures&)>& cell,
-                          const std::string& target = "") { Row(what, cell(boot), cell(sock), target); };
+    const auto both =
+        [&](const std::string& what, const std::function<std::string(const SRoadFigures&)>& cell,
+            const std::string& target = "") { Row(what, cell(boot), cell(sock), target); };
 
-    std::printf("Measured %s on %d cores (%s), each figure the median of %d unpaced and %d paced "
-                "runs.\n\n",
-                Today().c_str(), Cores(), Processor().c_str(), m_options.unpacedRuns,
-                m_options.pacedRuns);
+    std::printf(
+        "Measured %s on %d cores (%s), each figure the median of %d unpaced and %d paced runs.\n\n",
+        Today().c_str(), Cores(), Processor().c_str(), m_options.unpacedRuns, m_options.pacedRuns);
     std::printf("| Measure | Bootloader road | Socket road | Target |\n|---|---:|---:|---|\n");
     both("Exchanges", [](const SRoadFigures& f) { return Thousands(f.script.exchanges.size()); });
-    both("Bytes on the line, both ways", [](const SRoadFigures& f) { return Thousands(f.script.LineBytes()); });
-    both("Line time at 19200 baud", [](const SRoadFigures& f) { return Seconds(f.script.LineSeconds()); });
+    both("Bytes on the line, both ways",
+         [](const SRoadFigures& f) { return Thousands(f.script.LineBytes()); });
+    both("Line time at 19200 baud",
+         [](const SRoadFigures& f) { return Seconds(f.script.LineSeconds()); });
     both("Fixed pauses", [](const SRoadFigures& f) { return Seconds(f.script.pausesMs / 1000.0); });
     both("1. Floor: bare pty echo, per exchange",
          [](const SRoadFigures& f) { return Figure(f.floorPerExchange, Micros); });
     both("1. Bare replay of the requests to korvel-sim, per exchange", [](const SRoadFigures& f) {
-        return Figure(f.replayUnpaced, [&](double s) { return Micros(s / f.script.exchanges.size()); });
+        return Figure(f.replayUnpaced,
+                      [&](double s) { return Micros(s / f.script.exchanges.size()); });
     });
     both("2. korvel-update unpaced: launch to exit",
          [](const SRoadFigures& f) { return Figure(f.unpacedWall, Seconds); });
@@ -477,7 +501,8 @@ void CBench::PrintReport() const
     both("2. ratio to the floor", [&](const SRoadFigures& f) {
         if (f.unpacedWall.empty() || f.floorPerExchange.empty())
             return std::string("failed");
-        const double ratio = PerExchange(f.script, Median(f.unpacedWall)) / Median(f.floorPerExchange);
+        const double ratio =
+            PerExchange(f.script, Median(f.unpacedWall)) / Median(f.floorPerExchange);
         floorMet = floorMet && ratio <= 1.5;
         return Ratio(ratio);
     });
@@ -509,10 +534,11 @@ void CBench::PrintReport() const
             Row("3. behind a USB adapter at " + std::to_string(ms) + " ms (" +
                     (ms > 2 ? "no low-latency mode, Windows' default" : "low-latency mode") +
                     "): launch to exit, ratio to line time + pauses",
-                Figure(wall, [&](double s) {
-                    return Seconds(s) + Format(", %.4f", s / bound) +
-                           Format(" (%+.2f%%)", (s / bound - 1) * 100);
-                }),
+                Figure(wall,
+                       [&](double s) {
+                           return Seconds(s) + Format(", %.4f", s / bound) +
+                                  Format(" (%+.2f%%)", (s / bound - 1) * 100);
+                       }),
                 "—");
             Row("3. behind a USB adapter at " + std::to_string(ms) +
                     " ms: added per exchange, beside the pty",
@@ -523,16 +549,16 @@ void CBench::PrintReport() const
                 "—");
         }
         both("3. bare replay to korvel-sim --pace: ratio to line time", [](const SRoadFigures& f) {
-            return Figure(f.replayPaced, [&](double s) {
-                return Format("%.4f", s / f.script.LineSeconds());
-            });
+            return Figure(f.replayPaced,
+                          [&](double s) { return Format("%.4f", s / f.script.LineSeconds()); });
         });
         both("3. korvel-update's own part: beyond the replay, of line time + pauses",
              [](const SRoadFigures& f) {
                  if (f.pacedWall.empty() || f.replayPaced.empty())
                      return std::string("failed");
                  const double bound = f.script.LineSeconds() + f.script.pausesMs / 1000.0;
-                 const double own = Median(f.pacedWall) - f.script.pausesMs / 1000.0 - Median(f.replayPaced);
+                 const double own =
+                     Median(f.pacedWall) - f.script.pausesMs / 1000.0 - Median(f.replayPaced);
                  return Format("%+.2f%%", own / bound * 100);
              });
     }
@@ -556,8 +582,11 @@ void CBench::PrintReport() const
     std::printf("\n| Start-up and cost growth | |\n|---|---:|\n");
     if (!m_programs.window.empty()) {
         std::printf("| 5. Window: launch to first paint (offscreen) | %s |\n",
-                    Figure(m_windowFirstPaint, [](double s) { return Format("%.1f ms", s * 1e3); }).c_str());
-        std::printf("| 5. Window: peak memory when shown | %s |\n", Figure(m_windowPeakKiB, MiB).c_str());
+                    Figure(m_windowFirstPaint, [](double s) {
+                        return Format("%.1f ms", s * 1e3);
+                    }).c_str());
+        std::printf("| 5. Window: peak memory when shown | %s |\n",
+                    Figure(m_windowPeakKiB, MiB).c_str());
     }
     for (std::size_t i = 0; i < std::size(kGrowthFactors); ++i) {
         std::string cell = Figure(m_growth[i], Micros);
@@ -577,11 +606,12 @@ void CBench::PrintReport() const
             time += " (refused)";
         std::string peak = Figure(figures.peakKiB, MiB);
         if (i > 0 && !figures.peakKiB.empty() && !m_settings[0].peakKiB.empty())
-            peak += Format(" (%+.1f MiB)", (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
-        const std::string what = i == 0 || i + 1 == std::size(m_settings)
-                                     ? figures.what
-                                     : size + ", " + figures.what;
-        std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(), peak.c_str());
+            peak += Format(" (%+.1f MiB)",
+                           (Median(figures.peakKiB) - Median(m_settings[0].peakKiB)) / 1024);
+        const std::string what =
+            i == 0 || i + 1 == std::size(m_settings) ? figures.what : size + ", " + figures.what;
+        std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(),
+                    peak.c_str());
     }
     std::printf("\n| Stopping | |\n|---|---:|\n");
     std::printf("| 8. A first Ctrl-C while a reply is due that never comes: to the exit | %s |\n",
@@ -596,8 +626,10 @@ void CBench::PrintReport() const
     std::printf("\n| Opening a port, beside %s processes and %s descriptors | time |\n|---|---:|\n",
                 m_portOpens.empty() ? "?" : std::to_string(m_portOpens.back().processes).c_str(),
                 m_portOpens.empty() ? "?" : std::to_string(m_portOpens.back().descriptors).c_str());
-    std::printf("| 9. Open and close with the console and terminal checks | %s |\n", Figure(openClose, ms).c_str());
-    std::printf("| 9. The other-openers search, once a press | %s |\n", Figure(openers, ms).c_str());
+    std::printf("| 9. Open and close with the console and terminal checks | %s |\n",
+                Figure(openClose, ms).c_str());
+    std::printf("| 9. The other-openers search, once a press | %s |\n",
+                Figure(openers, ms).c_str());
 }
 
 // Every front end on the same paced bootloader road, timed from the press to its end: the
@@ -620,37 +652,47 @@ void CBench::PrintFrontEnds() const
         pageBytes.push_back(run.transferBytes);
         pageLine.push_back(run.lineBytes);
     }
-    std::printf("\n| Front ends, paced bootloader road, the press to its end | Time | Ratio to line "
-                "time + pauses (%s) | Target |\n|---|---:|---:|---|\n", Seconds(bound).c_str());
+    std::printf("\n| Front ends, paced bootloader road, the press to its end | Time | Ratio to "
+                "line time + pauses (%s) | Target |\n|---|---:|---:|---|\n",
+                Seconds(bound).c_str());
     std::printf("| 7. korvel-update (first status text to the last) | %s | %s | |\n",
                 Figure(m_roads[0].pacedLoop, Seconds).c_str(), ratio(m_roads[0].pacedLoop).c_str());
     if (!m_programs.windowPress.empty())
-        std::printf("| 7. Qt window (a click, offscreen, until it takes input again) | %s | %s | |\n",
-                    Figure(m_windowPressPaced, Seconds).c_str(), ratio(m_windowPressPaced).c_str());
+        std::printf(
+            "| 7. Qt window (a click, offscreen, until it takes input again) | %s | %s | |\n",
+            Figure(m_windowPressPaced, Seconds).c_str(), ratio(m_windowPressPaced).c_str());
     const bool pageMet = !pagePress.empty() && Median(pagePress) / bound <= 1.02;
-    std::printf("| 7. Web page (headless Chromium, a click until the press ends) | %s | %s | ≤ 1.02: %s |\n",
+    std::printf("| 7. Web page (headless Chromium, a click until the press ends) | %s | %s | ≤ "
+                "1.02: %s |\n",
                 Figure(pagePress, Seconds).c_str(), ratio(pagePress).c_str(),
-                pagePress.empty() ? "not measured (scripts/web --build)" : Verdict(pageMet).c_str());
-    std::printf("| 7. Bare replay through the page's bridge (stand-in, WebSocket, korvel-sim --pace) "
-                "| %s | %s to line time | |\n", Figure(pageReplay, Seconds).c_str(),
-                pageReplay.empty() ? "not measured"
-                                   : Format("%.4f", Median(pageReplay) / script.LineSeconds()).c_str());
+                pagePress.empty() ? "not measured (scripts/web --build)"
+                                  : Verdict(pageMet).c_str());
+    std::printf("| 7. Bare replay through the page's bridge (stand-in, WebSocket, korvel-sim "
+                "--pace) | %s | %s to line time | |\n",
+                Figure(pageReplay, Seconds).c_str(),
+                pageReplay.empty()
+                    ? "not measured"
+                    : Format("%.4f", Median(pageReplay) / script.LineSeconds()).c_str());
     if (!pagePress.empty()) {
         const double own = Median(pagePress) - script.pausesMs / 1000.0 - Median(pageReplay);
-        std::printf("| 7. Web page's own part: beyond the bridge's replay, of line time + pauses "
-                    "| %s | %+.2f%% | |\n", Seconds(own).c_str(), own / bound * 100);
+        std::printf("| 7. Web page's own part: beyond the bridge's replay, of line time + pauses | "
+                    "%s | %+.2f%% | |\n",
+                    Seconds(own).c_str(), own / bound * 100);
     }
     std::printf("| 7. Web page: bytes over its bridge, both ways (the road's: %s) | %s | | |\n",
                 Thousands(script.LineBytes()).c_str(),
-                Figure(pageLine, [](double b) { return Thousands(static_cast<std::uint64_t>(b)); }).c_str());
-    std::printf("| 8. Web page: transfer size, html + js + wasm + css, gzip (raw) | %s (%s) | | |\n",
-                Figure(pageGzip, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str(),
-                Figure(pageBytes, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str());
+                Figure(pageLine, [](double b) {
+                    return Thousands(static_cast<std::uint64_t>(b));
+                }).c_str());
+    std::printf(
+        "| 8. Web page: transfer size, html + js + wasm + css, gzip (raw) | %s (%s) | | |\n",
+        Figure(pageGzip, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str(),
+        Figure(pageBytes, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str());
     std::printf("| 8. Web page: navigation start to ready (loopback) | %s | | |\n",
                 Figure(pageReady, [](double ms) { return Format("%.1f ms", ms); }).c_str());
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

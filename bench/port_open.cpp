@@ -1,11 +1,12 @@
 #include "bench/port_open.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 
 #include "file_descriptor/file_descriptor.h"
 #include "serial/com_port.h"
@@ -16,7 +17,8 @@ namespace {
 using CClock = std::chrono::steady_clock;
 
 // Entries of `folder` whose names start with a digit.
-int CountNumbered(const std::string& folder, const std::function<void(const std::string&)>& each = {})
+int CountNumbered(const std::string& folder,
+                  const std::function<void(const std::string&)>& each = {})
 {
     DIR* entries = ::opendir(folder.c_str());
     if (!entries)
@@ -41,7 +43,7 @@ double MillisecondsPerRound(int rounds, const std::function<void()>& round)
     return std::chrono::duration<double, std::milli>(CClock::now() - start).count() / rounds;
 }
 
-} // namespace
+}   // namespace
 
 SPortOpenRun MeasurePortOpen(int rounds)
 {

@@ -8,10 +8,10 @@
 struct SPortOpenRun {
     bool ok = false;
     std::string failure;
-    int processes = 0;         // visible now
-    int descriptors = 0;       // theirs, where this user may look
-    double openCloseMs = 0;    // CComPort on a pty, open and close, per round
-    double openersMs = 0;      // FindOtherOpeners on it, per round
+    int processes = 0;        // visible now
+    int descriptors = 0;      // theirs, where this user may look
+    double openCloseMs = 0;   // CComPort on a pty, open and close, per round
+    double openersMs = 0;     // FindOtherOpeners on it, per round
 };
 
 // One run of `rounds` opens and searches on a pty of the bench's own.

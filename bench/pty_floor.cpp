@@ -1,13 +1,14 @@
 #include "bench/pty_floor.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
+
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "bench/bare_line.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Raw, and a read blocks until a byte comes.
 bool MakeRaw(int fd)
 {
-    termios settings {};
+    termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
         return false;
     ::cfmakeraw(&settings);
@@ -46,7 +47,7 @@ double Fail(std::string* error, const std::string& what)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 double FloorSecondsPerExchange(const SRoadScript& script, std::string* error)
 {

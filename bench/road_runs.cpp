@@ -44,13 +44,14 @@ SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process
     run.peakRssKiB = exit.peakRssKiB;
     run.ok = exit.exited && exit.exitCode == 0;
     if (!run.ok)
-        run.failure = argv[0] + (exit.exited ? " exited with " + std::to_string(exit.exitCode)
-                                             : std::string(" did not finish")) +
+        run.failure = argv[0] +
+                      (exit.exited ? " exited with " + std::to_string(exit.exitCode)
+                                   : std::string(" did not finish")) +
                       Transcript(process);
     return run;
 }
 
-} // namespace
+}   // namespace
 
 SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int usbLatencyMs)
 {
@@ -59,7 +60,8 @@ SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int us
     if (!sim.Start(programs.sim, SimArguments(road, paced, usbLatencyMs), &run.failure))
         return run;
     CChildProcess process;
-    run = RunAgainst({programs.update, "--port", sim.SlavePath(), "--yes", "--no-progress"}, process);
+    run =
+        RunAgainst({programs.update, "--port", sim.SlavePath(), "--yes", "--no-progress"}, process);
     if (!run.ok)
         return run;
     const STimedLine* first = FindLine(process, kPressStarts);
@@ -80,8 +82,8 @@ SRoadRun RunPeerRoad(const SPrograms& programs, const std::string& imagePath)
     if (!sim.Start(programs.sim, SimArguments(ERoad::kBootloader, false), &run.failure))
         return run;
     CChildProcess process;
-    run = RunAgainst({programs.python, programs.peer, "--port", sim.SlavePath(), "--image", imagePath,
-                      "--response-key", std::to_string(BootloaderResponseKey())},
+    run = RunAgainst({programs.python, programs.peer, "--port", sim.SlavePath(), "--image",
+                      imagePath, "--response-key", std::to_string(BootloaderResponseKey())},
                      process);
     if (!run.ok)
         return run;

@@ -17,7 +17,8 @@ class CExchangeRecorder final : public CWireTrace {
 public:
     explicit CExchangeRecorder(SRoadScript& script) : m_script(script) {}
 
-    void OnTransfer(char direction, std::int32_t, const std::uint8_t* data, std::int32_t result) override
+    void OnTransfer(char direction, std::int32_t, const std::uint8_t* data,
+                    std::int32_t result) override
     {
         const std::int32_t bytes = result > 0 ? result : 0;
         if (direction == '>') {
@@ -57,7 +58,7 @@ private:
     CVirtualClock& m_clock;
 };
 
-} // namespace
+}   // namespace
 
 double SRoadScript::LineSeconds() const
 {
@@ -90,8 +91,8 @@ SRoadScript RecordRoad(ERoad road)
     CTracedPort port(memoryPort, recorder);
     CScriptFrontEnd frontEnd(clock);
     CFrontEnd* previous = InstallFrontEnd(&frontEnd);
-    const bool upgraded =
-        RunUpdateOn(port, [&memoryPort](bool drop) { return memoryPort.DropDtr(drop); }, nullptr);
+    const bool upgraded = RunUpdateOn(
+        port, [&memoryPort](bool drop) { return memoryPort.DropDtr(drop); }, nullptr);
     InstallFrontEnd(previous);
 
     script.pausesMs = frontEnd.pausesMs;

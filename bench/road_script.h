@@ -1,8 +1,8 @@
 #pragma once
 // What a road puts on the line, learnt by running it: the real procedure drives the programmer
-// model over the in-memory port, and every transfer is noted, the requests byte for byte. The benchmarks then know the
-// exchange count, the bytes each way and the fixed pauses without a hand-kept table that could
-// drift from the code.
+// model over the in-memory port, and every transfer is noted, the requests byte for byte. The
+// benchmarks then know the exchange count, the bytes each way and the fixed pauses without a
+// hand-kept table that could drift from the code.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +21,8 @@ struct SRoadScript {
     std::vector<SExchange> exchanges;
     std::uint64_t bytesWritten = 0;
     std::uint64_t bytesRead = 0;
-    unsigned pausesMs = 0;     // every fixed pause of the press, the DTR pulse included
-    bool completed = false;    // the road reached its completion text with no wait on the line
+    unsigned pausesMs = 0;    // every fixed pause of the press, the DTR pulse included
+    bool completed = false;   // the road reached its completion text with no wait on the line
 
     std::uint64_t LineBytes() const { return bytesWritten + bytesRead; }
     // The line time at 19200 baud, 10 bits a byte: the bound of any road on a real line.

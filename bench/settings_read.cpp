@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "settings/settings_file.h"
 
@@ -30,7 +30,7 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool WriteOversizedSettings(const std::string& path, ESettingsShape shape, std::uint64_t bytes,
                             std::string* error)
@@ -50,7 +50,8 @@ bool WriteOversizedSettings(const std::string& path, ESettingsShape shape, std::
     }
     bool written = true;
     for (std::uint64_t left = bytes; written && left > 0;) {
-        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+        const std::size_t size =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
         written = WriteAll(fd, chunk.data(), size);
         left -= size;
     }
@@ -73,12 +74,12 @@ SSettingsReadRun MeasureSettingsRead(const std::string& path, bool refused)
     }
     if (pid == 0) {
         const SSettingsRead read = ReadSettingsFile(path);
-        const bool expected = refused ? !read.found && read.unread
-                                      : read.found && read.portName == kExpectedName;
+        const bool expected =
+            refused ? !read.found && read.unread : read.found && read.portName == kExpectedName;
         ::_exit(expected ? 0 : 1);
     }
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid) {
         run.failure =
             std::string("cannot wait for the reader: ") + std::generic_category().message(errno);

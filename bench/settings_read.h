@@ -1,6 +1,7 @@
 #pragma once
-// How long reading a settings file takes, and refusing an oversized one, and how much memory each needs: the reader
-// runs in a child of its own, so that its peak resident set is the kernel's count for it alone.
+// How long reading a settings file takes, and refusing an oversized one, and how much memory each
+// needs: the reader runs in a child of its own, so that its peak resident set is the kernel's count
+// for it alone.
 
 #include <cstdint>
 #include <string>
@@ -13,8 +14,8 @@ enum class ESettingsShape {
 struct SSettingsReadRun {
     bool ok = false;
     std::string failure;
-    double seconds = 0;     // ReadSettingsFile, start to answer
-    long peakRssKiB = 0;    // the reading child's peak
+    double seconds = 0;    // ReadSettingsFile, start to answer
+    long peakRssKiB = 0;   // the reading child's peak
 };
 
 // Writes a settings file of `bytes` bytes in `shape` to `path`; false when it cannot.

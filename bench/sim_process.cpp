@@ -6,11 +6,12 @@ namespace {
 constexpr char kListening[] = "korvel-sim: listening on ";
 constexpr std::chrono::seconds kStartTimeout(10);
 constexpr std::chrono::seconds kStopTimeout(5);
-} // namespace
+}   // namespace
 
 std::vector<std::string> SimArguments(ERoad road, bool paced, int usbLatencyMs)
 {
-    std::vector<std::string> arguments{"--firmware-version", std::to_string(FirmwareVersionFor(road))};
+    std::vector<std::string> arguments{"--firmware-version",
+                                       std::to_string(FirmwareVersionFor(road))};
     if (paced)
         arguments.push_back("--pace");
     if (usbLatencyMs > 0)

@@ -44,7 +44,8 @@ bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigure
                      paced ? "paced" : "unpaced", run + 1, runs);
         const SStationRun result = RunStationRoads(programs, roads, paced);
         if (!result.ok) {
-            std::fprintf(stderr, "korvel-bench-station: %d roads: %s\n", roads, result.failure.c_str());
+            std::fprintf(stderr, "korvel-bench-station: %d roads: %s\n", roads,
+                         result.failure.c_str());
             return false;
         }
         figures->Add(result, roads);
@@ -52,7 +53,7 @@ bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigure
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -73,8 +74,8 @@ int main(int argc, char** argv)
     const SPrograms programs = BuiltPrograms();
     bool ok = true;
     std::printf("| Paced bootloader roads at once | Wall time | Ratio to one road's | CPU a road | "
-                "Station's own CPU | Station's peak memory | All processes' peak memory | "
-                "Target |\n|---:|---:|---:|---:|---:|---:|---:|---|\n");
+                "Station's own CPU | Station's peak memory | All processes' peak memory | Target "
+                "|\n|---:|---:|---:|---:|---:|---:|---:|---|\n");
     double oneRoad = 0;
     for (const int roads : kPacedStations) {
         if (smoke && roads > 1)
@@ -99,13 +100,13 @@ int main(int argc, char** argv)
     const int unpaced = smoke ? 4 : kUnpacedRoads;
     SFigures figures;
     if (Measure(programs, unpaced, false, runs, &figures)) {
-        std::printf("\n| Unpaced bootloader roads at once | All completed | Wall time | CPU a road | "
-                    "Station's own CPU | Station's peak memory | Largest process | All processes' "
-                    "peak memory |\n|---:|---|---:|---:|---:|---:|---:|---:|\n");
+        std::printf("\n| Unpaced bootloader roads at once | All completed | Wall time | CPU a road "
+                    "| Station's own CPU | Station's peak memory | Largest process | All "
+                    "processes' peak memory |\n|---:|---|---:|---:|---:|---:|---:|---:|\n");
         std::printf("| %d | yes | %.3f s | %.3f s | %.3f s | %s | %s | %s |\n", unpaced,
                     Median(figures.wall), Median(figures.roadCpu), Median(figures.stationCpu),
-                    MiB(Median(figures.stationKiB)).c_str(), MiB(Median(figures.processKiB)).c_str(),
-                    MiB(Median(figures.treeKiB)).c_str());
+                    MiB(Median(figures.stationKiB)).c_str(),
+                    MiB(Median(figures.processKiB)).c_str(), MiB(Median(figures.treeKiB)).c_str());
     } else {
         ok = false;
     }

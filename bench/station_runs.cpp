@@ -30,7 +30,8 @@ long StatusKiB(pid_t pid, const char* key)
 
 std::vector<pid_t> Children(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
     std::vector<pid_t> children;
     pid_t child = 0;
     while (file >> child)
@@ -38,7 +39,7 @@ std::vector<pid_t> Children(pid_t pid)
     return children;
 }
 
-} // namespace
+}   // namespace
 
 SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
 {
@@ -56,7 +57,7 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
     struct SRemove {
         std::string path;
         ~SRemove() { std::filesystem::remove_all(path); }
-    } removeDevRoot {devRoot};
+    } removeDevRoot{devRoot};
     std::vector<std::unique_ptr<CSimProcess>> sims;
     for (int i = 0; i < roads; ++i) {
         sims.push_back(std::make_unique<CSimProcess>());
@@ -75,7 +76,7 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
 
     // The station's memory is read while it runs: the kernel keeps no peak of a whole tree.
     const pid_t pid = station.Pid();
-    std::atomic<bool> ended {false};
+    std::atomic<bool> ended{false};
     std::thread sampler([&] {
         while (!ended.load()) {
             run.stationPeakKiB = std::max(run.stationPeakKiB, StatusKiB(pid, "VmHWM:"));
@@ -110,7 +111,6 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
     run.ok = exit.exited && exit.exitCode == 0 && run.completed == roads;
     if (!run.ok)
         run.failure = "exit " + std::to_string(exit.exitCode) + ", " +
-                      std::to_string(run.completed) + " of " + std::to_string(roads) +
-                      " completed";
+                      std::to_string(run.completed) + " of " + std::to_string(roads) + " completed";
     return run;
 }

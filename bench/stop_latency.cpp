@@ -12,9 +12,10 @@ constexpr std::chrono::milliseconds kIntoTheReply(1000);
 constexpr std::chrono::seconds kLineTimeout(10);
 constexpr std::chrono::seconds kExitTimeout(10);
 constexpr int kInterruptedExit = 130;
-} // namespace
+}   // namespace
 
-SStopLatencyRun MeasureStopDuringSilentReply(const std::string& updatePath, const std::string& simPath)
+SStopLatencyRun MeasureStopDuringSilentReply(const std::string& updatePath,
+                                             const std::string& simPath)
 {
     SStopLatencyRun run;
     CSimProcess sim;
@@ -35,6 +36,7 @@ SStopLatencyRun MeasureStopDuringSilentReply(const std::string& updatePath, cons
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
     run.ok = exit.exited && exit.exitCode == kInterruptedExit;
     if (!run.ok)
-        run.failure = "korvel-update did not end as stopped (exit " + std::to_string(exit.exitCode) + ")";
+        run.failure =
+            "korvel-update did not end as stopped (exit " + std::to_string(exit.exitCode) + ")";
     return run;
 }

@@ -10,4 +10,5 @@ struct SStopLatencyRun {
     double seconds = 0;   // from the Ctrl-C to the exit
 };
 
-SStopLatencyRun MeasureStopDuringSilentReply(const std::string& updatePath, const std::string& simPath);
+SStopLatencyRun MeasureStopDuringSilentReply(const std::string& updatePath,
+                                             const std::string& simPath);

@@ -9,7 +9,7 @@ namespace {
 constexpr std::chrono::seconds kShowTimeout(30);
 constexpr std::chrono::seconds kEndTimeout(5);
 constexpr char kMainWindowClass[] = "CUpdaterDlg";
-} // namespace
+}   // namespace
 
 SWindowStart MeasureWindowStart(const SPrograms& programs, const std::string& directory)
 {

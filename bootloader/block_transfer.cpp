@@ -13,7 +13,7 @@ namespace {
 // left (504 x 5 s in the flash phase). One or two lost answers are a noisy line and the frames
 // were most likely taken; three in a row, not one byte among them, is a programmer gone quiet.
 constexpr int kSilentAnswersEndingAPhase = 3;
-} // namespace
+}   // namespace
 
 bool CDeviceLink::WriteBlocks(const SBlockRun& run)
 {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::uint8_t kBootloaderEnter = 0xEF;        // to the running firmware
+constexpr std::uint8_t kBootloaderEnter = 0xEF;   // to the running firmware
 constexpr std::uint8_t kBootloaderVersionQuery = 0xE5;
 constexpr std::uint8_t kBootloaderWriteFlash = 0xEB;
 constexpr std::uint8_t kBootloaderWriteEeprom = 0xEA;
@@ -14,13 +14,13 @@ constexpr std::uint8_t kBootloaderVerifyEeprom = 0xFA;
 constexpr std::uint8_t kBootloaderFinish = 0xE7;
 
 constexpr std::size_t kBlockBytes = 64;
-constexpr std::size_t kBlockAddressBytes = 3;          // little-endian byte address
+constexpr std::size_t kBlockAddressBytes = 3;   // little-endian byte address
 constexpr std::size_t kBlockDataOffset = 1 + kBlockAddressBytes;
 // Command, address, 64 data bytes, checksum.
-constexpr std::size_t kWriteFrameBytes = kBlockDataOffset + kBlockBytes + 1;       // 69
+constexpr std::size_t kWriteFrameBytes = kBlockDataOffset + kBlockBytes + 1;   // 69
 // Command, address, checksum.
-constexpr std::size_t kVerifyRequestBytes = kBlockDataOffset + 1;                  // 5
-constexpr std::size_t kVersionReplyBytes = 3;          // three ASCII digits, "180"
+constexpr std::size_t kVerifyRequestBytes = kBlockDataOffset + 1;   // 5
+constexpr std::size_t kVersionReplyBytes = 3;                       // three ASCII digits, "180"
 
 // The bootloader's breathing time between phases, and before the closing command.
 constexpr unsigned kBetweenPhasesMs = 50;

@@ -17,7 +17,7 @@ constexpr STransferPhase kPhases[] = {
     {&CDeviceLink::WriteEepromBlocks, "Communication error 16!"},
     {&CDeviceLink::VerifyEepromBlocks, "Communication error 17!"},
 };
-} // namespace
+}   // namespace
 
 bool CDeviceLink::BootloaderUpgrade()
 {

@@ -8,8 +8,8 @@
 
 extern std::uint8_t g_bootloaderVersion;
 
-constexpr std::uint8_t kBootloaderVersionTrailerTwo = 180;  // verify replies end in two bytes
-constexpr std::uint8_t kBootloaderVersionTrailerOne = 181;  // ... in one
+constexpr std::uint8_t kBootloaderVersionTrailerTwo = 180;   // verify replies end in two bytes
+constexpr std::uint8_t kBootloaderVersionTrailerOne = 181;   // ... in one
 constexpr std::uint8_t kBootloaderVersionFailed = 255;
 
 constexpr bool IsKnownBootloaderVersion(std::uint8_t version)

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr std::int32_t kEepromBlocks = kEepromAreaSize / kBlockBytes;   // all 256 bytes
-} // namespace
+}   // namespace
 
 bool CDeviceLink::WriteEepromBlocks()
 {

@@ -6,7 +6,7 @@ namespace {
 // The bootloader needs this long after the entry before it listens.
 constexpr unsigned kAfterEntryMs = 500;
 constexpr int kChallengeRounds = 10;
-} // namespace
+}   // namespace
 
 bool CDeviceLink::EnterBootloader(bool challenge)
 {

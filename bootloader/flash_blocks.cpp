@@ -6,7 +6,7 @@ namespace {
 // 504 blocks of 32 program words: 0x200 to 0x7FFF, all of program memory above the bootloader.
 constexpr std::int32_t kFlashWorkingCount = 16128;
 constexpr std::int32_t kWordsPerBlock = kBlockBytes / 2;
-} // namespace
+}   // namespace
 
 bool CDeviceLink::WriteFlashBlocks()
 {
@@ -20,9 +20,8 @@ bool CDeviceLink::WriteFlashBlocks()
 bool CDeviceLink::VerifyFlashBlocks()
 {
     FirmwareImage::workingCount = kFlashWorkingCount;
-    return VerifyBlocks({kBootloaderVerifyFlash,
-                         static_cast<std::uint32_t>(FirmwareImage::addressRecord.start),
-                         kProgramAreaOffset, FirmwareImage::workingCount / kWordsPerBlock,
-                         EPhase::kFlashVerify, "Communication error 15a",
-                         "Communication error 15b"});
+    return VerifyBlocks(
+        {kBootloaderVerifyFlash, static_cast<std::uint32_t>(FirmwareImage::addressRecord.start),
+         kProgramAreaOffset, FirmwareImage::workingCount / kWordsPerBlock, EPhase::kFlashVerify,
+         "Communication error 15a", "Communication error 15b"});
 }

@@ -10,12 +10,11 @@ constexpr int kBarWidth = 30;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 constexpr int kStopLookMs = 100;   // how often a wait for the user's answer looks at the stop
-} // namespace
+}   // namespace
 
 CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<bool>* stop)
     : m_answer(answer), m_stop(stop), m_drawBar(progress && IsTerminal(2))
-{
-}
+{}
 
 int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
@@ -27,9 +26,15 @@ int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
     int answer = kAnswerNo;   // a user who asked to stop has not asked for a chip to be programmed
     if (!StopRequested()) {
         switch (m_answer) {
-        case EAnswerMode::kYes: answer = kAnswerYes; break;
-        case EAnswerMode::kNo: answer = kAnswerNo; break;
-        case EAnswerMode::kAsk: answer = Ask(text); break;
+        case EAnswerMode::kYes:
+            answer = kAnswerYes;
+            break;
+        case EAnswerMode::kNo:
+            answer = kAnswerNo;
+            break;
+        case EAnswerMode::kAsk:
+            answer = Ask(text);
+            break;
         }
     }
     m_stage.NoteQuestion(answer);
@@ -43,8 +48,8 @@ int CCliFrontEnd::Ask(const std::string& text)
         return m_asker(text);
     // Nobody at a terminal to ask: No, so that no chip is programmed unasked.
     if (!IsTerminal(0)) {
-        Note("No terminal to answer on: answered No. With the blank chip in the ZIP socket, "
-             "run again with --yes.");
+        Note("No terminal to answer on: answered No. With the blank chip in the ZIP socket, run "
+             "again with --yes.");
         return kAnswerNo;
     }
     for (;;) {

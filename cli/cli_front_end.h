@@ -31,7 +31,8 @@ public:
     void Sleep(unsigned milliseconds) override;
     void ReportStage(EPressStage stage) override;
     void ReportProgress(const SProgress& progress) override;
-    void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers) override;
+    void ReportOtherOpeners(const std::string& device,
+                            const std::vector<SDeviceOpener>& openers) override;
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;
 
@@ -46,7 +47,10 @@ public:
     // The road the press has taken so far ("bootloader", "socket", "").
     const char* Road() const { return m_stage.Road(); }
     // What the stopped press was doing and what to do now; `how` names the stop request.
-    std::string InterruptedLine(const std::string& how) const { return m_stage.InterruptedLine(how); }
+    std::string InterruptedLine(const std::string& how) const
+    {
+        return m_stage.InterruptedLine(how);
+    }
     // What went wrong in the press that has just ended and what to do; "" when it completed.
     std::string Summary(const std::string& portName, const SPressOutcome& outcome) const
     {

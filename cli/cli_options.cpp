@@ -7,9 +7,7 @@
 
 std::string UsageText()
 {
-    return std::string(
-               "Usage: korvel-update [--port NAME") +
-           kSettingsUsage +
+    return std::string("Usage: korvel-update [--port NAME") + kSettingsUsage +
            "] [--yes | --no] [--trace FILE]\n"
            "                     [--no-progress] [--report FILE]\n"
            "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
@@ -20,14 +18,16 @@ std::string UsageText()
            "the update button of the window, from a terminal.\n"
            "\n"
            "  -p, --port NAME " +
-           kPortHelp + "\n" + kSettingsHelp + "\n"
+           kPortHelp + "\n" + kSettingsHelp +
+           "\n"
            "  -y, --yes       answer Yes to \"Put PIC 18F252 in ZIP socket...\" (programmers\n"
            "  -n, --no        with firmware 120 or lower), or No. Without either, asks when\n"
            "                  stdin is a terminal and answers No otherwise.\n"
            "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
            "  --report FILE   append every status text, box, question, progress report and\n"
            "                  the end to FILE, one JSON object a line, for a record per unit\n"
-           "  --no-progress   no progress bar (it is drawn on stderr only when that is a terminal)\n"
+           "  --no-progress   no progress bar (it is drawn on stderr only when that is a "
+           "terminal)\n"
            "  --list-ports    list the serial ports of this machine and exit\n"
            "  -V, --version   the version and the firmware this build carries\n"
            "  -h, --help      this help\n"
@@ -41,7 +41,8 @@ std::string UsageText()
            "                  Ctrl-C ends it: running roads stop at their next exchange.\n"
            "\n"
            "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
-           "press that did not complete ends with one line there on what it means and what to do.\n" +
+           "press that did not complete ends with one line there on what it means and what to "
+           "do.\n" +
            kStopHelp +
            "\n\n"
            "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
@@ -86,7 +87,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
             if (!value(&parsed.eventsPipe))
                 return false;
         } else if (arg == "--yes" || arg == "-y" || arg == "--no" || arg == "-n") {
-            const EAnswerMode mode = (arg == "--yes" || arg == "-y") ? EAnswerMode::kYes : EAnswerMode::kNo;
+            const EAnswerMode mode =
+                (arg == "--yes" || arg == "-y") ? EAnswerMode::kYes : EAnswerMode::kNo;
             if (answered && parsed.answer != mode) {
                 *error = "--yes and --no exclude each other";
                 return false;
@@ -113,7 +115,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
             return false;
         }
     }
-    if (portGiven && std::find(parsed.ports.begin(), parsed.ports.end(), "") != parsed.ports.end()) {
+    if (portGiven &&
+        std::find(parsed.ports.begin(), parsed.ports.end(), "") != parsed.ports.end()) {
         *error = "--port needs a non-empty name";
         return false;
     }

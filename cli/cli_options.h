@@ -7,29 +7,30 @@
 enum class EAnswerMode { kAsk, kYes, kNo };
 
 struct SCliOptions {
-    std::string portName;          // empty: take it from the settings file; else ports[0]
+    std::string portName;             // empty: take it from the settings file; else ports[0]
     std::vector<std::string> ports;   // every --port, in order: more than one makes a station
-    bool allPorts = false;         // --all: a station of every port --list-ports offers
-    bool watch = false;            // --watch: a station that updates each adapter plugged in
-    std::string reportFile;        // empty: no report
-    std::string eventsPipe;        // a road's process of a station: where its events go
-    bool userSettings = false;     // that file is the per-user one, as the launcher's window keeps
+    bool allPorts = false;            // --all: a station of every port --list-ports offers
+    bool watch = false;               // --watch: a station that updates each adapter plugged in
+    std::string reportFile;           // empty: no report
+    std::string eventsPipe;           // a road's process of a station: where its events go
+    bool userSettings = false;   // that file is the per-user one, as the launcher's window keeps
     EAnswerMode answer = EAnswerMode::kAsk;
-    std::string traceFile;         // empty: no wire trace
+    std::string traceFile;   // empty: no wire trace
     bool listPorts = false;
     bool showHelp = false;
     bool showVersion = false;
-    bool progress = true;          // drawn only when stderr is a terminal
+    bool progress = true;   // drawn only when stderr is a terminal
 };
 
 // Parses argv. False with a one-line reason in `error` for bad usage.
-bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options, std::string* error);
+bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
+                     std::string* error);
 
 // Exit codes, kept stable for scripts.
 enum EExitCode : int {
-    kExitCompleted = 0,   // a road ran to its completion text
-    kExitNotCompleted = 1,// the press ended otherwise (the status text says how)
-    kExitUsage = 2,       // bad command line
+    kExitCompleted = 0,       // a road ran to its completion text
+    kExitNotCompleted = 1,    // the press ended otherwise (the status text says how)
+    kExitUsage = 2,           // bad command line
     kExitInterrupted = 130,   // stopped by the user (Ctrl-C, SIGTERM, SIGHUP), as shells count it
 };
 

@@ -61,7 +61,7 @@ int ListPorts()
     return kExitCompleted;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     CatchStopRequests(&stop);
     CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
     // The events of the press: for --report, and to the station when this is one of its roads.
@@ -118,9 +118,10 @@ int main(int argc, char** argv)
         // As the window does at start-up, from the file a window keeps.
         const std::string perUserFile = UserSettingsFile();
         if (options.userSettings && perUserFile.empty()) {
-            std::fprintf(stderr, "korvel-update: --user-settings: this system keeps no per-user "
-                                 "settings file; the window keeps firmware_updater.ini in the "
-                                 "folder it starts in.\n");
+            std::fprintf(
+                stderr,
+                "korvel-update: --user-settings: this system keeps no per-user settings file; the "
+                "window keeps firmware_updater.ini in the folder it starts in.\n");
             return kExitUsage;
         }
         const SSettingsChoice choice = ChooseSettingsFile(options.userSettings, perUserFile);
@@ -166,8 +167,9 @@ int main(int argc, char** argv)
     // fails to open), but "cannot open ''" would not tell the user where the name came from.
     std::string summary = frontEnd.Summary(portName, outcome);
     if (portName.empty())
-        summary = PrintableText(settingsFile) + " names no port (its COM_PORT= line is "
-                  "empty): give one with --port NAME, or write it after COM_PORT=.";
+        summary = PrintableText(settingsFile) +
+                  " names no port (its COM_PORT= line is empty): give one "
+                  "with --port NAME, or write it after COM_PORT=.";
     if (!summary.empty())
         say(summary);
     events.End(ERoadResult::kFailed, kExitNotCompleted, summary);

@@ -3,9 +3,13 @@
 void CPressStage::NoteStage(EPressStage stage)
 {
     switch (stage) {
-    case EPressStage::kConnecting: m_connecting = true; break;
+    case EPressStage::kConnecting:
+        m_connecting = true;
+        break;
     case EPressStage::kBootloaderTransfer:
-    case EPressStage::kSocketTransfer: m_upgrading = true; break;
+    case EPressStage::kSocketTransfer:
+        m_upgrading = true;
+        break;
     }
 }
 
@@ -59,10 +63,10 @@ std::string CPressStage::LeftWith() const
         return "the programmer waits in its bootloader; run korvel-update again to finish.";
     // The socket road programs the chip in the socket, never the programmer's own memory.
     if (m_upgrading)
-        return "the chip in the ZIP socket is not finished and the programmer itself is "
-               "unchanged; run korvel-update again to program the chip from the start.";
+        return "the chip in the ZIP socket is not finished and the programmer itself is unchanged; "
+               "run korvel-update again to program the chip from the start.";
     if (m_asked && !m_socketRoad)
-        return "nothing was started and nothing on the programmer changed; run korvel-update "
-               "again when the blank chip is in the ZIP socket.";
+        return "nothing was started and nothing on the programmer changed; run korvel-update again "
+               "when the blank chip is in the ZIP socket.";
     return "nothing was written to the programmer; run korvel-update again.";
 }

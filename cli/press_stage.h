@@ -1,7 +1,7 @@
 #pragma once
 // Where a press stands, followed from what the procedure reports (its stages, the answer to the
-// socket road's question, progress), so that a press the user stops ends on one line saying what was interrupted, what
-// the programmer is left with and what to do.
+// socket road's question, progress), so that a press the user stops ends on one line saying what
+// was interrupted, what the programmer is left with and what to do.
 
 #include <string>
 
@@ -28,5 +28,5 @@ private:
     bool m_socketRoad = false;   // ... and was answered Yes
     bool m_upgrading = false;    // a road's transfer has begun
     bool m_inPhase = false;      // a progress report came
-    SProgress m_progress {};
+    SProgress m_progress{};
 };

@@ -12,7 +12,8 @@ namespace {
 bool IsThere(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 std::string InFull(const std::string& path)
@@ -22,12 +23,13 @@ std::string InFull(const std::string& path)
     return PrintableText(error ? path : full.string());
 }
 
-} // namespace
+}   // namespace
 
 SSettingsChoice ChooseSettingsFile(bool userSettings, const std::string& perUserFile)
 {
     const std::string here = kSettingsFileName;
-    const bool perUser = userSettings || (!IsThere(here) && !perUserFile.empty() && IsThere(perUserFile));
+    const bool perUser =
+        userSettings || (!IsThere(here) && !perUserFile.empty() && IsThere(perUserFile));
     const std::string file = perUser ? perUserFile : here;
     if (IsThere(file))
         return {file, "Settings file: " + InFull(file)};

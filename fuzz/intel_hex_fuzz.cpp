@@ -33,7 +33,7 @@ std::map<std::uint64_t, std::uint8_t> Memory(const std::vector<SHexData>& record
     return memory;
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -24,7 +24,7 @@ void Replay(const std::filesystem::path& file)
     LLVMFuzzerTestOneInput(input.data(), input.size());
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,19 +27,24 @@ const std::set<std::string>& OwnTexts()
 {
     static const std::set<std::string> texts = [] {
         std::set<std::string> all = {
-            "Connecting....", "Upgrading.... please wait!", "Upgrade completed!",
+            "Connecting....",
+            "Upgrading.... please wait!",
+            "Upgrade completed!",
             "Current operation",
             "Device could not be updated any more! Max update num reached!",
             "Unknown device state! Please check your hardware!",
             "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
             "Upgrade completed! Remove power and put PIC18F252 in DIL socket.",
-            "Communication error 2!", "Communication error 3", "Communication error 4"};
+            "Communication error 2!",
+            "Communication error 3",
+            "Communication error 4"};
         for (int step = 5; step <= 17; ++step)
             all.insert("Communication error " + std::to_string(step) + "!");
         for (const char* lettered :
-             {"e1", "e2", "e11", "5a", "5b", "5c", "5d", "5e", "6a", "6b", "7a", "7b", "8a", "8b",
-              "9a", "9b", "10a", "10b", "11a", "12a", "12b", "12c", "12d", "12e", "12f", "14a",
-              "15a", "15b", "16a", "17a", "17b", "w1", "w2", "w3", "w4", "w5", "w6", "w7"})
+             {"e1",  "e2",  "e11", "5a",  "5b",  "5c",  "5d",  "5e",  "6a",  "6b",
+              "7a",  "7b",  "8a",  "8b",  "9a",  "9b",  "10a", "10b", "11a", "12a",
+              "12b", "12c", "12d", "12e", "12f", "14a", "15a", "15b", "16a", "17a",
+              "17b", "w1",  "w2",  "w3",  "w4",  "w5",  "w6",  "w7"})
             all.insert(std::string("Communication error ") + lettered);
         return all;
     }();
@@ -88,8 +93,8 @@ void RequireVerifiedImage(const CScriptedLine& line, bool socketRoad)
     std::size_t block = 0;
     for (const CScriptedLine::SRead& read : line.log) {
         const bool verify = socketRoad
-            ? read.asked == std::int32_t{kSocketBlockBytes} && !read.afterWrite
-            : read.asked == 65 || read.asked == 66;
+                                ? read.asked == std::int32_t{kSocketBlockBytes} && !read.afterWrite
+                                : read.asked == 65 || read.asked == 66;
         if (!verify)
             continue;
         Require(block < expected.size(), "no more blocks verified than the road has");
@@ -101,7 +106,7 @@ void RequireVerifiedImage(const CScriptedLine& line, bool socketRoad)
     Require(block == expected.size(), "a completed road verified every block");
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -114,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CScriptedLine line(data, size);
     CQuietFrontEnd frontEnd;
     CFrontEnd* previous = InstallFrontEnd(&frontEnd);
-    const bool completed = RunUpdateOn(line, [](bool) { return true; }, &frontEnd);
+    const bool completed = RunUpdateOn(
+        line, [](bool) { return true; }, &frontEnd);
     InstallFrontEnd(previous);
 
     Require(line.closes == 1 && !line.IsOpen(), "the port is closed once at the end");

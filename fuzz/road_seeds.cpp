@@ -30,7 +30,7 @@ constexpr SSeed kSeeds[] = {
     {"update-limit", ESimState::kExhausted, 130, "180"},
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,7 +52,8 @@ int main(int argc, char** argv)
         CTracedPort traced(port, recorder);
         CQuietFrontEnd frontEnd;
         InstallFrontEnd(&frontEnd);
-        RunUpdateOn(traced, [&port](bool drop) { return port.DropDtr(drop); }, &frontEnd);
+        RunUpdateOn(
+            traced, [&port](bool drop) { return port.DropDtr(drop); }, &frontEnd);
         InstallFrontEnd(nullptr);
 
         const std::string path = std::string(argv[1]) + "/" + seed.name;

@@ -20,7 +20,8 @@ inline constexpr std::uint8_t kScriptReadFails = 0xFF;
 class CScriptedLine final : public CPortStandIn {
 public:
     CScriptedLine(const std::uint8_t* script, std::size_t length)
-        : m_next(script), m_end(script + length) {}
+        : m_next(script), m_end(script + length)
+    {}
 
     // Every read that went through, in order: how many bytes were asked, whether a write came
     // since the read before (a reply-only read has none), and the bytes that came.

@@ -36,7 +36,7 @@ void RemoveScratch()
     std::filesystem::remove_all(std::filesystem::path(g_fileName).parent_path(), ignored);
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -25,7 +25,7 @@ bool EndsWithBin(const std::string& path)
     return suffix == ".bin";
 }
 
-}  // namespace
+}   // namespace
 
 bool MapIntelHex(std::string_view text, std::vector<std::uint8_t>& image, SHexError& error)
 {
@@ -41,10 +41,11 @@ bool MapIntelHex(std::string_view text, std::vector<std::uint8_t>& image, SHexEr
             const std::uint64_t address = record.address + i;
             const SDeviceRegion* region = RegionOf(address);
             if (!region) {
-                error = {record.line, "address " + HexText(address, 6) +
-                                          " is outside program memory (0x000000-0x007FFF), the ID "
-                                          "locations (0x200000-0x200007), the configuration bytes "
-                                          "(0x300000-0x30000D) and data EEPROM (0xF00000-0xF000FF)"};
+                error = {record.line,
+                         "address " + HexText(address, 6) +
+                             " is outside program memory (0x000000-0x007FFF), the ID locations "
+                             "(0x200000-0x200007), the configuration bytes (0x300000-0x30000D) and "
+                             "data EEPROM (0xF00000-0xF000FF)"};
                 return false;
             }
             const std::size_t offset = region->imageOffset + (address - region->address);
@@ -70,7 +71,8 @@ bool LoadFirmwareFile(const std::string& path, std::vector<std::uint8_t>& image,
         error = {0, "cannot be opened"};
         return false;
     }
-    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string content{std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>()};
     if (file.bad()) {
         error = {0, "cannot be read"};
         return false;
@@ -79,11 +81,12 @@ bool LoadFirmwareFile(const std::string& path, std::vector<std::uint8_t>& image,
     if (!namedRaw && !content.empty() && content.front() == ':')
         return MapIntelHex(content, image, error);
     if (content.size() != kImageSize) {
-        const std::string sizes = "exactly " + std::to_string(kImageSize) + " bytes, this file has " +
-                                  std::to_string(content.size());
-        error = {0, namedRaw ? "a raw image must be " + sizes
-                              : "is neither Intel HEX (its first byte is not ':') nor a raw image (" +
-                                    sizes + ")"};
+        const std::string sizes = "exactly " + std::to_string(kImageSize) +
+                                  " bytes, this file has " + std::to_string(content.size());
+        error = {0, namedRaw
+                        ? "a raw image must be " + sizes
+                        : "is neither Intel HEX (its first byte is not ':') nor a raw image (" +
+                              sizes + ")"};
         return false;
     }
     image.assign(content.begin(), content.end());

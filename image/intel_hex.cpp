@@ -42,7 +42,8 @@ bool DecodeRecord(std::string_view digits, std::vector<std::uint8_t>& bytes, std
     }
     bytes.clear();
     for (std::size_t i = 0; i < digits.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(DigitValue(digits[i]) * 16 + DigitValue(digits[i + 1])));
+        bytes.push_back(
+            static_cast<std::uint8_t>(DigitValue(digits[i]) * 16 + DigitValue(digits[i + 1])));
     if (bytes.size() < kRecordOverhead) {
         fault = "record too short";
         return false;
@@ -89,7 +90,7 @@ void AppendRecord(std::string& text, std::uint16_t offset, std::uint8_t type,
     text += '\n';
 }
 
-}  // namespace
+}   // namespace
 
 bool ReadIntelHex(std::string_view text, std::vector<SHexData>& data, SHexError& error)
 {
@@ -197,9 +198,8 @@ std::string WriteIntelHex(const std::vector<SHexData>& spans)
                 AppendRecord(text, 0, kRecordLinearAddress, high, 2);
             }
             // A record never crosses into the next 64 KiB: its offset field could not say so.
-            const std::size_t count = static_cast<std::size_t>(
-                std::min<std::uint64_t>({kBytesPerLine, span.bytes.size() - done,
-                                         kSegmentSize - (address & 0xFFFF)}));
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
+                {kBytesPerLine, span.bytes.size() - done, kSegmentSize - (address & 0xFFFF)}));
             AppendRecord(text, static_cast<std::uint16_t>(address & 0xFFFF), kRecordData,
                          span.bytes.data() + done, count);
             done += count;

@@ -14,7 +14,7 @@
 struct SHexData {
     std::uint64_t address = 0;   // 64-bit so that the last byte of any record has an address
     std::vector<std::uint8_t> bytes;
-    int line = 0;                // 1-based line the record stood on; the writer ignores it
+    int line = 0;   // 1-based line the record stood on; the writer ignores it
 };
 
 // What is wrong, and on which 1-based line; line 0 when it concerns the file as a whole.

@@ -6,8 +6,8 @@ namespace {
 
 constexpr char kFont[] = "MS Sans Serif";
 constexpr int kFontPoints = 8;
-constexpr unsigned kModalPopup = kDialogPopup | kDialogCaption | kDialogSystemMenu
-                                 | kDialogModalFrame;
+constexpr unsigned kModalPopup =
+    kDialogPopup | kDialogCaption | kDialogSystemMenu | kDialogModalFrame;
 
 using enum EControlKind;
 
@@ -20,14 +20,14 @@ constexpr SControlTemplate kAboutControls[] = {
 };
 
 constexpr SControlTemplate kUpdaterControls[] = {
-    {kControlOk, kPushButton, "OK", 0, kStyleDefaultButton | kStyleFlat | kStyleTabStop,
-     7, 7, 50, 14},
+    {kControlOk, kPushButton, "OK", 0, kStyleDefaultButton | kStyleFlat | kStyleTabStop, 7, 7, 50,
+     14},
     {kControlCancel, kPushButton, "Quit", 0, kStyleFlat | kStyleTabStop, 65, 7, 50, 14},
     {kControlUpdate, kPushButton, "U P D A T E", 0, kStyleFlat | kStyleTabStop, 7, 77, 182, 14},
-    {kControlStatusLine, kStaticText, "Current operation:", 0, kStyleCentred | kStyleGroup,
-     13, 40, 170, 8},
-    {kControlComSettings, kPushButton, "COM Settings", 0, kStyleFlat | kStyleTabStop,
-     121, 7, 68, 14},
+    {kControlStatusLine, kStaticText, "Current operation:", 0, kStyleCentred | kStyleGroup, 13, 40,
+     170, 8},
+    {kControlComSettings, kPushButton, "COM Settings", 0, kStyleFlat | kStyleTabStop, 121, 7, 68,
+     14},
     {kControlNone, kGroupBox, "Status", 0, 0, 7, 25, 182, 47},
     {kControlNone, kIcon, "", kIconStatus, 0, 85, 49, 20, 20},
 };
@@ -50,7 +50,7 @@ constexpr SDialogTemplate kTemplates[] = {
      kPortSettingsControls},
 };
 
-}  // namespace
+}   // namespace
 
 const SDialogTemplate* FindDialogTemplate(int id)
 {

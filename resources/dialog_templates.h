@@ -20,7 +20,7 @@ enum EControlStyle : unsigned {
     kStyleDefaultButton = 1u << 2,   // Enter presses it
     kStyleFlat = 1u << 3,
     kStyleCentred = 1u << 4,
-    kStyleNoPrefix = 1u << 5,        // '&' is shown, not taken as a mnemonic
+    kStyleNoPrefix = 1u << 5,   // '&' is shown, not taken as a mnemonic
     kStyleSorted = 1u << 6,
     kStyleVerticalScroll = 1u << 7,
 };
@@ -32,25 +32,25 @@ enum EDialogStyle : unsigned {
     kDialogSystemMenu = 1u << 2,
     kDialogModalFrame = 1u << 3,
     kDialogVisible = 1u << 4,
-    kDialogAppWindow = 1u << 5,      // shown in the task bar
+    kDialogAppWindow = 1u << 5,   // shown in the task bar
 };
 
 struct SControlTemplate {
-    int id;              // kControlNone when nothing addresses it
+    int id;   // kControlNone when nothing addresses it
     EControlKind kind;
-    const char* text;    // empty for pictures and lists
-    int iconId;          // for kIcon, 0 otherwise
-    unsigned style;      // EControlStyle flags
+    const char* text;   // empty for pictures and lists
+    int iconId;         // for kIcon, 0 otherwise
+    unsigned style;     // EControlStyle flags
     int x, y, width, height;
 };
 
 struct SDialogTemplate {
     int id;
-    const char* title;       // empty when the window sets its own at run time
+    const char* title;   // empty when the window sets its own at run time
     const char* fontName;
     int fontPointSize;
-    int width, height;       // the client area
-    unsigned style;          // EDialogStyle flags
+    int width, height;                            // the client area
+    unsigned style;                               // EDialogStyle flags
     std::span<const SControlTemplate> controls;   // in tab order
 };
 

@@ -26,5 +26,5 @@ inline constexpr int kControlStatusLine = 1009;
 inline constexpr int kControlPortStatus = 1017;
 
 // Commands.
-inline constexpr unsigned kCommandAbout = 0x0010;      // the About entry's window-menu command
-inline constexpr unsigned kCommandMask = 0xFFF0;       // the low four bits belong to the platform
+inline constexpr unsigned kCommandAbout = 0x0010;   // the About entry's window-menu command
+inline constexpr unsigned kCommandMask = 0xFFF0;    // the low four bits belong to the platform

@@ -6,8 +6,10 @@
 const char* LoadResourceString(int id)
 {
     switch (id) {
-    case kStringAboutEntry: return "&About Downloader...";
-    case kStringSettingsFile: return kSettingsFileName;
+    case kStringAboutEntry:
+        return "&About Downloader...";
+    case kStringSettingsFile:
+        return kSettingsFileName;
     }
     return "";
 }

@@ -61,7 +61,8 @@ private:
     struct SOpenState;
 
     std::intptr_t m_handle;   // the platform handle; kClosedHandle while closed
-    SKeptTimeouts m_timeouts; // POSIX keeps the timeout record itself; Windows keeps it in the driver
+    SKeptTimeouts
+        m_timeouts;   // POSIX keeps the timeout record itself; Windows keeps it in the driver
     SOpenFailure m_openFailure;
     bool m_lineHungUp = false;
     std::unique_ptr<SOpenState> m_openState;   // null while closed, or with nothing to undo

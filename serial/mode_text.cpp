@@ -35,8 +35,8 @@ bool ParseBaud(const std::string& text, SLineMode* mode)
         std::int32_t rate;
     };
     static constexpr SAbbreviation kAbbreviations[] = {
-        {"11", 110},   {"15", 150},   {"30", 300},   {"60", 600},    {"12", 1200},
-        {"24", 2400},  {"48", 4800},  {"96", 9600},  {"19", 19200},
+        {"11", 110},  {"15", 150},  {"30", 300},  {"60", 600},   {"12", 1200},
+        {"24", 2400}, {"48", 4800}, {"96", 9600}, {"19", 19200},
     };
     if (!AllDigits(text) || text.size() > 9)
         return false;
@@ -102,9 +102,9 @@ std::string WithoutDevicePrefix(const std::string& text)
     if (colon == std::string::npos)
         return text;
     const std::string device = text.substr(0, colon);
-    const bool isName = !device.empty() && std::isalpha(static_cast<unsigned char>(device[0])) &&
-                        std::all_of(device.begin(), device.end(),
-                                    [](unsigned char c) { return std::isalnum(c); });
+    const bool isName =
+        !device.empty() && std::isalpha(static_cast<unsigned char>(device[0])) &&
+        std::all_of(device.begin(), device.end(), [](unsigned char c) { return std::isalnum(c); });
     return isName ? text.substr(colon + 1) : text;
 }
 
@@ -155,7 +155,7 @@ bool ParsePositional(const std::string& text, SLineMode* mode)
     return any;
 }
 
-} // namespace
+}   // namespace
 
 bool ParseModeText(const std::string& text, SLineMode* mode)
 {

@@ -21,12 +21,12 @@ enum class EOpenFailureKind {
 
 struct SOpenFailure {
     EOpenFailureKind kind = EOpenFailureKind::kNone;
-    int code = 0;            // errno on POSIX, GetLastError() on Windows; 0 when the open worked
-    std::string device;      // the device path the name resolved to
-    std::string reason;      // the OS's own words for `code`
-    int holderId = 0;        // for a busy port, the process holding it, where the OS tells;
-                             // for another session's terminal, the process it belongs to
-    std::string holderName;  // that process's name, where the OS tells
+    int code = 0;             // errno on POSIX, GetLastError() on Windows; 0 when the open worked
+    std::string device;       // the device path the name resolved to
+    std::string reason;       // the OS's own words for `code`
+    int holderId = 0;         // for a busy port, the process holding it, where the OS tells;
+                              // for another session's terminal, the process it belongs to
+    std::string holderName;   // that process's name, where the OS tells
 };
 
 // A process that has a device open.

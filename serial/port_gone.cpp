@@ -1,12 +1,12 @@
-#include "serial/port_list.h"
-#include "serial/port_present.h"
-
 #include <chrono>
 #include <thread>
 
+#include "serial/port_list.h"
+#include "serial/port_present.h"
+
 namespace {
 constexpr unsigned kLookEveryMs = 10;
-} // namespace
+}   // namespace
 
 bool PortGoneWithin(const std::string& device, unsigned waitMs)
 {

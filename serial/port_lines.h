@@ -13,12 +13,12 @@
 
 // What a held port reports about itself, for the "Status ..." window.
 struct SLineState {
-    std::string device;          // the device path the name stands for
-    int baudRate = 0;            // 0 when the speed is not one the platform names
+    std::string device;   // the device path the name stands for
+    int baudRate = 0;     // 0 when the speed is not one the platform names
     int dataBits = 8;
-    char parity = 'N';           // 'N', 'E', 'O'
+    char parity = 'N';   // 'N', 'E', 'O'
     int stopBits = 1;
-    bool waitsForCts = false;    // output held while CTS is off
+    bool waitsForCts = false;       // output held while CTS is off
     bool modemLinesKnown = false;   // false where the device has no modem lines (a pty)
     bool dtr = false, rts = false, cts = false, dsr = false, dcd = false, ri = false;
 };

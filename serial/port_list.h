@@ -12,14 +12,14 @@
 struct SPortEntry {
     // What to give as the port name, and what a settings file keeps: "COM1",
     // "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0", "COM7" on Windows.
-    std::string name {};
+    std::string name{};
     // The device the name stands for: "/dev/ttyS0", "/dev/ttyUSB0", "\\.\COM12".
-    std::string device {};
+    std::string device{};
     // What a person knows the port by, "" where the system says nothing: a USB adapter's
     // product and serial number ("FT232R USB UART A12345"), Windows' friendly name for it.
-    std::string description {};
+    std::string description{};
     // A USB adapter's vendor and product number ("0403:6001"), "" for other ports.
-    std::string usbId {};
+    std::string usbId{};
     // kConsole or kControllingTerminal for a port that every open refuses (this machine's
     // console, the terminal the program runs in): listed so that a person sees why it is no
     // choice, never offered as one. kNone for every port that can be chosen.

@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint8_t kLastParity = 4;
 constexpr std::uint8_t kLastStopBits = 2;
 
-} // namespace
+}   // namespace
 
 bool CPortStandIn::Close()
 {

@@ -13,8 +13,7 @@ class CStoppablePort final : public CPortLayer {
 public:
     CStoppablePort(CSerialPort& inner, const std::atomic<bool>& stop)
         : CPortLayer(inner), m_stop(stop)
-    {
-    }
+    {}
 
     std::int32_t Read(std::int32_t byteCount, std::uint8_t* buffer) override;
     std::int32_t Write(std::int32_t byteCount, const std::uint8_t* buffer) override;

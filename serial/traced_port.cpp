@@ -25,7 +25,7 @@ int HexValue(char c)
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 std::int32_t CTracedPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {

@@ -60,7 +60,7 @@ struct SWireTraceLine {
     double seconds = 0;
     char direction = 0;
     std::int32_t requested = 0;
-    std::int32_t result = 0;      // -1 for a failed transfer
+    std::int32_t result = 0;   // -1 for a failed transfer
     std::vector<std::uint8_t> bytes;
 };
 // Reads back one transfer line of a trace file; false for a line that is not one (a note, ...).

@@ -17,7 +17,7 @@ std::optional<CTransferDeadline::Time> Earlier(std::optional<CTransferDeadline::
     return std::min(*a, *b);
 }
 
-} // namespace
+}   // namespace
 
 CTransferDeadline::CTransferDeadline(Time start, std::int32_t byteCount,
                                      std::uint32_t totalMultiplierMs, std::uint32_t totalConstantMs,
@@ -29,7 +29,8 @@ CTransferDeadline::CTransferDeadline(Time start, std::int32_t byteCount,
         const std::uint64_t budgetMs = std::uint64_t(totalMultiplierMs) * count + totalConstantMs;
         // A budget beyond what the clock can count (a multiplier of 0xFFFFFFFF over a long
         // transfer) is no nearer an end than the clock's last moment.
-        const auto roomMs = std::chrono::duration_cast<std::chrono::milliseconds>(Time::max() - start);
+        const auto roomMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Time::max() - start);
         m_totalEnd = budgetMs < static_cast<std::uint64_t>(roomMs.count())
                          ? start + std::chrono::milliseconds(budgetMs)
                          : Time::max();

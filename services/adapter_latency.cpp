@@ -28,7 +28,7 @@ std::string PlainPortName(std::string name)
     return name;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<unsigned> FtdiLatencyTimerMs(const CRegistryReader& registry,
                                            const std::string& portName)

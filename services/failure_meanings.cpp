@@ -10,22 +10,22 @@ constexpr const char* kPressAgain =
 // press's state probe as a bootloader.
 constexpr const char* kBootloaderAgain =
     "Press again: a programmer left in its bootloader goes straight to the transfer.";
-constexpr const char* kSocketAgain =
-    "Check that the chip sits in the ZIP socket, lever closed, and press again: every road starts "
-    "from the beginning.";
+constexpr const char* kSocketAgain = "Check that the chip sits in the ZIP socket, lever closed, "
+                                     "and press again: every road starts from the beginning.";
 
 constexpr SFailureMeaning kMeanings[] = {
     // The press itself.
-    {"Communication error 2!", "The port did not open, or the programmer did not take the first "
-     "exchange.", "Check the port name and the cable, then press again."},
-    {"Unknown device state! Please check your hardware!", "Nothing, or something else than the "
-     "programmer, answered the state probe.", "Check the cable, the power and the port: is the "
-     "programmer on this port?"},
-    {"Device could not be updated any more! Max update num reached!", "The programmer refuses "
-     "further updates.", "Nothing the updater can change."},
+    {"Communication error 2!",
+     "The port did not open, or the programmer did not take the first exchange.",
+     "Check the port name and the cable, then press again."},
+    {"Unknown device state! Please check your hardware!",
+     "Nothing, or something else than the programmer, answered the state probe.",
+     "Check the cable, the power and the port: is the programmer on this port?"},
+    {"Device could not be updated any more! Max update num reached!",
+     "The programmer refuses further updates.", "Nothing the updater can change."},
     {"Communication error 3", "The line dropped during the firmware version query.", kPressAgain},
-    {"Communication error 4", "The line dropped during the socket road's device query; nothing was "
-     "written.", kPressAgain},
+    {"Communication error 4",
+     "The line dropped during the socket road's device query; nothing was written.", kPressAgain},
 
     // The socket road.
     {"Communication error 5!", "The programmer did not take the set-up for the socketed chip.",
@@ -43,18 +43,21 @@ constexpr SFailureMeaning kMeanings[] = {
     {"Communication error 12!", "The configuration phase failed.", kPressAgain},
 
     // The bootloader road.
-    {"Communication error 13!", "The bootloader did not give a version this updater can write to "
-     "(180 or 181).", "Check the cable and press again."},
-    {"Communication error 14!", "The program-memory write broke off: the line dropped, or the "
-     "programmer stopped answering.", kPressAgain},
+    {"Communication error 13!",
+     "The bootloader did not give a version this updater can write to (180 or 181).",
+     "Check the cable and press again."},
+    {"Communication error 14!",
+     "The program-memory write broke off: the line dropped, or the programmer stopped answering.",
+     kPressAgain},
     {"Communication error 15!", "The check of the program memory failed.", kBootloaderAgain},
-    {"Communication error 16!", "The data EEPROM write broke off: the line dropped, or the "
-     "programmer stopped answering.", kPressAgain},
+    {"Communication error 16!",
+     "The data EEPROM write broke off: the line dropped, or the programmer stopped answering.",
+     kPressAgain},
     {"Communication error 17!", "The check of the data EEPROM failed.", kBootloaderAgain},
 
     // Boxes: the exchange or check that failed.
-    {"Communication error 5a", "The programmer did not take the order to program the socketed "
-     "chip.", kPressAgain},
+    {"Communication error 5a",
+     "The programmer did not take the order to program the socketed chip.", kPressAgain},
     {"Communication error 5b", "The programmer did not echo the first parameter command.",
      kPressAgain},
     {"Communication error 5c", "The programmer refused the first parameter block.", kPressAgain},
@@ -84,25 +87,27 @@ constexpr SFailureMeaning kMeanings[] = {
      kPressAgain},
     {"Communication error 12e", "A configuration register write failed.", kPressAgain},
     {"Communication error 12f", "The programmer did not confirm the configuration.", kPressAgain},
-    {"Communication error 14a", "A program-memory block could not be sent, or three in a row got "
-     "no answer.", kPressAgain},
+    {"Communication error 14a",
+     "A program-memory block could not be sent, or three in a row got no answer.", kPressAgain},
     {"Communication error 15a", "A program-memory block could not be read back.", kPressAgain},
-    {"Communication error 15b", "A program-memory block read back differs from what was written, "
-     "or did not come.", kBootloaderAgain},
-    {"Communication error 16a", "A data EEPROM block could not be sent, or three in a row got no "
-     "answer.", kPressAgain},
+    {"Communication error 15b",
+     "A program-memory block read back differs from what was written, or did not come.",
+     kBootloaderAgain},
+    {"Communication error 16a",
+     "A data EEPROM block could not be sent, or three in a row got no answer.", kPressAgain},
     {"Communication error 17a", "A data EEPROM block could not be read back.", kPressAgain},
-    {"Communication error 17b", "A data EEPROM block read back differs from what was written, or "
-     "did not come.", kBootloaderAgain},
+    {"Communication error 17b",
+     "A data EEPROM block read back differs from what was written, or did not come.",
+     kBootloaderAgain},
     {"Communication error e1", "A command got no answer.", kPressAgain},
     {"Communication error e2", "The programmer did not echo a command.", kPressAgain},
     {"Communication error e11", "The bootloader's challenge stopped halfway.", kPressAgain},
     {"Communication error w1", "The programmer did not take a register write.", kPressAgain},
     {"Communication error w2", "The programmer did not repeat a register value.", kPressAgain},
-    {"Communication error w3", "The programmer did not echo the first byte of a register's "
-     "selector start.", kPressAgain},
-    {"Communication error w4", "A register's selector start failed, and with it the register "
-     "write.", kPressAgain},
+    {"Communication error w3",
+     "The programmer did not echo the first byte of a register's selector start.", kPressAgain},
+    {"Communication error w4",
+     "A register's selector start failed, and with it the register write.", kPressAgain},
     {"Communication error w5", "The programmer did not echo a register's selector.", kPressAgain},
     {"Communication error w6", "The programmer did not echo a register's selector end.",
      kPressAgain},
@@ -135,7 +140,7 @@ constexpr SPhase kPhases[] = {
     {"Communication error 17!", "the check of the data EEPROM"},
 };
 
-} // namespace
+}   // namespace
 
 const SFailureMeaning kDeclinedSocketRoad = {
     "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",

@@ -22,8 +22,8 @@ const SFailureMeaning* FindFailureMeaning(std::string_view text);
 // unplugged during the program-memory write."), and what to do then.
 std::string UnpluggedMeaning(std::string_view statusText);
 constexpr const char* kUnpluggedAdvice =
-    "Plug it in again and check its name in COM Settings (it can change), then press again: "
-    "every road starts from the beginning.";
+    "Plug it in again and check its name in COM Settings (it can change), then press again: every "
+    "road starts from the beginning.";
 
 // The question of the socket road, and what a No to it leaves behind.
 extern const SFailureMeaning kDeclinedSocketRoad;

@@ -8,7 +8,8 @@ namespace {
 std::string ProcessWords(int processId, const std::string& name)
 {
     const std::string number = "process " + std::to_string(processId);
-    return name.empty() ? number : PrintableText(name) + " (" + number + ")";   // any process names itself
+    return name.empty() ? number
+                        : PrintableText(name) + " (" + number + ")";   // any process names itself
 }
 
 // The reason in our words where the OS's would puzzle a user ("Inappropriate ioctl for
@@ -49,7 +50,7 @@ std::string ReasonFor(const SOpenFailure& failure)
     return failure.reason.empty() ? std::string("unknown error") : failure.reason;
 }
 
-} // namespace
+}   // namespace
 
 std::string RefusalWords(EOpenFailureKind kind)
 {
@@ -69,7 +70,8 @@ std::string PortEntryLabel(const SPortEntry& entry)
 {
     std::string label = PrintableText(entry.name);
     if (!entry.description.empty())
-        label = PrintableText(entry.description) + " - " + PrintableText(ShortDeviceName(entry.device));
+        label =
+            PrintableText(entry.description) + " - " + PrintableText(ShortDeviceName(entry.device));
     if (entry.refusal != EOpenFailureKind::kNone)
         label += " (refused: " + RefusalWords(entry.refusal) + ")";
     return label;
@@ -87,7 +89,8 @@ std::string DescribeOpenFailure(const std::string& portName, const SOpenFailure&
     return text;
 }
 
-std::string DescribeOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers)
+std::string DescribeOtherOpeners(const std::string& device,
+                                 const std::vector<SDeviceOpener>& openers)
 {
     if (openers.empty())
         return {};
@@ -101,6 +104,6 @@ std::string DescribeOtherOpeners(const std::string& device, const std::vector<SD
     return who + (one ? " also has " : " also have ") + PrintableText(device) +
            (one ? " open: it can take the programmer's replies. Stop it or tell it to ignore this "
                   "adapter."
-                : " open: they can take the programmer's replies. Stop them or tell them to "
-                  "ignore this adapter.");
+                : " open: they can take the programmer's replies. Stop them or tell them to ignore "
+                  "this adapter.");
 }

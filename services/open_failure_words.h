@@ -26,4 +26,5 @@ std::string OpenFailureAdvice(EOpenFailureKind kind);
 // Other processes have the port open, each able to take the programmer's replies: "ModemManager
 // (process 812) also has /dev/ttyACM0 open: it can take the programmer's replies. Stop it or tell
 // it to ignore this adapter." "" when there are none.
-std::string DescribeOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers);
+std::string DescribeOtherOpeners(const std::string& device,
+                                 const std::vector<SDeviceOpener>& openers);

@@ -37,7 +37,8 @@ std::string CPressRecord::Detail(const std::string& portName, const SPressOutcom
     if (outcome.unplugged)
         return UnpluggedMeaning(m_lastStatus) + " " + kUnpluggedAdvice;
     // Another reader on the line explains a failure better than the exchange it broke.
-    const std::string shared = DescribeOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
+    const std::string shared =
+        DescribeOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
     const std::string detail = RoadDetail();
     if (shared.empty() || detail.empty())
         return detail + shared;

@@ -56,8 +56,8 @@ namespace {
 
 CPressRouter g_router;
 std::mutex g_workersMutex;
-int g_workers = 0;                // guarded by g_workersMutex
-CFrontEnd* g_previous = nullptr;  // what the router replaced; guarded by g_workersMutex
+int g_workers = 0;                 // guarded by g_workersMutex
+CFrontEnd* g_previous = nullptr;   // what the router replaced; guarded by g_workersMutex
 
 // Whether a box of `style` can give `answer`.
 bool IsAnswerOf(unsigned style, int answer)
@@ -65,7 +65,7 @@ bool IsAnswerOf(unsigned style, int answer)
     return IsQuestion(style) ? answer == kAnswerYes || answer == kAnswerNo : answer == kAnswerOk;
 }
 
-}  // namespace
+}   // namespace
 
 CPressWorker::CPressWorker(std::function<void()> wake) : m_wake(std::move(wake))
 {

@@ -79,9 +79,9 @@ private:
 
     const std::function<void()> m_wake;
     std::mutex m_mutex;
-    std::condition_variable m_changed;     // an answer came, or the press was abandoned
-    std::deque<SPressEvent> m_events;      // guarded by m_mutex
-    std::optional<int> m_answer;           // guarded by m_mutex
-    std::atomic<bool> m_abandoned{false};  // set under m_mutex
+    std::condition_variable m_changed;      // an answer came, or the press was abandoned
+    std::deque<SPressEvent> m_events;       // guarded by m_mutex
+    std::optional<int> m_answer;            // guarded by m_mutex
+    std::atomic<bool> m_abandoned{false};   // set under m_mutex
     std::thread m_thread;
 };

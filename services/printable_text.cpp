@@ -12,9 +12,15 @@ std::string PrintableText(std::string_view text)
             continue;
         }
         switch (c) {
-        case '\n': shown += "\\n"; break;
-        case '\r': shown += "\\r"; break;
-        case '\t': shown += "\\t"; break;
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
         default:
             shown += "\\x";
             shown += digits[byte >> 4];

@@ -14,7 +14,10 @@
 namespace {
 
 constexpr double kLineBytesPerMs = double(kLineBaudRate) / kLineBitsPerByte / 1000;
-constexpr double PauseBytes(unsigned ms) { return ms * kLineBytesPerMs; }
+constexpr double PauseBytes(unsigned ms)
+{
+    return ms * kLineBytesPerMs;
+}
 
 constexpr double kEchoedCommand = 2;   // the command byte and its echo
 constexpr double kClosingByte = 1;
@@ -59,8 +62,14 @@ constexpr double kEightAndNine = kEchoedCommand + 8 + 9 + 9;
 // A command and its echo; a streamed block (the programmer sends the memory unasked); a piece
 // sent and answered.
 constexpr SRoadWork kCommand = {kEchoedCommand, 1};
-constexpr SRoadWork Streamed(double bytes) { return {bytes, 0}; }
-constexpr SRoadWork Answered(double bytes) { return {bytes, 1}; }
+constexpr SRoadWork Streamed(double bytes)
+{
+    return {bytes, 0};
+}
+constexpr SRoadWork Answered(double bytes)
+{
+    return {bytes, 1};
+}
 
 constexpr SStretch kSocketRoad[] = {
     {EPhase::kProgramWrite, kCommand, kProgramBlocks, Answered(2.0 * kSocketBlockBytes),
@@ -68,10 +77,17 @@ constexpr SStretch kSocketRoad[] = {
     {EPhase::kProgramVerify, kCommand, kProgramBlocks, Streamed(kSocketBlockBytes),
      Streamed(kClosingByte)},
     {EPhase::kDataEepromWrite, kCommand, kEepromPairs, Answered(4), Streamed(kClosingByte)},
-    {EPhase::kDataEepromVerify, kCommand, kEepromSocketBlocks, Streamed(kSocketBlockBytes),
+    {EPhase::kDataEepromVerify,
+     kCommand,
+     kEepromSocketBlocks,
+     Streamed(kSocketBlockBytes),
      {kClosingByte + kEightAndNine + PauseBytes(kBeforeConfigurationMs), 2}},
     // The selector's six echoed bytes, then per register 'p', its value and its selector.
-    {EPhase::kConfiguration, {kSelectorSequence, 6}, kConfigurationRowCount, {kRegisterWrite, 8}, kNothing},
+    {EPhase::kConfiguration,
+     {kSelectorSequence, 6},
+     kConfigurationRowCount,
+     {kRegisterWrite, 8},
+     kNothing},
 };
 
 template <std::size_t N>
@@ -108,7 +124,8 @@ SRoadPosition PositionOn(const SStretch (&road)[N], const SProgress& progress)
     for (const SStretch& stretch : road) {
         if (stretch.phase == progress.phase) {
             const double share = progress.total > 0
-                ? std::clamp(double(progress.done) / progress.total, 0.0, 1.0) : 0.0;
+                                     ? std::clamp(double(progress.done) / progress.total, 0.0, 1.0)
+                                     : 0.0;
             at = before + stretch.lead + (share * stretch.units) * stretch.unit;
         }
         before = before + stretch.lead + double(stretch.units) * stretch.unit + stretch.tail;
@@ -116,7 +133,7 @@ SRoadPosition PositionOn(const SStretch (&road)[N], const SProgress& progress)
     return {at, before - road[N - 1].tail};
 }
 
-} // namespace
+}   // namespace
 
 std::string SRoadBar::Text() const
 {
@@ -138,7 +155,8 @@ SRoadBar CRoadProgress::Report(const SProgress& progress, CClock::time_point now
         m_start = now;
     }
     const SRoadPosition position = Holds(kSocketRoad, progress.phase)
-        ? PositionOn(kSocketRoad, progress) : PositionOn(kBootloaderRoad, progress);
+                                       ? PositionOn(kSocketRoad, progress)
+                                       : PositionOn(kBootloaderRoad, progress);
     const int permille = int(1000 * position.done.lineBytes / position.whole.lineBytes);
     // The bar never falls, and the time left is reckoned from the same point of the road.
     if (permille >= m_permille) {
@@ -150,9 +168,12 @@ SRoadBar CRoadProgress::Report(const SProgress& progress, CClock::time_point now
     SRoadBar bar;
     bar.permille = m_permille;
     bar.phaseName = PhaseName(progress.phase);
-    bar.timeLeft = m_permille >= 1000 ? std::string() : TimeLeftText(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - m_start).count(), m_done,
-        m_left);
+    bar.timeLeft =
+        m_permille >= 1000
+            ? std::string()
+            : TimeLeftText(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(now - m_start).count(),
+                  m_done, m_left);
     return bar;
 }
 

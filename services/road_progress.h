@@ -12,9 +12,9 @@
 #include "update/front_end.h"
 
 struct SRoadBar {
-    int permille = 0;              // of the whole road, 0..1000; never falls within a press
-    const char* phaseName = "";    // "program memory write"
-    std::string timeLeft;          // "0:42 left"; empty while there is too little to go by
+    int permille = 0;             // of the whole road, 0..1000; never falls within a press
+    const char* phaseName = "";   // "program memory write"
+    std::string timeLeft;         // "0:42 left"; empty while there is too little to go by
 
     int Percent() const { return permille / 10; }
     // "program memory write 37%, 0:42 left"

@@ -6,8 +6,8 @@
 // The detail line's word when a close (the close box, Alt+F4, Escape, OK, Quit) comes during a
 // press. The press ends by itself; the window stays, so that its outcome can be read.
 inline constexpr char kCloseRefusedText[] =
-    "An update is running: closing now could leave the programmer without working firmware. "
-    "Wait until the update has ended, then close the window.";
+    "An update is running: closing now could leave the programmer without working firmware. Wait "
+    "until the update has ended, then close the window.";
 
 // What a build that carries the demonstration image says wherever a person decides to press.
 inline constexpr char kDemonstrationImageText[] =

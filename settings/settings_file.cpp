@@ -11,7 +11,7 @@ bool IsWhiteSpace(char letter)
            letter == '\f';
 }
 
-}  // namespace
+}   // namespace
 
 bool ParseSettingsLine(std::string_view line, std::string* portName)
 {

@@ -35,11 +35,16 @@ struct SBlockMemory {
     const char* writeExchange;
     const char* verifyExchange;
 };
-constexpr SBlockMemory kFlash{kBootloaderWriteFlash, kBootloaderVerifyFlash, "program memory",
-                              std::uint32_t{kBootloaderAreaSize}, std::uint32_t{kProgramAreaSize},
-                              "flash-write", "flash-verify"};
-constexpr SBlockMemory kEeprom{kBootloaderWriteEeprom, kBootloaderVerifyEeprom, "EEPROM",
-                               0x00, std::uint32_t{kEepromAreaSize}, "eeprom-write", "eeprom-verify"};
+constexpr SBlockMemory kFlash{kBootloaderWriteFlash,
+                              kBootloaderVerifyFlash,
+                              "program memory",
+                              std::uint32_t{kBootloaderAreaSize},
+                              std::uint32_t{kProgramAreaSize},
+                              "flash-write",
+                              "flash-verify"};
+constexpr SBlockMemory kEeprom{
+    kBootloaderWriteEeprom,         kBootloaderVerifyEeprom, "EEPROM",       0x00,
+    std::uint32_t{kEepromAreaSize}, "eeprom-write",          "eeprom-verify"};
 
 const SBlockMemory& MemoryOf(std::uint8_t command)
 {
@@ -49,7 +54,8 @@ const SBlockMemory& MemoryOf(std::uint8_t command)
 std::string RequestName(std::uint8_t command)
 {
     const SBlockMemory& memory = MemoryOf(command);
-    return std::string(memory.name) + (command == memory.writeCommand ? " write frame" : " verify request");
+    return std::string(memory.name) +
+           (command == memory.writeCommand ? " write frame" : " verify request");
 }
 
 std::string HexAddress(std::uint32_t address)
@@ -65,7 +71,7 @@ std::uint8_t NextChallenge(std::uint8_t challenge)
     return static_cast<std::uint8_t>(challenge * 109 + 89);
 }
 
-} // namespace
+}   // namespace
 
 void CProgrammerModel::OnEntry()
 {
@@ -151,7 +157,8 @@ std::uint8_t* CProgrammerModel::RequestedBlock(const std::uint8_t* request, std:
                   ", not 0x00");
         return nullptr;
     }
-    if (address % kBlockBytes != 0 || address < memory.first || address + kBlockBytes > memory.end) {
+    if (address % kBlockBytes != 0 || address < memory.first ||
+        address + kBlockBytes > memory.end) {
         Violation(what + " at " + HexAddress(address) + ": outside " + HexAddress(memory.first) +
                   "-" + HexAddress(memory.end - 1) + " in 64-byte blocks");
         return nullptr;

@@ -1,17 +1,18 @@
 // korvel-sim: a KORVEL programmer on a pseudo-terminal, for trying the updater without hardware.
 // It prints the path to give the updater as its port and serves until SIGINT or SIGTERM.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "image/firmware_build_text.h"
@@ -60,7 +61,8 @@ std::string UsageText()
         "  --bootloader-version DDD  three digits answered to the bootloader query (default 180)\n"
         "  --fault RULE            bend one reply: KIND@EXCHANGE[:INDEX][+], e.g.\n"
         "                          silence@flash-verify:5 or hangup@probe. May be repeated.\n"
-        "                          Kinds: silence, wrong, short, garbage, hangup, corrupt, repeat.\n"
+        "                          Kinds: silence, wrong, short, garbage, hangup, corrupt, "
+        "repeat.\n"
         "                          After a hang-up the line comes back a second later on a new\n"
         "                          pty (use --link for a path that stays the same).\n"
         "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
@@ -89,9 +91,10 @@ std::string UsageText()
         }
         line += " " + name;
     }
-    text += line +
-            "\n\nExit status: 0 stopped by a signal, 1 the pty or the dump folder could not be set\n"
-            "up, 2 bad usage.\n";
+    text +=
+        line +
+        "\n\nExit status: 0 stopped by a signal, 1 the pty or the dump folder could not be set\n"
+        "up, 2 bad usage.\n";
     return text;
 }
 
@@ -130,7 +133,8 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
         std::string arg = args[i];
         std::string value;
         bool hasValue = false;
-        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (const auto equals = arg.find('=');
+            arg.rfind("--", 0) == 0 && equals != std::string::npos) {
             value = arg.substr(equals + 1);
             arg.resize(equals);
             hasValue = true;
@@ -148,7 +152,8 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
             if (!takeValue())
                 return false;
             if (!ParseState(value, &parsed.config.state)) {
-                *error = "unknown state \"" + value + "\" (firmware, bootloader, exhausted, silent)";
+                *error =
+                    "unknown state \"" + value + "\" (firmware, bootloader, exhausted, silent)";
                 return false;
             }
         } else if (arg == "--firmware-version") {
@@ -316,7 +321,7 @@ void TellReady(int fd, const std::string& portPath)
         }
         written += static_cast<std::size_t>(n);
     }
-    const timespec now {};
+    const timespec now{};
     while (::sigtimedwait(&pipeSignal, nullptr, &now) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -327,12 +332,12 @@ void TellReady(int fd, const std::string& portPath)
 // True when SIGINT or SIGTERM came within `timeout`.
 bool StopRequested(const sigset_t& stopSignals, std::chrono::milliseconds timeout)
 {
-    const timespec wait {static_cast<time_t>(timeout.count() / 1000),
-                         static_cast<long>(timeout.count() % 1000) * 1'000'000};
+    const timespec wait{static_cast<time_t>(timeout.count() / 1000),
+                        static_cast<long>(timeout.count() % 1000) * 1'000'000};
     return ::sigtimedwait(&stopSignals, nullptr, &wait) > 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "image/intel_hex.h"
 
@@ -36,7 +36,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 bool DumpMemories(const CProgrammerModel& model, const std::string& directory, std::string* error)
 {

@@ -8,9 +8,9 @@
 
 #include "sim/programmer_model.h"
 
-// Writes the three files into `directory` (which must exist; korvel-sim makes it at start). Each file is written beside its
-// old self and renamed into place, so a reader never sees half a dump. False with the reason in
-// `error` when a file cannot be written.
+// Writes the three files into `directory` (which must exist; korvel-sim makes it at start). Each
+// file is written beside its old self and renamed into place, so a reader never sees half a dump.
+// False with the reason in `error` when a file cannot be written.
 bool DumpMemories(const CProgrammerModel& model, const std::string& directory, std::string* error);
 
 // True for the exchange kinds that end a road, after which a dump is worth writing.

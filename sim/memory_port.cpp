@@ -5,8 +5,7 @@
 
 CMemoryPort::CMemoryPort(CProgrammerModel& model, CVirtualClock& clock)
     : m_model(model), m_clock(clock)
-{
-}
+{}
 
 bool CMemoryPort::Close()
 {

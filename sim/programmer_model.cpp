@@ -12,9 +12,9 @@ struct SFaultName {
     const char* name;
 };
 constexpr SFaultName kFaultNames[] = {
-    {EFaultKind::kSilence, "silence"},   {EFaultKind::kWrongByte, "wrong"},
-    {EFaultKind::kShortReply, "short"},  {EFaultKind::kGarbage, "garbage"},
-    {EFaultKind::kHangUp, "hangup"},     {EFaultKind::kCorruptBlock, "corrupt"},
+    {EFaultKind::kSilence, "silence"},    {EFaultKind::kWrongByte, "wrong"},
+    {EFaultKind::kShortReply, "short"},   {EFaultKind::kGarbage, "garbage"},
+    {EFaultKind::kHangUp, "hangup"},      {EFaultKind::kCorruptBlock, "corrupt"},
     {EFaultKind::kRepeatBlock, "repeat"},
 };
 
@@ -30,7 +30,7 @@ std::vector<std::uint8_t> ThreeDigits(unsigned value)
             static_cast<std::uint8_t>('0' + value % 10)};
 }
 
-} // namespace
+}   // namespace
 
 std::string HexByte(std::uint8_t byte)
 {
@@ -42,15 +42,43 @@ const std::vector<std::string>& ExchangeKindNames()
 {
     static const std::vector<std::string> names = {
         // update procedure
-        "probe", "sv", "dv",
+        "probe",
+        "sv",
+        "dv",
         // bootloader road
-        "entry", "challenge", "e5", "flash-write", "flash-verify", "eeprom-write",
-        "eeprom-verify", "e7",
+        "entry",
+        "challenge",
+        "e5",
+        "flash-write",
+        "flash-verify",
+        "eeprom-write",
+        "eeprom-verify",
+        "e7",
         // socket road
-        "setup-88", "setup-81", "setup-block1", "setup-82", "setup-block2", "setup-8f",
-        "cmd-Q", "Q-block", "Q-close", "cmd-T", "T-block", "T-close", "cmd-i", "i-pair",
-        "i-close", "cmd-d", "d-block", "d-close", "cmd-h", "h-group", "nine", "config-echo",
-        "p-value", "config-close",
+        "setup-88",
+        "setup-81",
+        "setup-block1",
+        "setup-82",
+        "setup-block2",
+        "setup-8f",
+        "cmd-Q",
+        "Q-block",
+        "Q-close",
+        "cmd-T",
+        "T-block",
+        "T-close",
+        "cmd-i",
+        "i-pair",
+        "i-close",
+        "cmd-d",
+        "d-block",
+        "d-close",
+        "cmd-h",
+        "h-group",
+        "nine",
+        "config-echo",
+        "p-value",
+        "config-close",
     };
     return names;
 }
@@ -82,7 +110,8 @@ bool ParseFaultRule(const std::string& text, SFaultRule* rule, std::string* erro
     if (colon != std::string::npos) {
         const std::string number = where.substr(colon + 1);
         if (number.empty() || number.size() > 6 ||
-            !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            !std::all_of(number.begin(), number.end(),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
             *error = "bad exchange index \"" + number + "\" in \"" + text + "\"";
             return false;
         }

@@ -49,10 +49,10 @@ const std::vector<std::string>& ExchangeKindNames();
 
 struct SSimConfig {
     ESimState state = ESimState::kFirmware;
-    unsigned firmwareVersion = 130;         // answered to "SV\r" and "DV\r" as three digits
-    std::string bootloaderVersion = "180";  // three ASCII digits answered to 0xE5
+    unsigned firmwareVersion = 130;          // answered to "SV\r" and "DV\r" as three digits
+    std::string bootloaderVersion = "180";   // three ASCII digits answered to 0xE5
     std::uint8_t responseKey = BootloaderResponseKey();   // what the challenge answers must use
-    std::uint8_t challengeSeed = 0x3C;      // first challenge byte
+    std::uint8_t challengeSeed = 0x3C;                    // first challenge byte
     std::vector<SFaultRule> faults;
 };
 
@@ -60,10 +60,10 @@ struct SSimConfig {
 struct SSocketChip {
     std::array<std::uint8_t, 0x8000> programMemory;   // in image byte order (pair swap undone)
     std::array<std::uint8_t, 256> eeprom;
-    std::array<std::uint8_t, 8> eightByteGroup;       // in image byte order
-    std::vector<std::array<std::uint8_t, 3>> registers; // value byte 0, value byte 1, selector
-    std::vector<std::uint8_t> setupBlock1, setupBlock2; // the parameter blocks as received
-    bool configured = false;                          // the closing 0x80 0x0F came
+    std::array<std::uint8_t, 8> eightByteGroup;           // in image byte order
+    std::vector<std::array<std::uint8_t, 3>> registers;   // value byte 0, value byte 1, selector
+    std::vector<std::uint8_t> setupBlock1, setupBlock2;   // the parameter blocks as received
+    bool configured = false;                              // the closing 0x80 0x0F came
 };
 
 class CProgrammerModel {
@@ -110,7 +110,7 @@ private:
     void OnVersionQuery(const std::uint8_t* request, std::size_t length);
 
     // ---- Bootloader road (sim/bootloader_model.cpp)
-    void OnEntry();                   // 0xEF to the running firmware
+    void OnEntry();   // 0xEF to the running firmware
     void OnChallengeAnswer(const std::uint8_t* request, std::size_t length);
     void OnBootloaderCommand(std::uint8_t command);
     void OnWriteFrame(const std::uint8_t* request, std::size_t length);
@@ -130,8 +130,8 @@ private:
     void OnSelectorByte(const std::uint8_t* request, std::size_t length);
     // Sends `blocks` blocks of `memory` unasked, pairs swapped as they went in, then a closing
     // byte: the answer to 'T' and to 'd'.
-    void StreamChipBlocks(const std::string& blockExchange, const std::uint8_t* memory,
-                          int blocks, const std::string& closingExchange);
+    void StreamChipBlocks(const std::string& blockExchange, const std::uint8_t* memory, int blocks,
+                          const std::string& closingExchange);
 
     SSimConfig m_config;
     ESimState m_state;
@@ -145,22 +145,22 @@ private:
     std::vector<std::uint8_t>* m_out = nullptr;                     // reply of the current Receive
 
     // ---- Bootloader road state (sim/bootloader_model.cpp)
-    std::uint8_t m_challenge = 0;         // the byte the next answer must be made from
+    std::uint8_t m_challenge = 0;   // the byte the next answer must be made from
     int m_challengeAnswers = 0;
-    bool m_challengeFailed = false;       // a wrong answer came: the entry will not happen
-    std::uint8_t m_blockCommand = 0;      // the write or verify frame now arriving
+    bool m_challengeFailed = false;    // a wrong answer came: the entry will not happen
+    std::uint8_t m_blockCommand = 0;   // the write or verify frame now arriving
     // Per block command, the address the next frame should carry.
     std::map<std::uint8_t, std::uint32_t> m_nextBlockAddress;
 
     // ---- Socket road state (sim/socket_model.cpp)
     // A programming session starts at 0x88; the chip is only worked on once both parameter
     // blocks of this session have come.
-    int m_parameterBlockAwaited = 0;     // 1 or 2 while a block is being received
+    int m_parameterBlockAwaited = 0;   // 1 or 2 while a block is being received
     bool m_firstBlockTaken = false;
     bool m_secondBlockTaken = false;
-    int m_socketUnit = 0;                // block or pair of the running memory phase
-    int m_selectorStep = 0;              // which byte of 0x8E 0x30 0x00 sel 0x00 0x01 is next
+    int m_socketUnit = 0;     // block or pair of the running memory phase
+    int m_selectorStep = 0;   // which byte of 0x8E 0x30 0x00 sel 0x00 0x01 is next
     std::uint8_t m_selector = 0;
-    bool m_valuePending = false;         // a 'p' value waits for the selector that names it
+    bool m_valuePending = false;   // a 'p' value waits for the selector that names it
     std::array<std::uint8_t, 2> m_pendingValue{};
 };

@@ -1,19 +1,20 @@
 #include "sim/pty_host.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <sys/inotify.h>
-#include <sys/prctl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,7 +37,7 @@ bool Fail(std::string* error, const std::string& text)
 // slave starts as a serial port does, raw at the line rate, until the updater sets its own.
 bool MakeRaw(int fd, bool lineRate)
 {
-    termios settings {};
+    termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
         return false;
     ::cfmakeraw(&settings);
@@ -71,7 +72,7 @@ public:
 
 private:
     bool m_pace;
-    CClock::time_point m_burstStart {};
+    CClock::time_point m_burstStart{};
     std::uint64_t m_count = 0;
 };
 
@@ -80,7 +81,7 @@ struct STimedByte {
     std::uint8_t byte;
 };
 
-} // namespace
+}   // namespace
 
 std::chrono::nanoseconds CPtyHost::LineTime(std::uint64_t byteCount)
 {
@@ -89,8 +90,7 @@ std::chrono::nanoseconds CPtyHost::LineTime(std::uint64_t byteCount)
 
 CPtyHost::CPtyHost(CProgrammerModel& model, SPtyHostOptions options)
     : m_model(model), m_options(std::move(options))
-{
-}
+{}
 
 CPtyHost::~CPtyHost()
 {
@@ -378,7 +378,7 @@ CPtyHost::EServeStep CPtyHost::WaitForLine(SServeState& state)
         next = state.toModel.front().due;
     if (const auto leaves = NextReplyLeaves(state); leaves && (!next || *leaves < *next))
         next = leaves;
-    timespec wait {};
+    timespec wait{};
     if (next) {
         const auto left = std::max(CClock::duration::zero(), *next - CClock::now());
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
@@ -421,7 +421,8 @@ CPtyHost::EServeStep CPtyHost::TakeLineInput(SServeState& state)
     } else if (n > 1) {
         const auto arrived = CClock::now();
         for (ssize_t i = 1; i < n; ++i)
-            state.toModel.push_back({state.inbound.Carry(arrived), state.chunk[static_cast<std::size_t>(i)]});
+            state.toModel.push_back(
+                {state.inbound.Carry(arrived), state.chunk[static_cast<std::size_t>(i)]});
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         return EServeStep::kHangUp;
     }

@@ -22,11 +22,11 @@
 #include "sim/programmer_model.h"
 
 struct SPtyHostOptions {
-    bool pace = false;          // carry bytes at the line rate of 19200 baud
-    std::string linkPath;       // when set: a symbolic link kept pointing at the current slave
+    bool pace = false;      // carry bytes at the line rate of 19200 baud
+    std::string linkPath;   // when set: a symbolic link kept pointing at the current slave
     // When not 0: the programmer's bytes toward the updater are held as a USB adapter holds
     // them, until a packet's worth is waiting or this long after the first held byte came.
-    std::chrono::milliseconds usbLatency {0};
+    std::chrono::milliseconds usbLatency{0};
 };
 
 class CPtyHost {
@@ -95,7 +95,7 @@ private:
     std::string m_slavePath;
     bool m_linkPublished = false;
     std::thread m_thread;
-    std::atomic<bool> m_hungUp {false};
+    std::atomic<bool> m_hungUp{false};
     std::mutex m_hangUpMutex;
     std::condition_variable m_hangUpSignal;
 };

@@ -17,7 +17,6 @@ namespace {
 // The two bytes after 0x8F: no fault found on the socketed chip.
 constexpr std::uint8_t kSocketStatus[2] = {0x00, 0x00};
 
-
 // The socketed PIC18F252 holds 16384 program words: 1024 blocks of 16.
 constexpr int kChipProgramBlocks = int(kProgramAreaSize / kSocketBlockBytes);
 constexpr int kChipEepromPairs = int(kEepromAreaSize / kSocketPairBytes);
@@ -36,7 +35,7 @@ std::uint8_t Sum(const std::uint8_t* bytes, std::size_t length)
     return static_cast<std::uint8_t>(std::accumulate(bytes, bytes + length, 0u));
 }
 
-} // namespace
+}   // namespace
 
 bool CProgrammerModel::OnSocketCommand(std::uint8_t command)
 {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kOpeningZeros = 3;
 
-} // namespace
+}   // namespace
 
 bool CDeviceLink::WriteConfiguration()
 {

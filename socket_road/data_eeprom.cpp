@@ -1,13 +1,14 @@
 // The EEPROM area into the socketed chip pair by pair ('i') and back in blocks ('d').
 
 #include "image/firmware_image.h"
-#include "socket_road/swapped_pairs.h"
 #include "socket_road/socket_protocol.h"
+#include "socket_road/swapped_pairs.h"
 #include "update/device_link.h"
 
 bool CDeviceLink::WriteDataEeprom()
 {
-    const SSocketArea pairs = {kEepromAreaOffset, kSocketPairBytes, kEepromAreaSize / kSocketPairBytes};
+    const SSocketArea pairs = {kEepromAreaOffset, kSocketPairBytes,
+                               kEepromAreaSize / kSocketPairBytes};
     return WriteSocketArea(kWriteEepromCommand, pairs, EPhase::kDataEepromWrite,
                            "Communication error 8a", "Communication error 8b");
 }

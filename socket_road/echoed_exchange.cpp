@@ -7,7 +7,7 @@
 
 namespace {
 constexpr std::uint32_t kLongestEchoedRequest = 8;
-} // namespace
+}   // namespace
 
 bool CDeviceLink::SendEchoed(const std::uint8_t* request, std::uint32_t length,
                              const char* failedText, const char* differsText)

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr std::int32_t kNineBytes = 9;
-} // namespace
+}   // namespace
 
 bool CDeviceLink::ReadNineBytes()
 {

@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "image/firmware_image.h"
-#include "socket_road/swapped_pairs.h"
 #include "socket_road/socket_protocol.h"
+#include "socket_road/swapped_pairs.h"
 #include "update/device_link.h"
 
-namespace {
-
-
-} // namespace
+namespace {}   // namespace
 
 // From word `start` on, one block per 16 words of the working count (a remainder of fewer than
 // 16 words is not sent).

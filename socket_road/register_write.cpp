@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint32_t kValueBytes = 2;
 
-} // namespace
+}   // namespace
 
 bool CDeviceLink::WriteRegister(const std::uint8_t value[2], std::uint8_t selector)
 {

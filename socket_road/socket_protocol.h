@@ -22,9 +22,9 @@ constexpr std::uint8_t kVerifyEepromCommand = 'd';
 constexpr std::uint8_t kEightBytesCommand = 'h';
 
 // Register writes and the configuration phase
-constexpr std::uint8_t kValueCommand = 'p';   // two value bytes follow, repeated back
-constexpr std::uint8_t kSelectorOpen = 0x8E;  // a selector sequence begins
-constexpr std::uint8_t kSelectorBank = 0x30;  // its second byte
+constexpr std::uint8_t kValueCommand = 'p';    // two value bytes follow, repeated back
+constexpr std::uint8_t kSelectorOpen = 0x8E;   // a selector sequence begins
+constexpr std::uint8_t kSelectorBank = 0x30;   // its second byte
 constexpr std::uint8_t kClosingValue[2] = {0x80, 0x0F};
 
 // The configuration phase's register writes: a value and the selector of its register, in the
@@ -34,7 +34,7 @@ struct SRegisterRow {
     std::uint8_t selector;
 };
 constexpr SRegisterRow kConfigurationRows[] = {
-    {{0x22, 0x00}, 2}, {{0x0F, 0x06}, 4}, {{0x01, 0x00}, 6},
+    {{0x22, 0x00}, 2}, {{0x0F, 0x06}, 4},  {{0x01, 0x00}, 6},
     {{0x00, 0x81}, 8}, {{0x00, 0x00}, 12}, {{0x00, 0x0F}, 10},
 };
 constexpr int kConfigurationRowCount = static_cast<int>(std::size(kConfigurationRows));

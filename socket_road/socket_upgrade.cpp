@@ -30,7 +30,7 @@ constexpr SSocketPhase kPhases[] = {
     {&CDeviceLink::WriteConfiguration, "Communication error 12!", kAfterConfigurationMs},
 };
 
-} // namespace
+}   // namespace
 
 bool CDeviceLink::SocketUpgrade()
 {

@@ -2,8 +2,7 @@
 
 CDeviceLink::CDeviceLink(CSerialPort* port, CStatusWindow* statusWindow)
     : m_port(port), m_statusWindow(statusWindow)
-{
-}
+{}
 
 CDeviceLink::~CDeviceLink()
 {

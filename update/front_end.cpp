@@ -22,7 +22,7 @@ public:
 CHeadlessFrontEnd g_headless;
 std::atomic<CFrontEnd*> g_frontEnd{&g_headless};
 
-} // namespace
+}   // namespace
 
 CFrontEnd* InstallFrontEnd(CFrontEnd* frontEnd)
 {
@@ -63,15 +63,24 @@ void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpen
 const char* PhaseName(EPhase phase)
 {
     switch (phase) {
-    case EPhase::kFlashWrite: return "program memory write";
-    case EPhase::kFlashVerify: return "program memory verify";
-    case EPhase::kEepromWrite: return "EEPROM write";
-    case EPhase::kEepromVerify: return "EEPROM verify";
-    case EPhase::kProgramWrite: return "program memory write";
-    case EPhase::kProgramVerify: return "program memory verify";
-    case EPhase::kDataEepromWrite: return "EEPROM write";
-    case EPhase::kDataEepromVerify: return "EEPROM verify";
-    case EPhase::kConfiguration: return "configuration";
+    case EPhase::kFlashWrite:
+        return "program memory write";
+    case EPhase::kFlashVerify:
+        return "program memory verify";
+    case EPhase::kEepromWrite:
+        return "EEPROM write";
+    case EPhase::kEepromVerify:
+        return "EEPROM verify";
+    case EPhase::kProgramWrite:
+        return "program memory write";
+    case EPhase::kProgramVerify:
+        return "program memory verify";
+    case EPhase::kDataEepromWrite:
+        return "EEPROM write";
+    case EPhase::kDataEepromVerify:
+        return "EEPROM verify";
+    case EPhase::kConfiguration:
+        return "configuration";
     }
     return "";
 }

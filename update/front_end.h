@@ -38,11 +38,11 @@ constexpr int UnansweredBoxAnswer(unsigned style)
 
 // Which stretch of a road is running, for progress bars.
 enum class EPhase {
-    kFlashWrite,        // bootloader road
+    kFlashWrite,   // bootloader road
     kFlashVerify,
     kEepromWrite,
     kEepromVerify,
-    kProgramWrite,      // socket road
+    kProgramWrite,   // socket road
     kProgramVerify,
     kDataEepromWrite,
     kDataEepromVerify,
@@ -87,7 +87,8 @@ public:
     virtual void ReportProgress(const SProgress& progress) { (void)progress; }
     // Before the road starts: other processes have the port `device` open and may take the
     // programmer's replies. A warning, not a refusal: the road goes on.
-    virtual void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers)
+    virtual void ReportOtherOpeners(const std::string& device,
+                                    const std::vector<SDeviceOpener>& openers)
     {
         (void)device;
         (void)openers;

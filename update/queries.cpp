@@ -3,7 +3,7 @@
 
 namespace {
 constexpr std::int32_t kVersionReplyLength = 6;
-} // namespace
+}   // namespace
 
 bool CDeviceLink::QueryState(std::int32_t* state)
 {

@@ -84,8 +84,8 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
         return link.BootloaderUpgrade();
     }
 
-    if (AppMessageBox("Put PIC 18F252 in ZIP socket and remove ICSP jumper.", kBoxYesNo)
-        == kAnswerNo)
+    if (AppMessageBox("Put PIC 18F252 in ZIP socket and remove ICSP jumper.", kBoxYesNo) ==
+        kAnswerNo)
         return false;
     Pause(kBeforeDvMs);
     if (!link.QueryDV(nullptr)) {
@@ -110,7 +110,7 @@ bool RunClaimedPress(CSerialPort& port, const std::function<bool(bool)>& dropDtr
     return RunPress(link, dropDtr);
 }
 
-} // namespace
+}   // namespace
 
 bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
                  CStatusWindow* statusLine)
@@ -123,8 +123,8 @@ bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
     return RunClaimedPress(port, dropDtr, statusLine);
 }
 
-SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
-                        CWireTrace* trace, const std::atomic<bool>* stop)
+SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine, CWireTrace* trace,
+                        const std::atomic<bool>* stop)
 {
     SPressOutcome outcome;
     const CPressClaim claim;
@@ -156,8 +156,8 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
     outcome.stopped = stoppable && stoppable->Refused();
     // An adapter pulled out fails the road like a dead line; only its device going tells them
     // apart, and the user then needs to plug it in, not to check a cable.
-    outcome.unplugged = outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
-                        PortGoneWithin(outcome.openFailure.device,
-                                       port.LineHungUp() ? kUnplugSettleMs : 0);
+    outcome.unplugged =
+        outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
+        PortGoneWithin(outcome.openFailure.device, port.LineHungUp() ? kUnplugSettleMs : 0);
     return outcome;
 }

@@ -17,15 +17,16 @@ int main(int argc, char** argv)
         std::perror(argv[1]);
         return 1;
     }
-    std::fprintf(out,
-                 "// Made by the build from update/front_end.h (web/box_styles.cpp): the styles of the\n"
-                 "// boxes the procedure shows, and the answers it takes back.\n"
-                 "'use strict';\n"
-                 "const BOX_STYLE = Object.freeze({\n"
-                 "  OK: %u, YES_NO: %u, ICON_HAND: %u, BUTTONS_MASK: 0x%02X, ICON_MASK: 0x%02X,\n"
-                 "});\n"
-                 "const BOX_ANSWER = Object.freeze({ OK: %d, YES: %d, NO: %d });\n",
-                 unsigned{kBoxOk}, unsigned{kBoxYesNo}, unsigned{kBoxIconHand}, kBoxButtonsMask,
-                 kBoxIconMask, int{kAnswerOk}, int{kAnswerYes}, int{kAnswerNo});
+    std::fprintf(
+        out,
+        "// Made by the build from update/front_end.h (web/box_styles.cpp): the styles of the\n"
+        "// boxes the procedure shows, and the answers it takes back.\n"
+        "'use strict';\n"
+        "const BOX_STYLE = Object.freeze({\n"
+        "  OK: %u, YES_NO: %u, ICON_HAND: %u, BUTTONS_MASK: 0x%02X, ICON_MASK: 0x%02X,\n"
+        "});\n"
+        "const BOX_ANSWER = Object.freeze({ OK: %d, YES: %d, NO: %d });\n",
+        unsigned{kBoxOk}, unsigned{kBoxYesNo}, unsigned{kBoxIconHand}, kBoxButtonsMask,
+        kBoxIconMask, int{kAnswerOk}, int{kAnswerYes}, int{kAnswerNo});
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -20,7 +20,7 @@ EM_ASYNC_JS(void, AwaitNextTask, (), {
 });
 // clang-format on
 
-} // namespace
+}   // namespace
 
 void WaitMs(double milliseconds)
 {

@@ -7,18 +7,17 @@
 
 namespace {
 constexpr double kByteMs = double(kLineBitsPerByte) * 1000.0 / kLineBaudRate;
-constexpr double kPaintEveryMs = 15.0;                // about one frame
+constexpr double kPaintEveryMs = 15.0;   // about one frame
 // A browser's timers are late by a millisecond or more (4 ms once they nest), so the pacer lets
 // the line run ahead of the clock by up to this much before it waits: the schedule is absolute,
 // so nothing is lost, a later wait makes up for it.
 constexpr double kShortestWaitMs = 8.0;
-} // namespace
+}   // namespace
 
 CLinePacer::CLinePacer(const CVirtualClock& clock, bool paced)
-    : m_clock(clock), m_paced(paced), m_seenClockMs(clock.NowMs()),
-      m_lineFreeAtMs(BrowserNowMs()), m_lastYieldMs(BrowserNowMs())
-{
-}
+    : m_clock(clock), m_paced(paced), m_seenClockMs(clock.NowMs()), m_lineFreeAtMs(BrowserNowMs()),
+      m_lastYieldMs(BrowserNowMs())
+{}
 
 void CLinePacer::OnTransfer(char, std::int32_t, const std::uint8_t*, std::int32_t result)
 {

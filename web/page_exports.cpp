@@ -48,8 +48,9 @@ std::string JsonText(const std::string& text)
 
 const SControlTemplate* FindControl(const SDialogTemplate& dialog, int id)
 {
-    const auto found = std::find_if(dialog.controls.begin(), dialog.controls.end(),
-                                    [id](const SControlTemplate& control) { return control.id == id; });
+    const auto found =
+        std::find_if(dialog.controls.begin(), dialog.controls.end(),
+                     [id](const SControlTemplate& control) { return control.id == id; });
     return found == dialog.controls.end() ? nullptr : &*found;
 }
 
@@ -116,7 +117,7 @@ bool Equal(const std::uint8_t* actual, const std::uint8_t* expected, std::size_t
     return std::equal(actual, actual + size, expected);
 }
 
-} // namespace
+}   // namespace
 
 extern "C" {
 
@@ -130,18 +131,17 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
     const SDialogTemplate* about = FindDialogTemplate(kDialogAbout);
     if (!main || !about)
         return Keep("{}");
-    return Keep("{\"update\":" + JsonText(ControlText(*main, kControlUpdate)) +
-                ",\"comSettings\":" + JsonText(ControlText(*main, kControlComSettings)) +
-                ",\"statusGroup\":" + JsonText(GroupText(*main)) +
-                ",\"statusLine\":" + JsonText(ControlText(*main, kControlStatusLine)) +
-                ",\"ok\":" + JsonText(ControlText(*main, kControlOk)) +
-                ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
-                ",\"aboutTitle\":" + JsonText(about->title) +
-                ",\"aboutLines\":" + AboutLines(*about) +
-                ",\"firmware\":" + JsonText(FirmwareText()) +
-                ",\"demonstration\":" + JsonText(DemonstrationNotice()) +
-                ",\"updateName\":" + JsonText(kUpdateAccessibleName) +
-                ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
+    return Keep(
+        "{\"update\":" + JsonText(ControlText(*main, kControlUpdate)) +
+        ",\"comSettings\":" + JsonText(ControlText(*main, kControlComSettings)) +
+        ",\"statusGroup\":" + JsonText(GroupText(*main)) +
+        ",\"statusLine\":" + JsonText(ControlText(*main, kControlStatusLine)) +
+        ",\"ok\":" + JsonText(ControlText(*main, kControlOk)) +
+        ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
+        ",\"aboutTitle\":" + JsonText(about->title) + ",\"aboutLines\":" + AboutLines(*about) +
+        ",\"firmware\":" + JsonText(FirmwareText()) + ",\"demonstration\":" +
+        JsonText(DemonstrationNotice()) + ",\"updateName\":" + JsonText(kUpdateAccessibleName) +
+        ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
 }
 
 // One press on the port the page registered under `portName`. True when a road completed.
@@ -167,8 +167,8 @@ EMSCRIPTEN_KEEPALIVE int KorvelPressSimulated(int socketRoad, int paced)
     CTracedPort line(sim.port, pacer);
     SPressOutcome outcome;
     outcome.portOpened = true;
-    outcome.upgraded = RunUpdateOn(line, [&sim](bool drop) { return sim.port.DropDtr(drop); },
-                                   &frontEnd);
+    outcome.upgraded = RunUpdateOn(
+        line, [&sim](bool drop) { return sim.port.DropDtr(drop); }, &frontEnd);
     frontEnd.ShowDetail("the simulated programmer", outcome);
     return outcome.upgraded ? 1 : 0;
 }
@@ -182,10 +182,13 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelSimulatedMemories()
     const CProgrammerModel& model = g_lastSimulated->model;
     const std::uint8_t* image = UsableImage();
     if (model.Config().firmwareVersion == kSocketRoadVersion) {
-        const bool equal = Equal(model.chip.programMemory.data(), image, kProgramAreaSize) &&
-                           Equal(model.chip.eeprom.data(), image + kEepromAreaOffset, kEepromAreaSize);
-        return Keep(equal ? "The chip in the simulated programmer's ZIP socket now holds the carried firmware."
-                          : "The chip in the simulated programmer's ZIP socket does not hold the carried firmware.");
+        const bool equal =
+            Equal(model.chip.programMemory.data(), image, kProgramAreaSize) &&
+            Equal(model.chip.eeprom.data(), image + kEepromAreaOffset, kEepromAreaSize);
+        return Keep(equal ? "The chip in the simulated programmer's ZIP socket now holds the "
+                            "carried firmware."
+                          : "The chip in the simulated programmer's ZIP socket does not hold the "
+                            "carried firmware.");
     }
     const bool equal = Equal(model.programMemory.data() + kBootloaderAreaSize,
                              image + kBootloaderAreaSize, kProgramAreaSize - kBootloaderAreaSize) &&
@@ -194,4 +197,4 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelSimulatedMemories()
                       : "The simulated programmer does not hold the carried firmware.");
 }
 
-} // extern "C"
+}   // extern "C"

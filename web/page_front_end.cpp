@@ -25,7 +25,7 @@ EM_JS(void, PageReportProgress, (int permille, const char* text), {
 });
 // clang-format on
 
-} // namespace
+}   // namespace
 
 CPageFrontEnd::CPageFrontEnd() : m_previous(InstallFrontEnd(this))
 {

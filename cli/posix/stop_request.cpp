@@ -1,8 +1,9 @@
 #include "cli/stop_request.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 #include "cli/cli_options.h"
 #include "serial/posix/port_guard.h"
@@ -12,17 +13,21 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool>* g_stop = nullptr;
-std::atomic<int> g_signal {0};   // the first stop signal that came; 0 while none has
-bool g_endLine = false;          // stderr is a terminal, where a progress line may be open
+std::atomic<int> g_signal{0};   // the first stop signal that came; 0 while none has
+bool g_endLine = false;         // stderr is a terminal, where a progress line may be open
 
 // How the user asked, in their terms; a plain string, so a handler may write it.
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGINT: return "Ctrl-C";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP (the terminal closed)";
-    case SIGQUIT: return "Ctrl-\\ (SIGQUIT)";
+    case SIGINT:
+        return "Ctrl-C";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP (the terminal closed)";
+    case SIGQUIT:
+        return "Ctrl-\\ (SIGQUIT)";
     }
     return "a signal";
 }
@@ -43,8 +48,8 @@ void EndAtOnce(const char* how, int signal)
     WriteError("Ended at once by ");
     WriteError(how);
     WriteError(SignalName(signal));
-    WriteError(": the update did not complete; the port's settings are put back. Run "
-               "korvel-update again.\n");
+    WriteError(": the update did not complete; the port's settings are put back. Run korvel-update "
+               "again.\n");
 }
 
 void OnStopSignal(int signal)
@@ -74,7 +79,7 @@ void OnQuitSignal(int signal)
     ::_exit(128 + signal);
 }
 
-} // namespace
+}   // namespace
 
 void CatchStopRequests(std::atomic<bool>* stop)
 {

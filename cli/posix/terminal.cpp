@@ -14,7 +14,7 @@ bool IsTerminal(int stream)
 
 bool WaitForInput(int timeoutMs)
 {
-    pollfd input {STDIN_FILENO, POLLIN, 0};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
     return ::poll(&input, 1, timeoutMs) != 0;   // an error (EINTR) also lets the caller look
 }
 

@@ -6,8 +6,7 @@
 
 CEventFrontEnd::CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop)
     : m_inner(inner), m_stop(stop)
-{
-}
+{}
 
 CEventFrontEnd::~CEventFrontEnd()
 {

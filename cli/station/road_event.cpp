@@ -87,21 +87,37 @@ private:
             const char e = Peek();
             ++m_at;
             switch (e) {
-            case '"': case '\\': case '/': out->push_back(e); break;
-            case 'n': out->push_back('\n'); break;
-            case 'r': out->push_back('\r'); break;
-            case 't': out->push_back('\t'); break;
-            case 'b': out->push_back('\b'); break;
-            case 'f': out->push_back('\f'); break;
+            case '"':
+            case '\\':
+            case '/':
+                out->push_back(e);
+                break;
+            case 'n':
+                out->push_back('\n');
+                break;
+            case 'r':
+                out->push_back('\r');
+                break;
+            case 't':
+                out->push_back('\t');
+                break;
+            case 'b':
+                out->push_back('\b');
+                break;
+            case 'f':
+                out->push_back('\f');
+                break;
             case 'u': {
                 if (m_at + 4 > m_text.size())
                     return false;
-                const unsigned long code = std::strtoul(m_text.substr(m_at, 4).c_str(), nullptr, 16);
+                const unsigned long code =
+                    std::strtoul(m_text.substr(m_at, 4).c_str(), nullptr, 16);
                 m_at += 4;
                 AppendUtf8(out, code);
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         return false;
@@ -145,7 +161,7 @@ std::string Text(const std::map<std::string, std::string>& fields, const char* k
     return found == fields.end() ? std::string() : found->second;
 }
 
-} // namespace
+}   // namespace
 
 const char* RoadEventKindName(ERoadEventKind kind)
 {
@@ -229,9 +245,10 @@ std::string RoadEventTimeNow()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
-                        .count() % 1000;
-    std::tm utc {};
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm utc{};
     // gmtime is not reentrant, but only the thread that writes events calls it.
     utc = *std::gmtime(&seconds);
     char text[64];

@@ -12,20 +12,20 @@ enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd };
 enum class ERoadResult { kCompleted, kFailed, kStopped };
 
 struct SRoadEvent {
-    std::string time;      // "2026-12-25T16:48:03.125Z", UTC
-    std::string port;      // the port the press ran on, as it was named
+    std::string time;   // "2026-12-25T16:48:03.125Z", UTC
+    std::string port;   // the port the press ran on, as it was named
     ERoadEventKind kind = ERoadEventKind::kStatus;
-    std::string text;      // status, box and question: the text exactly as shown; end: the
-                           // line on what it means and what to do ("" when it completed)
-    unsigned style = 0;    // box: its style (16 for an error box)
-    std::string answer;    // question: "yes", "no", or "ask" when the road's process waits for
-                           // its station to ask the user (the station reports only the answer)
-    std::string phase;     // progress: "program memory write"
-    int done = 0;          // progress: units done of `total` in the phase
+    std::string text;     // status, box and question: the text exactly as shown; end: the
+                          // line on what it means and what to do ("" when it completed)
+    unsigned style = 0;   // box: its style (16 for an error box)
+    std::string answer;   // question: "yes", "no", or "ask" when the road's process waits for
+                          // its station to ask the user (the station reports only the answer)
+    std::string phase;    // progress: "program memory write"
+    int done = 0;         // progress: units done of `total` in the phase
     int total = 0;
-    int percent = 0;       // progress: of the whole road
-    std::string left;      // progress: "0:42 left", "" while unknown
-    std::string road;      // progress and end: "bootloader", "socket", "" before either showed
+    int percent = 0;    // progress: of the whole road
+    std::string left;   // progress: "0:42 left", "" while unknown
+    std::string road;   // progress and end: "bootloader", "socket", "" before either showed
     ERoadResult result = ERoadResult::kFailed;   // end
     int exitCode = 1;                            // end: the press's exit status
 };

@@ -13,7 +13,7 @@
 struct SRoadExit {
     bool exited = false;   // ended by itself, with `code`
     int code = -1;
-    std::string how;       // "exit status 1", "killed by signal 9 (Killed)"
+    std::string how;   // "exit status 1", "killed by signal 9 (Killed)"
 };
 
 class CRoadProcess {

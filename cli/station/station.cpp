@@ -49,8 +49,9 @@ constexpr unsigned kLongestQuietMs =
 // The longest a road can take: the socket road, the longer of the two, has about 2,300
 // exchanges; twice that many, each waiting out its write and reply timeouts, is past any road.
 constexpr unsigned kMostExchanges = 5000;
-constexpr auto kLongestRoad = std::chrono::milliseconds(
-    std::chrono::milliseconds::rep(kMostExchanges) * (kWriteTimeoutMs + kReplyTimeoutMs + kReplyIntervalMs));
+constexpr auto kLongestRoad =
+    std::chrono::milliseconds(std::chrono::milliseconds::rep(kMostExchanges) *
+                              (kWriteTimeoutMs + kReplyTimeoutMs + kReplyIntervalMs));
 
 std::chrono::milliseconds QuietLimit()
 {
@@ -126,19 +127,19 @@ struct SRoad {
     std::thread reader;
     CClock::time_point started, ended, lastEvent;
     bool running = false;
-    bool asking = false;          // its question waits for the user
-    bool replugged = false;       // the port came again while this road ran
-    bool killedAsHung = false;    // quiet for longer than a road can be
-    bool killedAsOverdue = false; // running for longer than a road can take
-    CClock::time_point askedAt;   // when its question began to wait for the user
-    CClock::duration waited {};   // how long its questions waited, which no road's time is
-    std::string road;             // "bootloader", "socket"; "" until it shows
-    std::string status;           // the last status text
-    std::string letteredBox;      // the first error box: where the road broke
+    bool asking = false;            // its question waits for the user
+    bool replugged = false;         // the port came again while this road ran
+    bool killedAsHung = false;      // quiet for longer than a road can be
+    bool killedAsOverdue = false;   // running for longer than a road can take
+    CClock::time_point askedAt;     // when its question began to wait for the user
+    CClock::duration waited{};      // how long its questions waited, which no road's time is
+    std::string road;               // "bootloader", "socket"; "" until it shows
+    std::string status;             // the last status text
+    std::string letteredBox;        // the first error box: where the road broke
     std::string lastSeen;
-    std::string progress;         // "program memory write 37%, 0:42 left"
-    std::string question;         // the question waiting for the user
-    std::string instruction;      // a box that tells the user what to do (move the chip)
+    std::string progress;      // "program memory write 37%, 0:42 left"
+    std::string question;      // the question waiting for the user
+    std::string instruction;   // a box that tells the user what to do (move the chip)
     std::optional<SRoadEvent> end;
     ERoadResult result = ERoadResult::kFailed;
     std::string resultText;
@@ -148,8 +149,7 @@ class CStation {
 public:
     explicit CStation(const SCliOptions& options)
         : m_options(options), m_view(IsTerminal(2)), m_askOnTerminal(IsTerminal(0))
-    {
-    }
+    {}
     ~CStation()
     {
         for (auto& road : m_roads)
@@ -186,10 +186,10 @@ private:
     std::thread m_terminalReader;
     std::deque<std::size_t> m_questions;   // roads waiting for their question to be asked
     std::optional<std::size_t> m_asking;
-    std::atomic<bool> m_stopRequest {false};
+    std::atomic<bool> m_stopRequest{false};
     bool m_stopping = false;
     std::unique_ptr<CPortWatch> m_watch;
-    std::set<std::string> m_present;       // ports seen present while watching
+    std::set<std::string> m_present;   // ports seen present while watching
     std::optional<CClock::time_point> m_listDue;
 };
 
@@ -199,7 +199,7 @@ void CStation::StartRoad(const std::string& port)
     road->port = port;
     road->started = road->lastEvent = CClock::now();
     road->process = std::make_unique<CRoadProcess>();
-    std::vector<std::string> args {"--port", port, "--no-progress"};
+    std::vector<std::string> args{"--port", port, "--no-progress"};
     // Nobody to ask, or told beforehand: the road's process answers itself, as one press does.
     if (m_options.answer == EAnswerMode::kYes)
         args.push_back("--yes");
@@ -260,16 +260,16 @@ void CStation::OnLine(std::size_t index, const std::string& line)
         if (event.answer == "no" && m_options.answer == EAnswerMode::kAsk && !m_askOnTerminal &&
             !m_toldNoTerminal) {
             m_toldNoTerminal = true;
-            std::fprintf(stderr, "korvel-update: no terminal to ask whether a blank chip is in "
-                                 "the ZIP socket: answered No (give --yes to program the chips)\n");
+            std::fprintf(stderr, "korvel-update: no terminal to ask whether a blank chip is in the "
+                                 "ZIP socket: answered No (give --yes to program the chips)\n");
         }
         break;
     case ERoadEventKind::kProgress:
         road.road = event.road;
         road.progress = event.phase + " " + std::to_string(event.percent) + "%" +
                         (event.left.empty() ? "" : ", " + event.left);
-        road.lastSeen = event.phase + " " + std::to_string(event.done) + "/" +
-                        std::to_string(event.total);
+        road.lastSeen =
+            event.phase + " " + std::to_string(event.done) + "/" + std::to_string(event.total);
         break;
     case ERoadEventKind::kEnd:
         road.end = event;
@@ -429,10 +429,10 @@ std::vector<SRoadLine> CStation::Lines() const
         if (!road->running)
             // A socket road's last status text is not its last word: the box tells the user
             // what to do with the chip.
-            text = road->resultText + (road->result == ERoadResult::kCompleted &&
-                                               !road->instruction.empty()
-                                           ? "  " + road->instruction
-                                           : std::string());
+            text = road->resultText +
+                   (road->result == ERoadResult::kCompleted && !road->instruction.empty()
+                        ? "  " + road->instruction
+                        : std::string());
         else if (road->asking)
             text = road->question;
         else if (m_stopping)
@@ -449,7 +449,8 @@ std::vector<SRoadLine> CStation::Lines() const
 
 bool CStation::AnyRunning() const
 {
-    return std::any_of(m_roads.begin(), m_roads.end(), [](const auto& road) { return road->running; });
+    return std::any_of(m_roads.begin(), m_roads.end(),
+                       [](const auto& road) { return road->running; });
 }
 
 void CStation::PrintSummary() const
@@ -494,10 +495,10 @@ int CStation::ExitStatus() const
     });
     if (stopped)
         return kExitInterrupted;
-    const bool completed = !m_roads.empty() &&
-                           std::all_of(m_roads.begin(), m_roads.end(), [](const auto& road) {
-                               return road->result == ERoadResult::kCompleted;
-                           });
+    const bool completed =
+        !m_roads.empty() && std::all_of(m_roads.begin(), m_roads.end(), [](const auto& road) {
+            return road->result == ERoadResult::kCompleted;
+        });
     return completed ? kExitCompleted : kExitNotCompleted;
 }
 
@@ -527,15 +528,19 @@ int CStation::Run()
     if (m_options.watch) {
         m_watch = std::make_unique<CPortWatch>();
         std::string error;
-        if (!m_watch->Start(StationDevRoot(), [this] { m_queue.Push({SMessage::kPortsChanged, 0, ""}); },
-                            &error)) {
+        if (!m_watch->Start(
+                StationDevRoot(),
+                [this] {
+                    m_queue.Push({SMessage::kPortsChanged, 0, ""});
+                },
+                &error)) {
             std::fprintf(stderr, "korvel-update: cannot watch for adapters: %s\n", error.c_str());
             m_watch.reset();
             Stop();
         } else {
             // Said before the first road's line, so the block of lines stays below it.
-            std::fprintf(stderr, "korvel-update: watching for programmers to be plugged in; "
-                                 "Ctrl-C ends.\n");
+            std::fprintf(
+                stderr, "korvel-update: watching for programmers to be plugged in; Ctrl-C ends.\n");
         }
     }
 
@@ -548,13 +553,19 @@ int CStation::Run()
         // handler cannot wake the loop), and the port watch wakes it for a change.
         auto wait = AnyRunning() ? kLookInterval : kIdleLookInterval;
         if (m_listDue)
-            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::max(CClock::duration::zero(), *m_listDue - CClock::now())));
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(std::max(
+                                      CClock::duration::zero(), *m_listDue - CClock::now())));
         for (const SMessage& message : m_queue.PopAll(wait)) {
             switch (message.kind) {
-            case SMessage::kLine: OnLine(message.road, message.text); break;
-            case SMessage::kClosed: OnClosed(*m_roads[message.road]); break;
-            case SMessage::kAnswer: OnAnswer(message.text); break;
+            case SMessage::kLine:
+                OnLine(message.road, message.text);
+                break;
+            case SMessage::kClosed:
+                OnClosed(*m_roads[message.road]);
+                break;
+            case SMessage::kAnswer:
+                OnAnswer(message.text);
+                break;
             case SMessage::kPortsChanged:
                 // udev makes the stable name a moment after the device: list once it has.
                 if (!m_stopping)
@@ -578,7 +589,7 @@ int CStation::Run()
     return ExitStatus();
 }
 
-} // namespace
+}   // namespace
 
 SPortListRoots StationPortRoots()
 {

@@ -10,12 +10,11 @@
 
 namespace {
 constexpr char kStopOrder[] = "stop ";
-} // namespace
+}   // namespace
 
 CStationLink::CStationLink(std::atomic<bool>* stop, CEventFrontEnd* events)
     : m_stop(stop), m_events(events), m_reader([this] { ReadOrders(); })
-{
-}
+{}
 
 CStationLink::~CStationLink()
 {

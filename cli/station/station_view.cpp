@@ -6,7 +6,7 @@
 namespace {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr char kAskSuffix[] = " Continue? [y/n] ";
-} // namespace
+}   // namespace
 
 CStationView::CStationView(bool live) : m_live(live) {}
 
@@ -17,8 +17,12 @@ void CStationView::OnEvent(const SRoadEvent& event)
     const std::string port = PrintableText(event.port);
     std::string line;
     switch (event.kind) {
-    case ERoadEventKind::kStatus: line = event.text; break;
-    case ERoadEventKind::kBox: line = "box: " + event.text; break;
+    case ERoadEventKind::kStatus:
+        line = event.text;
+        break;
+    case ERoadEventKind::kBox:
+        line = "box: " + event.text;
+        break;
     case ERoadEventKind::kQuestion:
         line = "question: " + event.text + " (answered " + event.answer + ")";
         break;

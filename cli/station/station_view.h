@@ -43,8 +43,8 @@ private:
     std::string Fit(const std::string& line) const;
 
     bool m_live;
-    int m_drawn = 0;               // lines of the block on the terminal
-    bool m_asking = false;         // a prompt stands below them
+    int m_drawn = 0;         // lines of the block on the terminal
+    bool m_asking = false;   // a prompt stands below them
     std::string m_prompt;
     std::vector<std::string> m_shown;
     std::chrono::steady_clock::time_point m_lastDraw;

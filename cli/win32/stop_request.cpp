@@ -7,7 +7,7 @@
 namespace {
 
 std::atomic<bool>* g_stop = nullptr;
-std::atomic<DWORD> g_event {0};   // the first console event that asked, plus one; 0 while none
+std::atomic<DWORD> g_event{0};   // the first console event that asked, plus one; 0 while none
 
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
@@ -24,7 +24,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
-} // namespace
+}   // namespace
 
 void CatchStopRequests(std::atomic<bool>* stop)
 {
@@ -35,10 +35,14 @@ void CatchStopRequests(std::atomic<bool>* stop)
 std::string StopRequestName()
 {
     switch (g_event.load()) {
-    case 0: return "";
-    case CTRL_C_EVENT + 1: return "Ctrl-C";
-    case CTRL_BREAK_EVENT + 1: return "Ctrl-Break";
-    case CTRL_CLOSE_EVENT + 1: return "closing the console window";
+    case 0:
+        return "";
+    case CTRL_C_EVENT + 1:
+        return "Ctrl-C";
+    case CTRL_BREAK_EVENT + 1:
+        return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT + 1:
+        return "closing the console window";
     }
     return "the console";
 }

@@ -16,12 +16,10 @@ bool IsTerminal(int stream)
 
 bool WaitForInput(int timeoutMs)
 {
-    return ::WaitForSingleObject(::GetStdHandle(STD_INPUT_HANDLE), DWORD(timeoutMs))
-           != WAIT_TIMEOUT;
+    return ::WaitForSingleObject(::GetStdHandle(STD_INPUT_HANDLE), DWORD(timeoutMs)) !=
+           WAIT_TIMEOUT;
 }
 
 // Windows gives a port a handle of its own, never a standard stream's number, and has no
 // SIGPIPE: nothing to prepare.
-void PrepareStandardStreams()
-{
-}
+void PrepareStandardStreams() {}

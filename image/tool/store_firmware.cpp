@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "image/crc32.h"
 #include "image/firmware_file.h"
@@ -84,7 +84,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options, std::string& fault)
         } else if (option == "--response-key") {
             haveResponseKey = ParseByte(value, options.responseKey);
             if (!haveResponseKey) {
-                fault = "--response-key wants one byte such as 0x5A, not '" + std::string(value) + "'";
+                fault =
+                    "--response-key wants one byte such as 0x5A, not '" + std::string(value) + "'";
                 return false;
             }
         } else {
@@ -92,7 +93,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options, std::string& fault)
             return false;
         }
     }
-    if (options.firmware.empty() || options.output.empty() || !haveScrambleKey || !haveResponseKey) {
+    if (options.firmware.empty() || options.output.empty() || !haveScrambleKey ||
+        !haveResponseKey) {
         fault = "--firmware, --scramble-key, --response-key and --output are needed";
         return false;
     }
@@ -164,7 +166,7 @@ bool WriteWhole(const std::string& path, const std::string& content)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -182,7 +184,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s:%d: error: %s\n", options.firmware.c_str(), error.line,
                          error.message.c_str());
         else
-            std::fprintf(stderr, "%s: error: %s\n", options.firmware.c_str(), error.message.c_str());
+            std::fprintf(stderr, "%s: error: %s\n", options.firmware.c_str(),
+                         error.message.c_str());
         return 1;
     }
 

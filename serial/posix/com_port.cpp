@@ -4,24 +4,25 @@
 
 #include "serial/com_port.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <climits>
 #include <fcntl.h>
 #include <linux/serial.h>
-#include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <optional>
+
 #include "file_descriptor/file_descriptor.h"
 #include "serial/mode_text.h"
 #include "serial/posix/port_door.h"
 #include "serial/posix/port_guard.h"
-#include "serial/programmer_line.h"
 #include "serial/posix/serial_flags.h"
+#include "serial/programmer_line.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ bool ReadSettings(int fd, termios* settings)
 
 bool SameLine(const termios& a, const termios& b)
 {
-    constexpr tcflag_t kLineFlags = CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | CLOCAL | CREAD;
+    constexpr tcflag_t kLineFlags =
+        CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | CLOCAL | CREAD;
     constexpr tcflag_t kInputFlags = IXON | IXOFF | IXANY | INPCK;
     return (a.c_cflag & kLineFlags) == (b.c_cflag & kLineFlags) &&
            (a.c_iflag & kInputFlags) == (b.c_iflag & kInputFlags) &&
@@ -115,11 +117,11 @@ bool SameLine(const termios& a, const termios& b)
 // and the line goes back to what it was rather than keep half of it.
 bool WriteSettings(int fd, const termios& settings)
 {
-    termios previous {};
+    termios previous{};
     const bool known = ReadSettings(fd, &previous);
     if (::tcsetattr(fd, TCSANOW, &settings) != 0)
         return false;
-    termios applied {};
+    termios applied{};
     if (ReadSettings(fd, &applied) && SameLine(applied, settings))
         return true;
     if (known)
@@ -138,7 +140,7 @@ bool SetModemLines(int fd, int lines, bool asserted)
 // not stay overridden once the press is over.
 std::optional<serial_struct> AskForLowLatency(int fd)
 {
-    serial_struct found {};
+    serial_struct found{};
     if (!ReadSerialFlags(fd, &found))
         return std::nullopt;
     serial_struct fast = found;
@@ -215,7 +217,7 @@ termios WithoutEchoOrSignals(termios settings)
     return settings;
 }
 
-} // namespace
+}   // namespace
 
 // The port as it was found, put back when it closes: a port another program uses next, or a
 // terminal named by mistake, is not left raw at 19200, nor an adapter in low-latency mode. All
@@ -274,7 +276,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     const int fd = static_cast<int>(m_handle);
     m_openState = std::make_unique<SOpenState>();
 
-    termios settings {};
+    termios settings{};
     // A failed read leaves the zeroed record to build on, and nothing to put back.
     if (ReadSettings(fd, &settings)) {
         m_openState->settings = WithoutEchoOrSignals(settings);
@@ -307,7 +309,8 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
     std::int32_t received = 0;
     bool readable = false;
     while (received < byteCount) {
-        const ssize_t n = ::read(fd, buffer + received, static_cast<std::size_t>(byteCount - received));
+        const ssize_t n =
+            ::read(fd, buffer + received, static_cast<std::size_t>(byteCount - received));
         if (n > 0) {
             received += static_cast<std::int32_t>(n);
             deadline.BytesArrived(Now());
@@ -347,7 +350,8 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
     const CTransferDeadline deadline = m_timeouts.WriteDeadline(Now(), byteCount);
     std::int32_t written = 0;
     while (written < byteCount) {
-        const ssize_t n = ::write(fd, buffer + written, static_cast<std::size_t>(byteCount - written));
+        const ssize_t n =
+            ::write(fd, buffer + written, static_cast<std::size_t>(byteCount - written));
         if (n > 0) {
             written += static_cast<std::int32_t>(n);
             continue;
@@ -370,7 +374,7 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 
 bool CComPort::SetBaudRate(std::int32_t baudRate)
 {
-    termios settings {};
+    termios settings{};
     const int fd = static_cast<int>(m_handle);
     return IsOpen() && ReadSettings(fd, &settings) && SetBaud(settings, baudRate) &&
            WriteSettings(fd, settings);
@@ -378,7 +382,7 @@ bool CComPort::SetBaudRate(std::int32_t baudRate)
 
 bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
 {
-    termios settings {};
+    termios settings{};
     const int fd = static_cast<int>(m_handle);
     if (!IsOpen() || !ReadSettings(fd, &settings) || !SetParityScheme(settings, parity))
         return false;
@@ -388,7 +392,7 @@ bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
 
 bool CComPort::SetStopBits(std::uint8_t stopBits)
 {
-    termios settings {};
+    termios settings{};
     const int fd = static_cast<int>(m_handle);
     return IsOpen() && ReadSettings(fd, &settings) && SetStopBitCount(settings, stopBits) &&
            WriteSettings(fd, settings);
@@ -396,7 +400,7 @@ bool CComPort::SetStopBits(std::uint8_t stopBits)
 
 std::int32_t CComPort::GetBaudRate()
 {
-    termios settings {};
+    termios settings{};
     if (!IsOpen() || !ReadSettings(static_cast<int>(m_handle), &settings))
         return -1;
     return RateFor(::cfgetospeed(&settings));
@@ -404,7 +408,7 @@ std::int32_t CComPort::GetBaudRate()
 
 std::int32_t CComPort::GetParity()
 {
-    termios settings {};
+    termios settings{};
     if (!IsOpen() || !ReadSettings(static_cast<int>(m_handle), &settings))
         return -1;
     return ParitySchemeOf(settings);
@@ -412,7 +416,7 @@ std::int32_t CComPort::GetParity()
 
 bool CComPort::GetParityCheck()
 {
-    termios settings {};
+    termios settings{};
     return IsOpen() && ReadSettings(static_cast<int>(m_handle), &settings) &&
            (settings.c_iflag & INPCK) != 0;
 }
@@ -426,7 +430,7 @@ bool CComPort::IsOpen()
 bool CComPort::Configure(const char* mode)
 {
     SLineMode parsed;
-    termios settings {};
+    termios settings{};
     const int fd = static_cast<int>(m_handle);
     if (!IsOpen() || !mode || !ParseModeText(mode, &parsed) || !ReadSettings(fd, &settings))
         return false;

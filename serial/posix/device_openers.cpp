@@ -1,9 +1,10 @@
 #include "serial/posix/device_openers.h"
 
-#include <fstream>
-#include <optional>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <optional>
 
 #include "serial/posix/process_table.h"
 
@@ -28,7 +29,7 @@ std::optional<unsigned long> MasterIndex(pid_t process, const char* fd)
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<SDeviceOpener> DeviceOpeners(const struct stat& device)
 {
@@ -43,7 +44,8 @@ std::vector<SDeviceOpener> DeviceOpeners(const struct stat& device)
         ForEachOpenFile(process, [&](const char* fd, const struct stat& file) {
             if (IsSameTerminal(file, device))
                 opens = true;
-            else if (ptyIndex && S_ISCHR(file.st_mode) && file.st_rdev == ::makedev(kPtmxMajor, kPtmxMinor) &&
+            else if (ptyIndex && S_ISCHR(file.st_mode) &&
+                     file.st_rdev == ::makedev(kPtmxMajor, kPtmxMinor) &&
                      MasterIndex(process, fd) == ptyIndex)
                 serves = true;
         });

@@ -5,6 +5,7 @@
 // flag makes the port busy without a lock to be named by.
 
 #include <sys/stat.h>
+
 #include <vector>
 
 #include "serial/open_failure.h"

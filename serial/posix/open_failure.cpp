@@ -1,11 +1,12 @@
 #include "serial/open_failure.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <system_error>
 
 #include "serial/posix/device_openers.h"

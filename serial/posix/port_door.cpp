@@ -1,11 +1,12 @@
 #include "serial/posix/port_door.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "serial/com_port.h"
 #include "serial/posix/serial_flags.h"
@@ -34,12 +35,12 @@ constexpr SBaudRate kBaudRates[] = {
 // either: a port without a type is refused only when the driver probed an address for it.
 bool HasNoUart(int fd)
 {
-    serial_struct record {};
+    serial_struct record{};
     return ReadSerialFlags(fd, &record) && record.type == PORT_UNKNOWN &&
            (record.port != 0 || record.iomem_base != nullptr);
 }
 
-} // namespace
+}   // namespace
 
 std::optional<speed_t> SpeedFor(std::int32_t rate)
 {

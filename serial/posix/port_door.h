@@ -6,10 +6,11 @@
 // with no UART behind it and anything that is no terminal are refused, and the port is claimed
 // for exclusive use.
 
+#include <termios.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <termios.h>
 
 #include "file_descriptor/file_descriptor.h"
 #include "serial/open_failure.h"

@@ -17,23 +17,23 @@ constexpr std::size_t kGuardedPorts = 4;
 constexpr int kFree = -1, kFilling = -2;
 
 struct SGuardedPort {
-    std::atomic<int> fd {kFree};   // published after `atClose` is written
-    termios atClose {};
-    std::atomic<bool> hasSerialFlags {false};   // published after `serialFlags` is written
-    serial_struct serialFlags {};
+    std::atomic<int> fd{kFree};   // published after `atClose` is written
+    termios atClose{};
+    std::atomic<bool> hasSerialFlags{false};   // published after `serialFlags` is written
+    serial_struct serialFlags{};
 };
 
 std::array<SGuardedPort, kGuardedPorts> g_ports;
 
-std::atomic<int> g_wakeRead {-1};
-std::atomic<int> g_wakeWrite {-1};
-std::atomic<std::int64_t> g_cutAtNs {0};   // CLOCK_MONOTONIC; 0 while no stop was asked
+std::atomic<int> g_wakeRead{-1};
+std::atomic<int> g_wakeWrite{-1};
+std::atomic<std::int64_t> g_cutAtNs{0};   // CLOCK_MONOTONIC; 0 while no stop was asked
 
 static_assert(std::atomic<int>::is_always_lock_free &&
                   std::atomic<std::int64_t>::is_always_lock_free,
               "a handler may only touch lock-free atomics");
 
-} // namespace
+}   // namespace
 
 void GuardOpenPort(int fd, const termios& atClose)
 {
@@ -96,7 +96,7 @@ void PreparePortWaits()
 
 void CutPortWaits()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     std::int64_t none = 0;
     g_cutAtNs.compare_exchange_strong(none, std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec);

@@ -18,15 +18,17 @@ void GuardSerialFlags(int fd, const serial_struct& atClose);
 void ReleaseOpenPort(int fd);
 
 // For a handler that ends the program: puts every guarded port's settings and serial record
-// back and clears its exclusive flag, as its close would, without waiting for queued bytes to leave.
+// back and clears its exclusive flag, as its close would, without waiting for queued bytes to
+// leave.
 void RestoreOpenPortsNow();
 
 // A stop was asked: from now on no wait for a port lasts more than kStopGrace, so a reply
 // already on its way still arrives whole (64 bytes take 33 ms at 19200 baud, a USB adapter
 // adds its 16 ms latency timer), and a silent one no longer holds the stop for the whole reply
-// timeout: the program ends within a tenth of a second. PreparePortWaits (outside any handler, before the stop can come) makes
-// the descriptor through which the stop wakes a wait that has already begun.
-inline constexpr std::chrono::milliseconds kStopGrace {80};
+// timeout: the program ends within a tenth of a second. PreparePortWaits (outside any handler,
+// before the stop can come) makes the descriptor through which the stop wakes a wait that has
+// already begun.
+inline constexpr std::chrono::milliseconds kStopGrace{80};
 void PreparePortWaits();
 void CutPortWaits();
 

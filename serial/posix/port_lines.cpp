@@ -1,8 +1,9 @@
 #include "serial/port_lines.h"
 
-#include <algorithm>
 #include <sys/ioctl.h>
 #include <termios.h>
+
+#include <algorithm>
 
 #include "serial/com_port.h"
 #include "serial/posix/port_door.h"
@@ -13,17 +14,26 @@ SLineState ReadLineState(int fd, const std::string& device)
 {
     SLineState state;
     state.device = device;
-    termios settings {};
+    termios settings{};
     if (::tcgetattr(fd, &settings) == 0) {
         state.baudRate = std::max(0, RateFor(::cfgetospeed(&settings)));
         switch (settings.c_cflag & CSIZE) {
-        case CS5: state.dataBits = 5; break;
-        case CS6: state.dataBits = 6; break;
-        case CS7: state.dataBits = 7; break;
-        default: state.dataBits = 8; break;
+        case CS5:
+            state.dataBits = 5;
+            break;
+        case CS6:
+            state.dataBits = 6;
+            break;
+        case CS7:
+            state.dataBits = 7;
+            break;
+        default:
+            state.dataBits = 8;
+            break;
         }
-        state.parity = (settings.c_cflag & PARENB) == 0 ? 'N'
-                       : (settings.c_cflag & PARODD) != 0 ? 'O' : 'E';
+        state.parity = (settings.c_cflag & PARENB) == 0   ? 'N'
+                       : (settings.c_cflag & PARODD) != 0 ? 'O'
+                                                          : 'E';
         state.stopBits = (settings.c_cflag & CSTOPB) != 0 ? 2 : 1;
         state.waitsForCts = (settings.c_cflag & CRTSCTS) != 0;
     }
@@ -45,7 +55,7 @@ SLineState ReadLineState(int fd, const std::string& device)
 // which is the nearest it comes to "output waits for CTS, RTS simply on".
 void WriteFixedState(int fd)
 {
-    termios settings {};
+    termios settings{};
     (void)::tcgetattr(fd, &settings);
     ::cfsetispeed(&settings, B19200);
     ::cfsetospeed(&settings, B19200);
@@ -56,7 +66,7 @@ void WriteFixedState(int fd)
     (void)::ioctl(fd, TIOCMBIS, &lines);
 }
 
-}  // namespace
+}   // namespace
 
 std::string CPortLines::DevicePath(const std::string& portName) const
 {

@@ -1,14 +1,15 @@
 #include "serial/port_list.h"
-#include "serial/port_present.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 #include <system_error>
 
+#include "serial/port_present.h"
 #include "serial/posix/terminal_refusal.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +79,8 @@ std::set<int> LinesWithoutUart(const SPortListRoots& roots)
 
 bool HasNoUart(const SPortListRoots& roots, int line, const std::set<int>& withoutUart)
 {
-    const std::string type = FirstLine(roots.sys + "/class/tty/ttyS" + std::to_string(line) + "/type");
+    const std::string type =
+        FirstLine(roots.sys + "/class/tty/ttyS" + std::to_string(line) + "/type");
     if (!type.empty())
         return type == std::to_string(kNoUartType);
     return withoutUart.count(line) != 0;
@@ -97,8 +99,10 @@ EOpenFailureKind RefusalOf(const std::string& device)
 void DescribeUsbAdapter(const SPortListRoots& roots, const std::string& device, SPortEntry* entry)
 {
     std::error_code ec;
-    fs::path folder = fs::canonical(roots.sys + "/class/tty/" + ShortDeviceName(device) + "/device", ec);
-    for (int step = 0; !ec && step < kLongestUsbClimb && !folder.empty(); ++step, folder = folder.parent_path()) {
+    fs::path folder =
+        fs::canonical(roots.sys + "/class/tty/" + ShortDeviceName(device) + "/device", ec);
+    for (int step = 0; !ec && step < kLongestUsbClimb && !folder.empty();
+         ++step, folder = folder.parent_path()) {
         const std::string vendor = FirstLine(folder / "idVendor");
         if (vendor.empty())
             continue;
@@ -127,7 +131,7 @@ std::string DescriptionFromStableName(const std::string& name)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots)
 {
@@ -137,7 +141,8 @@ std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots)
     for (int n = 1; n <= kLastComNumber; ++n) {
         const fs::path device = fs::path(roots.dev) / ("ttyS" + std::to_string(n - 1));
         if (fs::exists(device, ec) && !HasNoUart(roots, n - 1, withoutUart))
-            ports.push_back({.name = "COM" + std::to_string(n), .device = device.string(),
+            ports.push_back({.name = "COM" + std::to_string(n),
+                             .device = device.string(),
                              .refusal = RefusalOf(device.string())});
     }
 
@@ -146,7 +151,7 @@ std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots)
     std::set<std::string> named;   // devices already listed by a stable name
     for (fs::directory_iterator entry(fs::path(roots.dev) / "serial" / "by-id", ec), end;
          !ec && entry != end; entry.increment(ec)) {
-        SPortEntry port {.name = entry->path().string(), .device = Canonical(entry->path())};
+        SPortEntry port{.name = entry->path().string(), .device = Canonical(entry->path())};
         DescribeUsbAdapter(roots, port.device, &port);
         port.refusal = RefusalOf(port.device);
         if (port.description.empty())
@@ -159,11 +164,12 @@ std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots)
 
     ec.clear();
     std::vector<SPortEntry> bare;
-    for (fs::directory_iterator entry(roots.dev, ec), end; !ec && entry != end; entry.increment(ec)) {
+    for (fs::directory_iterator entry(roots.dev, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
         const std::string device = Canonical(entry->path());
         if (!IsAdapterName(entry->path().filename().string()) || named.count(device) != 0)
             continue;
-        SPortEntry port {.name = entry->path().string(), .device = device};
+        SPortEntry port{.name = entry->path().string(), .device = device};
         DescribeUsbAdapter(roots, port.device, &port);
         port.refusal = RefusalOf(port.device);
         bare.push_back(port);

@@ -31,7 +31,8 @@ bool HasParentStep(const std::string& name)
     std::string::size_type start = 0;
     for (;;) {
         const auto end = name.find('/', start);
-        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") ==
+            0)
             return true;
         if (end == std::string::npos)
             return false;
@@ -39,7 +40,7 @@ bool HasParentStep(const std::string& name)
     }
 }
 
-} // namespace
+}   // namespace
 
 std::string ResolvePortName(const std::string& portName)
 {

@@ -1,14 +1,15 @@
 #include "serial/posix/process_table.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <sys/sysmacros.h>
 
 #include "serial/posix/system_folders.h"
 
@@ -39,7 +40,7 @@ bool IsNumber(const char* text)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<pid_t> VisibleProcesses()
 {
@@ -82,11 +83,13 @@ std::optional<SProcessStat> ReadProcessStat(const std::string& process)
     long long terminal = 0;   // printed as a signed int
     if (!(fields >> state >> parent >> group >> session >> terminal))
         return std::nullopt;
-    return SProcessStat {static_cast<pid_t>(session), 
-                         terminal == 0 ? 0 : DecodeDeviceNumber(static_cast<std::uint32_t>(terminal))};
+    return SProcessStat{static_cast<pid_t>(session),
+                        terminal == 0 ? 0
+                                      : DecodeDeviceNumber(static_cast<std::uint32_t>(terminal))};
 }
 
-void ForEachOpenFile(pid_t process, const std::function<void(const char* fd, const struct stat& file)>& visit)
+void ForEachOpenFile(pid_t process,
+                     const std::function<void(const char* fd, const struct stat& file)>& visit)
 {
     const std::string folder = ProcessFolder(std::to_string(process)) + "/fd";
     const std::unique_ptr<DIR, int (*)(DIR*)> fds(::opendir(folder.c_str()), ::closedir);

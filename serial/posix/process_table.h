@@ -2,11 +2,12 @@
 // The processes this user may look at, as the proc folder shows them (SystemFolders().proc): the
 // searches for who else has a device open, or has it as their terminal, read them from here.
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <vector>
 
 // The numbers of the processes the proc folder lists, in ascending order.
@@ -29,7 +30,8 @@ std::optional<SProcessStat> ReadProcessStat(const std::string& process);
 
 // Calls `visit` with the number and the stat record of each file `process` has open, where this
 // user may look into it (another user's process shows none).
-void ForEachOpenFile(pid_t process, const std::function<void(const char* fd, const struct stat& file)>& visit);
+void ForEachOpenFile(pid_t process,
+                     const std::function<void(const char* fd, const struct stat& file)>& visit);
 
 // Which pseudo-terminal `device` (an st_rdev) is, by its index under /dev/pts; none for any other
 // device.

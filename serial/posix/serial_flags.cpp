@@ -10,7 +10,7 @@ SSerialFlagsCalls& Calls()
     return calls;
 }
 
-} // namespace
+}   // namespace
 
 void UseSerialFlagsCalls(SSerialFlagsCalls calls)
 {

@@ -3,8 +3,9 @@
 // any, and whether it hands received bytes on at once (low-latency mode). Pseudo-terminals have
 // no such record, so tests put a stand-in of their own behind the two calls.
 
-#include <functional>
 #include <linux/serial.h>
+
+#include <functional>
 
 struct SSerialFlagsCalls {
     std::function<bool(int fd, serial_struct* record)> read;

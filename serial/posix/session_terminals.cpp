@@ -13,7 +13,7 @@ bool HoldsOpen(pid_t process, const struct stat& device)
     return holds;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<SDeviceOpener> TerminalOwner(const struct stat& device)
 {
@@ -32,5 +32,5 @@ std::optional<SDeviceOpener> TerminalOwner(const struct stat& device)
     }
     if (!first)
         return std::nullopt;
-    return SDeviceOpener {static_cast<int>(*first), ProcessName(*first)};
+    return SDeviceOpener{static_cast<int>(*first), ProcessName(*first)};
 }

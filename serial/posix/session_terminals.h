@@ -4,8 +4,9 @@
 // serial port with a login prompt (getty) on it. A road there would write into that session
 // and read its keystrokes as replies.
 
-#include <optional>
 #include <sys/stat.h>
+
+#include <optional>
 
 #include "serial/open_failure.h"
 

@@ -8,7 +8,7 @@ SSystemFolders& Folders()
     return folders;
 }
 
-} // namespace
+}   // namespace
 
 void UseSystemFolders(const SSystemFolders& folders)
 {

@@ -1,13 +1,14 @@
 #include "serial/posix/terminal_refusal.h"
 
-#include <fstream>
-#include <optional>
-#include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
 
 #include "serial/posix/process_table.h"
 #include "serial/posix/session_terminals.h"
@@ -75,7 +76,8 @@ std::set<dev_t> ConsoleDevices()
     // In a container (LXC, systemd-nspawn, docker -t) /dev/console is a pseudo-terminal of the
     // host's, bound over the name: the kernel's lists do not know it.
     struct stat console {};
-    if (::stat((SystemFolders().dev + "/console").c_str(), &console) == 0 && S_ISCHR(console.st_mode))
+    if (::stat((SystemFolders().dev + "/console").c_str(), &console) == 0 &&
+        S_ISCHR(console.st_mode))
         devices.insert(console.st_rdev);
     return devices;
 }
@@ -98,7 +100,7 @@ bool IsStandardStream(const struct stat& device)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 EOpenFailureKind TerminalRefusal(const struct stat& device, int fd, SDeviceOpener* owner)
 {

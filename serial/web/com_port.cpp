@@ -139,7 +139,7 @@ bool Reconfigure(int handle, const SLineSettings& settings)
                                 settings.parity, settings.stopBits) != 0;
 }
 
-} // namespace
+}   // namespace
 
 // The browser gives the port back as it was when the page closes it: nothing to undo here.
 struct CComPort::SOpenState {};
@@ -305,13 +305,20 @@ bool CComPort::EscapeFunction(std::uint32_t code)
         return false;
     const int handle = Handle(m_handle);
     switch (code) {
-    case kSetDtr: return WebSerialSetSignals(handle, kSignalDtr, 1) != 0;
-    case kClrDtr: return WebSerialSetSignals(handle, kSignalDtr, 0) != 0;
-    case kSetRts: return WebSerialSetSignals(handle, kSignalRts, 1) != 0;
-    case kClrRts: return WebSerialSetSignals(handle, kSignalRts, 0) != 0;
-    case kSetBreak: return WebSerialSetSignals(handle, kSignalBreak, 1) != 0;
-    case kClrBreak: return WebSerialSetSignals(handle, kSignalBreak, 0) != 0;
-    default: return false;   // no XON/XOFF state to set: Web Serial has no software flow control
+    case kSetDtr:
+        return WebSerialSetSignals(handle, kSignalDtr, 1) != 0;
+    case kClrDtr:
+        return WebSerialSetSignals(handle, kSignalDtr, 0) != 0;
+    case kSetRts:
+        return WebSerialSetSignals(handle, kSignalRts, 1) != 0;
+    case kClrRts:
+        return WebSerialSetSignals(handle, kSignalRts, 0) != 0;
+    case kSetBreak:
+        return WebSerialSetSignals(handle, kSignalBreak, 1) != 0;
+    case kClrBreak:
+        return WebSerialSetSignals(handle, kSignalBreak, 0) != 0;
+    default:
+        return false;   // no XON/XOFF state to set: Web Serial has no software flow control
     }
 }
 

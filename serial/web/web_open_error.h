@@ -6,10 +6,10 @@
 
 enum EWebOpenError : int {
     kWebOpenOk = 0,
-    kWebNoSuchPort = 1,          // NotFoundError: no port of that name was granted to the page
-    kWebPortInUse = 2,           // NetworkError, InvalidStateError: the browser could not open it
-    kWebRefused = 3,             // SecurityError, NotAllowedError: the page may not use it
-    kWebUnsupportedSettings = 4, // NotSupportedError: line settings Web Serial cannot make
+    kWebNoSuchPort = 1,            // NotFoundError: no port of that name was granted to the page
+    kWebPortInUse = 2,             // NetworkError, InvalidStateError: the browser could not open it
+    kWebRefused = 3,               // SecurityError, NotAllowedError: the page may not use it
+    kWebUnsupportedSettings = 4,   // NotSupportedError: line settings Web Serial cannot make
     kWebOtherError = 5,
 };
 

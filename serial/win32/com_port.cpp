@@ -28,10 +28,14 @@ constexpr std::intptr_t kClosedHandle = -1;
 static_assert(sizeof(DCB) == 28);
 constexpr DWORD kDcbLength = sizeof(DCB);
 
-HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(std::intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 // The record Configure starts from; it stands when the driver's own cannot be read.
-DCB DefaultLineSettings() {
+DCB DefaultLineSettings()
+{
     DCB dcb{};
     dcb.DCBlength = kDcbLength;
     dcb.BaudRate = CBR_19200;
@@ -49,7 +53,8 @@ DCB DefaultLineSettings() {
     return dcb;
 }
 
-bool ReadLineSettings(HANDLE handle, DCB* dcb) {
+bool ReadLineSettings(HANDLE handle, DCB* dcb)
+{
     dcb->DCBlength = kDcbLength;
     return GetCommState(handle, dcb) != FALSE;
 }
@@ -58,7 +63,8 @@ bool ReadLineSettings(HANDLE handle, DCB* dcb) {
 class CTransferEvent {
 public:
     CTransferEvent() : m_event(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~CTransferEvent() {
+    ~CTransferEvent()
+    {
         if (m_event != nullptr) {
             CloseHandle(m_event);
         }
@@ -77,7 +83,8 @@ constexpr DWORD kTransferMarginMs = 1000;
 
 // The longest the driver may take for `byteCount` bytes under its timeouts; INFINITE when no
 // total timeout is set, as then the caller asked for none.
-DWORD TransferDeadlineMs(HANDLE handle, bool reading, std::int32_t byteCount) {
+DWORD TransferDeadlineMs(HANDLE handle, bool reading, std::int32_t byteCount)
+{
     COMMTIMEOUTS timeouts{};
     if (!GetCommTimeouts(handle, &timeouts)) {
         return INFINITE;
@@ -97,10 +104,10 @@ DWORD TransferDeadlineMs(HANDLE handle, bool reading, std::int32_t byteCount) {
 
 // The errors a transfer ends with once the device itself has gone (a USB adapter pulled):
 // the drivers differ in which they give.
-bool DeviceRemoved(DWORD error) {
+bool DeviceRemoved(DWORD error)
+{
     return error == ERROR_DEVICE_REMOVED || error == ERROR_DEVICE_NOT_CONNECTED ||
-           error == ERROR_BAD_COMMAND || error == ERROR_GEN_FAILURE ||
-           error == ERROR_ACCESS_DENIED;
+           error == ERROR_BAD_COMMAND || error == ERROR_GEN_FAILURE || error == ERROR_ACCESS_DENIED;
 }
 
 // One read or write on the port, waited for on an event of its own, at most until its deadline:
@@ -110,7 +117,8 @@ bool DeviceRemoved(DWORD error) {
 // with ERROR_TIMEOUT and the count filled in, which means the same thing. `deviceRemoved` is
 // set when the transfer failed because the device has gone.
 template <typename FIssue>
-std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool* deviceRemoved, FIssue issue) {
+std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool* deviceRemoved, FIssue issue)
+{
     CTransferEvent event;
     if (event.Get() == nullptr) {
         return -1;
@@ -146,14 +154,16 @@ std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool* deviceRemoved, FIss
 // A line error (framing, parity, overrun) stops every transfer after it while the driver's
 // abort-on-error flag is on, whoever set it; clearing the error lets the line go on. A framing
 // error is likely while the programmer resets.
-void ClearLineErrors(HANDLE handle) {
+void ClearLineErrors(HANDLE handle)
+{
     DWORD errors = 0;
     COMSTAT status{};
     ClearCommError(handle, &errors, &status);
 }
 
 // "COM" and a number, in any case: the names the DOS device table holds.
-bool IsComName(const std::string& name, unsigned* number) {
+bool IsComName(const std::string& name, unsigned* number)
+{
     if (name.size() < 4 || name.size() > 6) {
         return false;
     }
@@ -180,7 +190,8 @@ bool IsComName(const std::string& name, unsigned* number) {
 class CPortClaims {
 public:
     // False when another holder has the device.
-    bool Take(const std::string& device) {
+    bool Take(const std::string& device)
+    {
         auto claim = std::make_unique<CPortClaim>(device);
         if (claim->Busy()) {
             return false;
@@ -190,7 +201,8 @@ public:
         return true;
     }
 
-    void Release(const std::string& device) {
+    void Release(const std::string& device)
+    {
         const std::lock_guard<std::mutex> guard(m_lock);
         m_claims.erase(device);
     }
@@ -200,26 +212,32 @@ private:
     std::map<std::string, std::unique_ptr<CPortClaim>> m_claims;
 };
 
-CPortClaims& PortClaims() {
+CPortClaims& PortClaims()
+{
     static CPortClaims claims;
     return claims;
 }
 
-}  // namespace
+}   // namespace
 
 // The device this object has claimed, released when the port closes.
 struct CComPort::SOpenState {
     std::string claimedDevice;
 };
 
-CComPort::CComPort(const char* portName) : m_handle(kClosedHandle) {
+CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
+{
     OpenWith(portName, kLineBaudRate, kLineDataBits, kLineParityCheck, kLineParity, kLineStopBits);
 }
 
-CComPort::~CComPort() { Close(); }
+CComPort::~CComPort()
+{
+    Close();
+}
 
 // The claim goes first: once the handle is closed its value may name another port at once.
-bool CComPort::Close() {
+bool CComPort::Close()
+{
     if (m_handle == kClosedHandle) {
         return true;
     }
@@ -235,7 +253,8 @@ bool CComPort::Close() {
 }
 
 bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_t byteSize,
-                        std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits) {
+                        std::uint32_t parityCheck, std::uint8_t parity, std::uint8_t stopBits)
+{
     DCB dcb{};
     if (!Close()) {
         return false;
@@ -278,14 +297,14 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     dcb.fOutxCtsFlow = 0;
     dcb.fOutxDsrFlow = 0;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fDsrSensitivity = 0;       // would discard every byte while DSR is low
+    dcb.fDsrSensitivity = 0;   // would discard every byte while DSR is low
     dcb.fTXContinueOnXoff = 1;
     dcb.fOutX = 0;
     dcb.fInX = 0;
-    dcb.fErrorChar = 0;            // would replace bytes received with a parity error
-    dcb.fNull = 0;                 // would drop every 0x00
+    dcb.fErrorChar = 0;   // would replace bytes received with a parity error
+    dcb.fNull = 0;        // would drop every 0x00
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fAbortOnError = 0;         // would fail every transfer after a line error
+    dcb.fAbortOnError = 0;   // would fail every transfer after a line error
     // A driver that refuses the line settings, or the timeouts (read back and written as they
     // are), leaves a line that does not do what a road needs: the port is not reported open.
     COMMTIMEOUTS timeouts{};
@@ -309,7 +328,8 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     return true;
 }
 
-std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer) {
+std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
+{
     if (m_handle == kClosedHandle || byteCount < 0) {
         return -1;
     }
@@ -326,7 +346,8 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer) {
     return count;
 }
 
-std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer) {
+std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
+{
     if (m_handle == kClosedHandle || byteCount < 0) {
         return -1;
     }
@@ -344,7 +365,8 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 }
 
 bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writeTotalConstantMs,
-                           std::uint32_t readIntervalMs) {
+                           std::uint32_t readIntervalMs)
+{
     if (m_handle == kClosedHandle) {
         return false;
     }
@@ -355,23 +377,36 @@ bool CComPort::SetTimeouts(std::uint32_t readTotalConstantMs, std::uint32_t writ
     return SetCommTimeouts(AsHandle(m_handle), &timeouts) != FALSE;
 }
 
-bool CComPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs) {
+bool CComPort::SetTimeout(std::uint32_t index, std::uint32_t valueMs)
+{
     COMMTIMEOUTS timeouts{};
     if (m_handle == kClosedHandle || !GetCommTimeouts(AsHandle(m_handle), &timeouts)) {
         return false;
     }
     switch (index & 0xFFu) {
-    case kReadIntervalTimeout: timeouts.ReadIntervalTimeout = valueMs; break;
-    case kReadTotalTimeoutMultiplier: timeouts.ReadTotalTimeoutMultiplier = valueMs; break;
-    case kReadTotalTimeoutConstant: timeouts.ReadTotalTimeoutConstant = valueMs; break;
-    case kWriteTotalTimeoutMultiplier: timeouts.WriteTotalTimeoutMultiplier = valueMs; break;
-    case kWriteTotalTimeoutConstant: timeouts.WriteTotalTimeoutConstant = valueMs; break;
-    default: break;
+    case kReadIntervalTimeout:
+        timeouts.ReadIntervalTimeout = valueMs;
+        break;
+    case kReadTotalTimeoutMultiplier:
+        timeouts.ReadTotalTimeoutMultiplier = valueMs;
+        break;
+    case kReadTotalTimeoutConstant:
+        timeouts.ReadTotalTimeoutConstant = valueMs;
+        break;
+    case kWriteTotalTimeoutMultiplier:
+        timeouts.WriteTotalTimeoutMultiplier = valueMs;
+        break;
+    case kWriteTotalTimeoutConstant:
+        timeouts.WriteTotalTimeoutConstant = valueMs;
+        break;
+    default:
+        break;
     }
     return SetCommTimeouts(AsHandle(m_handle), &timeouts) != FALSE;
 }
 
-bool CComPort::SetBaudRate(std::int32_t baudRate) {
+bool CComPort::SetBaudRate(std::int32_t baudRate)
+{
     DCB dcb{};
     if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
         return false;
@@ -380,7 +415,8 @@ bool CComPort::SetBaudRate(std::int32_t baudRate) {
     return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
 }
 
-bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity) {
+bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
+{
     DCB dcb{};
     if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
         return false;
@@ -390,7 +426,8 @@ bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity) {
     return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
 }
 
-bool CComPort::SetStopBits(std::uint8_t stopBits) {
+bool CComPort::SetStopBits(std::uint8_t stopBits)
+{
     DCB dcb{};
     if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
         return false;
@@ -399,7 +436,8 @@ bool CComPort::SetStopBits(std::uint8_t stopBits) {
     return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
 }
 
-std::int32_t CComPort::GetBaudRate() {
+std::int32_t CComPort::GetBaudRate()
+{
     DCB dcb{};
     if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
         return -1;
@@ -407,7 +445,8 @@ std::int32_t CComPort::GetBaudRate() {
     return static_cast<std::int32_t>(dcb.BaudRate);
 }
 
-std::int32_t CComPort::GetParity() {
+std::int32_t CComPort::GetParity()
+{
     DCB dcb{};
     if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
         return -1;
@@ -415,19 +454,22 @@ std::int32_t CComPort::GetParity() {
     return dcb.Parity;
 }
 
-bool CComPort::GetParityCheck() {
+bool CComPort::GetParityCheck()
+{
     DCB dcb{};
     return m_handle != kClosedHandle && ReadLineSettings(AsHandle(m_handle), &dcb) &&
            dcb.fParity != 0;
 }
 
-std::int32_t CComPort::GetTimeout(std::uint32_t index) {
+std::int32_t CComPort::GetTimeout(std::uint32_t index)
+{
     COMMTIMEOUTS timeouts{};
     if (m_handle == kClosedHandle || !GetCommTimeouts(AsHandle(m_handle), &timeouts)) {
         return -1;
     }
     switch (index & 0xFFu) {
-    case kReadIntervalTimeout: return static_cast<std::int32_t>(timeouts.ReadIntervalTimeout);
+    case kReadIntervalTimeout:
+        return static_cast<std::int32_t>(timeouts.ReadIntervalTimeout);
     case kReadTotalTimeoutMultiplier:
         return static_cast<std::int32_t>(timeouts.ReadTotalTimeoutMultiplier);
     case kReadTotalTimeoutConstant:
@@ -436,13 +478,18 @@ std::int32_t CComPort::GetTimeout(std::uint32_t index) {
         return static_cast<std::int32_t>(timeouts.WriteTotalTimeoutMultiplier);
     case kWriteTotalTimeoutConstant:
         return static_cast<std::int32_t>(timeouts.WriteTotalTimeoutConstant);
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
-bool CComPort::IsOpen() { return m_handle != kClosedHandle; }
+bool CComPort::IsOpen()
+{
+    return m_handle != kClosedHandle;
+}
 
-bool CComPort::Configure(const char* mode) {
+bool CComPort::Configure(const char* mode)
+{
     if (m_handle == kClosedHandle || mode == nullptr) {
         return false;
     }
@@ -456,20 +503,24 @@ bool CComPort::Configure(const char* mode) {
     return SetCommState(AsHandle(m_handle), &dcb) != FALSE;
 }
 
-bool CComPort::PurgeInput() {
+bool CComPort::PurgeInput()
+{
     // The closed marker is also the current process's pseudo-handle: never hand it on.
     return m_handle != kClosedHandle && PurgeComm(AsHandle(m_handle), PURGE_RXCLEAR) != FALSE;
 }
 
-bool CComPort::PurgeOutput() {
+bool CComPort::PurgeOutput()
+{
     return m_handle != kClosedHandle && PurgeComm(AsHandle(m_handle), PURGE_TXCLEAR) != FALSE;
 }
 
-bool CComPort::EscapeFunction(std::uint32_t code) {
+bool CComPort::EscapeFunction(std::uint32_t code)
+{
     return m_handle != kClosedHandle && EscapeCommFunction(AsHandle(m_handle), code) != FALSE;
 }
 
-bool CComPort::DropDtr(bool drop) {
+bool CComPort::DropDtr(bool drop)
+{
     DCB dcb{};
     if (m_handle == kClosedHandle || !ReadLineSettings(AsHandle(m_handle), &dcb)) {
         return false;
@@ -482,7 +533,8 @@ bool CComPort::DropDtr(bool drop) {
 // CreateFileA finds "COM1" to "COM9" in the DOS device table by their bare names; from COM10
 // on only the device namespace knows them, so those get the "\\.\" prefix. Every other name,
 // an already prefixed one included, is taken as the user wrote it.
-std::string ResolvePortName(const std::string& portName) {
+std::string ResolvePortName(const std::string& portName)
+{
     unsigned number = 0;
     if (IsComName(portName, &number) && number >= 10) {
         return "\\\\.\\" + portName;

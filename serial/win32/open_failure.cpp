@@ -8,12 +8,12 @@
 std::string OpenErrorText(int code)
 {
     char buffer[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, static_cast<DWORD>(code), 0, buffer,
-                                        sizeof buffer, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr);
     std::string text(buffer, length);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text.empty() ? "error " + std::to_string(code) : text;
 }
@@ -45,4 +45,7 @@ void FindHolder(SOpenFailure*) {}
 // Windows opens a COM port for one program at a time (a second open is refused, and named busy
 // above); a driver that shares one does not say with whom, short of walking every handle of the
 // system. None are named.
-std::vector<SDeviceOpener> FindOtherOpeners(const std::string&) { return {}; }
+std::vector<SDeviceOpener> FindOtherOpeners(const std::string&)
+{
+    return {};
+}

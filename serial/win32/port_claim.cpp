@@ -9,7 +9,8 @@ namespace {
 
 // Object names allow no backslash after the namespace, and the device prefix names no other
 // device than the bare name does.
-std::string ClaimName(const std::string& device) {
+std::string ClaimName(const std::string& device)
+{
     std::string name = device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
     for (char& letter : name) {
         const int upper = std::toupper(static_cast<unsigned char>(letter));
@@ -18,9 +19,10 @@ std::string ClaimName(const std::string& device) {
     return "Local\\KORVEL serial port " + name;
 }
 
-}  // namespace
+}   // namespace
 
-CPortClaim::CPortClaim(const std::string& device) {
+CPortClaim::CPortClaim(const std::string& device)
+{
     const HANDLE object = CreateMutexA(nullptr, FALSE, ClaimName(device).c_str());
     if (object == nullptr) {
         return;
@@ -33,7 +35,8 @@ CPortClaim::CPortClaim(const std::string& device) {
     m_object = object;
 }
 
-CPortClaim::~CPortClaim() {
+CPortClaim::~CPortClaim()
+{
     if (m_object != nullptr) {
         CloseHandle(static_cast<HANDLE>(m_object));
     }

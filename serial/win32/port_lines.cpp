@@ -14,7 +14,8 @@ namespace {
 
 // The fixed line state: 19200 8N1, no parity check, output waiting for CTS, DTR and RTS on.
 // Every other field keeps what the port had.
-void PutFixedState(DCB* dcb) {
+void PutFixedState(DCB* dcb)
+{
     dcb->DCBlength = sizeof(DCB);
     dcb->BaudRate = CBR_19200;
     dcb->ByteSize = 8;
@@ -27,7 +28,8 @@ void PutFixedState(DCB* dcb) {
     dcb->fRtsControl = RTS_CONTROL_ENABLE;
 }
 
-SLineState ReadLineState(HANDLE port, const std::string& device) {
+SLineState ReadLineState(HANDLE port, const std::string& device)
+{
     SLineState state;
     state.device = device;
     DCB dcb{};
@@ -52,15 +54,17 @@ SLineState ReadLineState(HANDLE port, const std::string& device) {
     return state;
 }
 
-}  // namespace
+}   // namespace
 
-std::string CPortLines::DevicePath(const std::string& portName) const {
+std::string CPortLines::DevicePath(const std::string& portName) const
+{
     return ResolvePortName(portName);
 }
 
 bool CPortLines::ApplyFixedState(const std::string& portName,
                                  const std::function<void(const SLineState&)>& whileHeld,
-                                 SOpenFailure* failure) const {
+                                 SOpenFailure* failure) const
+{
     const std::string device = DevicePath(portName);
     const auto fail = [&](DWORD error) {
         if (failure != nullptr) {

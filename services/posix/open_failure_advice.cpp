@@ -12,8 +12,8 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
         return "Add your user to the dialout group (sudo usermod -aG dialout $USER) and log in "
                "again.";
     case EOpenFailureKind::kNoUart:
-        return "This machine has no serial port by that name; choose the programmer's port "
-               "(COM Settings and korvel-update --list-ports show the ports of this machine).";
+        return "This machine has no serial port by that name; choose the programmer's port (COM "
+               "Settings and korvel-update --list-ports show the ports of this machine).";
     case EOpenFailureKind::kNotSerial:
     case EOpenFailureKind::kConsole:
     case EOpenFailureKind::kControllingTerminal:

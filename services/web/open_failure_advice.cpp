@@ -6,8 +6,8 @@ std::string OpenFailureAdvice(EOpenFailureKind kind)
 {
     switch (kind) {
     case EOpenFailureKind::kNotFound:
-        return "Press COM Settings and choose the programmer in the browser's list; check that "
-               "it is plugged in.";
+        return "Press COM Settings and choose the programmer in the browser's list; check that it "
+               "is plugged in.";
     case EOpenFailureKind::kBusy:
         return "Close any other program or browser tab that uses the port and press again; on "
                "Linux your user must also be allowed to use serial ports (the dialout group).";

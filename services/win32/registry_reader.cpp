@@ -27,7 +27,7 @@ private:
     HKEY m_key = nullptr;
 };
 
-} // namespace
+}   // namespace
 
 std::vector<std::string> CWindowsRegistry::SubkeyNames(const std::string& path) const
 {

@@ -2,8 +2,6 @@
 
 #include "settings/settings_file.h"
 
-#include "file_descriptor/file_descriptor.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -19,8 +17,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <system_error>
+#include <tuple>
+
+#include "file_descriptor/file_descriptor.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ constexpr std::size_t kReadBufferBytes = 4096;
 
 std::string Describe(const std::string& fileName, int error)
 {
-    return "Could not save the settings to \"" + fileName + "\": " +
-           std::generic_category().message(error) + ".";
+    return "Could not save the settings to \"" + fileName +
+           "\": " + std::generic_category().message(error) + ".";
 }
 
 // The files this process has read a settings line from: a link to one of them is the user's
@@ -93,7 +93,7 @@ std::string BaseNameOf(const std::string& path)
 
 SSaveTarget SaveTarget(const std::string& fileName)
 {
-    const SSaveTarget named {DirectoryOf(fileName), BaseNameOf(fileName), false};
+    const SSaveTarget named{DirectoryOf(fileName), BaseNameOf(fileName), false};
     struct stat linkInfo {};
     if (::lstat(fileName.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) {
         return named;
@@ -129,7 +129,7 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -155,7 +155,7 @@ const std::string kTooLarge = "is larger than any settings file (more than " +
                               std::to_string(kLargestSettingsFile >> 20) +
                               " MiB): it was not read.";
 
-}  // namespace
+}   // namespace
 
 SSettingsRead ReadSettingsFile(const std::string& fileName)
 {
@@ -168,7 +168,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     struct stat named {};
     if (::stat(fileName.c_str(), &named) != 0) {
         // No file is the first run, which the default box covers.
-        return errno == ENOENT ? SSettingsRead {} : failed("examined");
+        return errno == ENOENT ? SSettingsRead{} : failed("examined");
     }
     // A folder cannot be replaced by a file: the save says so itself.
     if (S_ISDIR(named.st_mode)) {
@@ -181,7 +181,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     // the descriptor is then looked at again.
     CFileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
-        return errno == ENOENT ? SSettingsRead {} : failed("opened");
+        return errno == ENOENT ? SSettingsRead{} : failed("opened");
     }
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0) {
@@ -240,8 +240,7 @@ class CSaveFolder {
 public:
     explicit CSaveFolder(const std::string& path)
         : m_fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-    {
-    }
+    {}
     bool IsOpen() const { return m_fd.IsOpen(); }
     int Get() const { return m_fd.Get(); }
 
@@ -288,7 +287,7 @@ private:
     CFileDescriptor m_fd;
 };
 
-}  // namespace
+}   // namespace
 
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText)
@@ -304,7 +303,8 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     std::optional<CSaveFolder> folder;
     folder.emplace(target.folder);
     // Written through a link only when the file the opened folder holds is the one read.
-    if (target.throughLink && (!folder->IsOpen() || !IsRememberedFile(folder->Get(), target.name))) {
+    if (target.throughLink &&
+        (!folder->IsOpen() || !IsRememberedFile(folder->Get(), target.name))) {
         target = {DirectoryOf(fileName), BaseNameOf(fileName), false};
         folder.emplace(target.folder);
     }
@@ -317,19 +317,19 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     // must not hand a user's file to root. AT_SYMLINK_NOFOLLOW: a link about to be replaced
     // lends the new file nothing of what it points at.
     struct stat old {};
-    const bool replacesFile = ::fstatat(at, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISREG(old.st_mode);
+    const bool replacesFile =
+        ::fstatat(at, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     const mode_t mode = replacesFile ? old.st_mode & 07777 : 0644;
 
     folder->RemoveAbandonedSaves(target.name);
     std::string temporary;
     CFileDescriptor file;
     for (int attempt = 0; !file.IsOpen(); ++attempt) {
-        temporary = target.name + ".new-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(attempt);
-        file = CFileDescriptor(::openat(at, temporary.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                                        mode));
+        temporary =
+            target.name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        file = CFileDescriptor(
+            ::openat(at, temporary.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode));
         if (!file.IsOpen() && (errno != EEXIST || attempt >= 100)) {
             return fail(errno);
         }
@@ -389,8 +389,8 @@ std::string UserSettingsFile()
         const char* home = std::getenv("HOME");
         const passwd* user = home != nullptr && home[0] != '\0' ? nullptr : ::getpwuid(::getuid());
         folder = std::string(home != nullptr && home[0] != '\0' ? home
-                             : user != nullptr                   ? user->pw_dir
-                                                                 : "") +
+                             : user != nullptr                  ? user->pw_dir
+                                                                : "") +
                  "/.config";
     }
     return folder + "/" + kUserSettingsFolderName + "/" + kSettingsFileName;

@@ -26,7 +26,8 @@ public:
     CFileHandle& operator=(const CFileHandle&) = delete;
     HANDLE Get() const { return m_handle; }
     bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    bool Close() {
+    bool Close()
+    {
         if (m_handle == INVALID_HANDLE_VALUE) {
             return true;
         }
@@ -40,7 +41,8 @@ private:
 };
 
 // The system's words for `error`, without the line end and full stop it adds.
-std::string Reason(DWORD error) {
+std::string Reason(DWORD error)
+{
     char text[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, text, sizeof text, nullptr);
@@ -51,11 +53,13 @@ std::string Reason(DWORD error) {
     return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
 }
 
-std::string Describe(const std::string& fileName, DWORD error) {
+std::string Describe(const std::string& fileName, DWORD error)
+{
     return "Could not save the settings to \"" + fileName + "\": " + Reason(error) + ".";
 }
 
-bool WriteAll(HANDLE file, const std::string& text) {
+bool WriteAll(HANDLE file, const std::string& text)
+{
     std::size_t written = 0;
     while (written < text.size()) {
         DWORD count = 0;
@@ -69,7 +73,8 @@ bool WriteAll(HANDLE file, const std::string& text) {
 }
 
 // The name resolved against the current folder now, as the bare name would be.
-std::string FullPath(const std::string& name) {
+std::string FullPath(const std::string& name)
+{
     char path[MAX_PATH * 2] = {};
     const DWORD length = GetFullPathNameA(name.c_str(), sizeof path, path, nullptr);
     return length > 0 && length < sizeof path ? std::string(path, length) : name;
@@ -81,14 +86,16 @@ std::string FullPath(const std::string& name) {
 // not taken for it.
 class CFilesWithSettings {
 public:
-    void Remember(HANDLE file) {
+    void Remember(HANDLE file)
+    {
         CIdentity identity;
         if (IdentityOf(file, &identity)) {
             const std::lock_guard<std::mutex> guard(m_lock);
             m_files.insert(identity);
         }
     }
-    bool Holds(HANDLE file) {
+    bool Holds(HANDLE file)
+    {
         CIdentity identity;
         const std::lock_guard<std::mutex> guard(m_lock);
         return IdentityOf(file, &identity) && m_files.count(identity) != 0;
@@ -96,7 +103,8 @@ public:
 
 private:
     using CIdentity = std::tuple<DWORD, DWORD, DWORD, DWORD, DWORD>;
-    static bool IdentityOf(HANDLE file, CIdentity* identity) {
+    static bool IdentityOf(HANDLE file, CIdentity* identity)
+    {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(file, &info) ||
             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -111,12 +119,14 @@ private:
     std::set<CIdentity> m_files;
 };
 
-CFilesWithSettings& FilesWithSettings() {
+CFilesWithSettings& FilesWithSettings()
+{
     static CFilesWithSettings files;
     return files;
 }
 
-bool IsReparsePoint(const std::string& name) {
+bool IsReparsePoint(const std::string& name)
+{
     const DWORD attributes = GetFileAttributesA(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -125,9 +135,11 @@ bool IsReparsePoint(const std::string& name) {
 // The file a reparse point leads to, when the save may write through it: a file on disk that
 // held a settings line when this process read it. Empty otherwise: the reparse point itself is
 // then replaced, and what it leads to is left alone.
-std::string WriteThroughTarget(const std::string& fileName) {
-    CFileHandle file(CreateFileA(fileName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::string WriteThroughTarget(const std::string& fileName)
+{
+    CFileHandle file(CreateFileA(fileName.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen() || GetFileType(file.Get()) != FILE_TYPE_DISK ||
         !FilesWithSettings().Holds(file.Get())) {
         return {};
@@ -144,9 +156,10 @@ std::string WriteThroughTarget(const std::string& fileName) {
     return target;
 }
 
-}  // namespace
+}   // namespace
 
-SSettingsRead ReadSettingsFile(const std::string& fileName) {
+SSettingsRead ReadSettingsFile(const std::string& fileName)
+{
     const auto failed = [&](const char* doing, DWORD error) {
         return UnreadSettingsFile(fileName, std::string("could not be ") + doing + ": " +
                                                 Reason(error) + ".");
@@ -156,8 +169,8 @@ SSettingsRead ReadSettingsFile(const std::string& fileName) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return UnusableSettingsFile(fileName, "is a directory, not a settings file.");
     }
-    CFileHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, kNoSharing, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CFileHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, kNoSharing, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
         const DWORD error = GetLastError();
         // No file is the first run, which the default box covers.
@@ -226,15 +239,18 @@ namespace {
 class CPinnedFolder {
 public:
     explicit CPinnedFolder(const std::string& path)
-        : m_handle(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {}
+        : m_handle(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr))
+    {}
     bool IsOpen() const { return m_handle.IsOpen(); }
 
 private:
     CFileHandle m_handle;
 };
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path)
+{
     const std::size_t slash = path.find_last_of("\\/");
     if (slash == std::string::npos) {
         return ".";
@@ -244,13 +260,14 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, root ? slash + 1 : slash);
 }
 
-}  // namespace
+}   // namespace
 
 // The new text goes to a file of its own beside the old one, created (or emptied) without
 // sharing, and then takes the old one's place in one step: a failed or interrupted save
 // leaves the previous settings whole.
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
-                       std::string* errorText) {
+                       std::string* errorText)
+{
     const auto fail = [&](DWORD error) {
         if (errorText != nullptr) {
             *errorText = Describe(fileName, error);
@@ -299,8 +316,9 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         if (!throughTo.empty()) {
             // Written through: the new file is the shared settings file from now on.
-            CFileHandle written(CreateFileA(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CFileHandle written(CreateFileA(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                            nullptr));
             FilesWithSettings().Remember(written.Get());
         }
         return true;
@@ -319,6 +337,7 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
 }
 
 // The Windows window keeps its settings in the folder it starts in, never per user.
-std::string UserSettingsFile() {
+std::string UserSettingsFile()
+{
     return {};
 }

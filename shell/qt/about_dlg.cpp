@@ -12,7 +12,7 @@ namespace {
 constexpr int kDemonstrationX = 40, kDemonstrationY = 40, kDemonstrationRight = 228;
 constexpr int kBottomMargin = 7;
 
-}  // namespace
+}   // namespace
 
 CAboutDlg::CAboutDlg(QWidget* owner) : CTemplateDialog(kDialogAbout, owner)
 {
@@ -23,5 +23,6 @@ CAboutDlg::CAboutDlg(QWidget* owner) : CTemplateDialog(kDialogAbout, owner)
     const int lineWidth = Units().X(kDemonstrationRight - kDemonstrationX);
     line->setGeometry(Units().X(kDemonstrationX), Units().Y(kDemonstrationY), lineWidth,
                       line->heightForWidth(lineWidth));
-    setFixedSize(width(), std::max(height(), line->geometry().bottom() + 1 + Units().Y(kBottomMargin)));
+    setFixedSize(width(),
+                 std::max(height(), line->geometry().bottom() + 1 + Units().Y(kBottomMargin)));
 }

@@ -14,10 +14,14 @@ constexpr unsigned kIconQuestion = 0x20;
 QMessageBox::Icon IconFor(unsigned style)
 {
     switch (style & kBoxIconMask) {
-    case kBoxIconHand: return QMessageBox::Critical;
-    case kIconQuestion: return QMessageBox::Question;
-    case kBoxIconExclamation: return QMessageBox::Warning;
-    case kBoxIconAsterisk: return QMessageBox::Information;
+    case kBoxIconHand:
+        return QMessageBox::Critical;
+    case kIconQuestion:
+        return QMessageBox::Question;
+    case kBoxIconExclamation:
+        return QMessageBox::Warning;
+    case kBoxIconAsterisk:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -38,8 +42,8 @@ protected:
         QMessageBox::showEvent(event);   // sizes the box to its text and buttons
         QFont titleFont = font();
         titleFont.setBold(true);
-        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle())
-                               + kTitleBarExtraPx;
+        const int titleWidth =
+            QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarExtraPx;
         if (width() < titleWidth) {
             setFixedWidth(titleWidth);
         }
@@ -51,7 +55,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 QString AppTitle()
 {
@@ -78,12 +82,12 @@ int AnswerFor(int result, unsigned style)
     return result == QMessageBox::Yes ? kAnswerYes : UnansweredBoxAnswer(style);
 }
 
-}  // namespace
+}   // namespace
 
 int ShowMessageBox(QWidget* owner, const QString& text, unsigned style, const QString& title)
 {
-    CAppBox box(IconFor(style), title.isEmpty() ? AppTitle() : title, text,
-                QMessageBox::NoButton, owner);
+    CAppBox box(IconFor(style), title.isEmpty() ? AppTitle() : title, text, QMessageBox::NoButton,
+                owner);
     SetUpBox(box, style);
     return AnswerFor(box.exec(), style);
 }

@@ -19,7 +19,7 @@ constexpr char kUsageText[] =
     "  -V, --version    the version and the firmware this build carries\n"
     "  -h, --help       this help\n";
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

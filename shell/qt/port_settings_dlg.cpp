@@ -45,7 +45,7 @@ int FindEntry(const QComboBox& list, int start, FMatches matches)
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 CPortSettingsDlg::CPortSettingsDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines)
     : CTemplateDialog(kDialogPortSettings, owner),
@@ -55,8 +55,8 @@ CPortSettingsDlg::CPortSettingsDlg(QWidget* owner, std::shared_ptr<const CPortLi
 {
     // activated, not currentIndexChanged: only the user's choice touches a port.
     connect(m_portList, &QComboBox::activated, this, [this] { OnSelChangePort(); });
-    connect(qobject_cast<QPushButton*>(GetDlgItem(kControlPortStatus)), &QPushButton::clicked,
-            this, [this] { OnPortStatus(); });
+    connect(qobject_cast<QPushButton*>(GetDlgItem(kControlPortStatus)), &QPushButton::clicked, this,
+            [this] { OnPortStatus(); });
     m_portProblem->setObjectName(QStringLiteral("portProblem"));
     m_portProblem->setTextFormat(Qt::PlainText);
     m_portProblem->setWordWrap(true);
@@ -124,10 +124,11 @@ void CPortSettingsDlg::OnInitDialog()
     m_portList->setCurrentIndex(SelectStoredName());
     // Adapter names are long: the opened list is as wide as they are, the box stays put and
     // shows the whole name as its tooltip.
-    m_portList->view()->setMinimumWidth(m_portList->view()->sizeHintForColumn(0)
-                                        + m_portList->view()->frameWidth() * 2);
+    m_portList->view()->setMinimumWidth(m_portList->view()->sizeHintForColumn(0) +
+                                        m_portList->view()->frameWidth() * 2);
     const auto showWholeName = [this] {
-        m_portList->setToolTip(m_portList->itemData(m_portList->currentIndex(), Qt::ToolTipRole).toString());
+        m_portList->setToolTip(
+            m_portList->itemData(m_portList->currentIndex(), Qt::ToolTipRole).toString());
     };
     showWholeName();
     connect(m_portList, &QComboBox::currentIndexChanged, this, showWholeName);
@@ -179,9 +180,10 @@ void CPortSettingsDlg::OnSelChangePort()
 {
     SOpenFailure failure;
     const std::string name = CurrentPortName();
-    const bool refused = !m_lines->ApplyFixedState(name, {}, &failure) &&
-                         !RefusalWords(failure.kind).empty();
-    ShowPortProblem(refused ? QString::fromLocal8Bit(DescribeOpenFailure(name, failure)) : QString());
+    const bool refused =
+        !m_lines->ApplyFixedState(name, {}, &failure) && !RefusalWords(failure.kind).empty();
+    ShowPortProblem(refused ? QString::fromLocal8Bit(DescribeOpenFailure(name, failure))
+                            : QString());
 }
 
 // The configuration shows only for a port that opened; for one that did not, the reason.
@@ -193,10 +195,13 @@ void CPortSettingsDlg::OnPortStatus()
     }
     const QString shown = m_portList->currentText();
     SOpenFailure failure;
-    const bool held = m_lines->ApplyFixedState(name, [&](const SLineState& state) {
-        CPortStatusDlg status(shown, state, this);
-        status.exec();
-    }, &failure);
+    const bool held = m_lines->ApplyFixedState(
+        name,
+        [&](const SLineState& state) {
+            CPortStatusDlg status(shown, state, this);
+            status.exec();
+        },
+        &failure);
     ShowPortProblem(held ? QString() : QString::fromLocal8Bit(DescribeOpenFailure(name, failure)));
 }
 

@@ -15,8 +15,10 @@ QString OnOff(bool on)
 QString ParityName(char parity)
 {
     switch (parity) {
-    case 'E': return QStringLiteral("Even");
-    case 'O': return QStringLiteral("Odd");
+    case 'E':
+        return QStringLiteral("Even");
+    case 'O':
+        return QStringLiteral("Odd");
     }
     return QStringLiteral("None");
 }
@@ -28,7 +30,7 @@ QLabel* Value(const QString& text)
     return label;
 }
 
-}  // namespace
+}   // namespace
 
 CPortStatusDlg::CPortStatusDlg(const QString& portName, const SLineState& state, QWidget* owner)
     : QDialog(owner)
@@ -37,9 +39,9 @@ CPortStatusDlg::CPortStatusDlg(const QString& portName, const SLineState& state,
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Device:"), Value(QString::fromLocal8Bit(state.device)));
-    form->addRow(QStringLiteral("Bits per second:"),
-                 Value(state.baudRate > 0 ? QString::number(state.baudRate)
-                                          : QStringLiteral("other")));
+    form->addRow(
+        QStringLiteral("Bits per second:"),
+        Value(state.baudRate > 0 ? QString::number(state.baudRate) : QStringLiteral("other")));
     form->addRow(QStringLiteral("Data bits:"), Value(QString::number(state.dataBits)));
     form->addRow(QStringLiteral("Parity:"), Value(ParityName(state.parity)));
     form->addRow(QStringLiteral("Stop bits:"), Value(QString::number(state.stopBits)));

@@ -8,7 +8,7 @@ QString FromProtocol(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
+}   // namespace
 
 CQtPressWorker::CQtPressWorker() : m_worker([this] { emit EventsWaiting(); })
 {

@@ -35,12 +35,11 @@ Qt::WindowFlags FlagsFor(unsigned style)
     return flags;
 }
 
-}  // namespace
+}   // namespace
 
 CTemplateDialog::CTemplateDialog(int templateId, QWidget* owner)
     : QDialog(owner, FlagsFor(TemplateOrDie(templateId).style)),
-      m_template(TemplateOrDie(templateId)),
-      m_units(DialogFont(m_template))
+      m_template(TemplateOrDie(templateId)), m_units(DialogFont(m_template))
 {
     setFont(DialogFont(m_template));
     setWindowTitle(QString::fromLatin1(m_template.title));
@@ -92,8 +91,9 @@ QWidget* CTemplateDialog::CreateControl(const SControlTemplate& control)
     case EControlKind::kStaticText: {
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(((control.style & kStyleCentred) != 0 ? Qt::AlignHCenter : Qt::AlignLeft)
-                            | Qt::AlignTop);
+        label->setAlignment(
+            ((control.style & kStyleCentred) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
+            Qt::AlignTop);
         label->setText(text);
         widget = label;
         break;

@@ -14,15 +14,15 @@
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "services/program_version.h"
 #include "services/window_texts.h"
+#include "settings/settings_file.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/app_message_box.h"
 #include "shell/qt/demonstration_line.h"
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/press_progress.h"
 #include "shell/qt/press_worker.h"
-#include "services/program_version.h"
-#include "settings/settings_file.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ constexpr int kDetailGap = 3, kDetailBottomMargin = 5, kButtonGap = 5, kWindowMa
 
 constexpr char kHelpText[] =
     "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
-    "COM Settings chooses the port: COM1 to COM9 are the machine's own serial ports "
-    "(/dev/ttyS0 to /dev/ttyS8); USB adapters follow under their own names.\n\n"
-    "U P D A T E brings the programmer to the firmware this program carries. Follow the "
-    "messages; do not unplug the programmer while the update runs.\n\n"
+    "COM Settings chooses the port: COM1 to COM9 are the machine's own serial ports (/dev/ttyS0 to "
+    "/dev/ttyS8); USB adapters follow under their own names.\n\n"
+    "U P D A T E brings the programmer to the firmware this program carries. Follow the messages; "
+    "do not unplug the programmer while the update runs.\n\n"
     "OK keeps the chosen port in %1 and closes the window; Quit closes it without keeping the "
     "port.";
 
@@ -62,19 +62,15 @@ bool IsInput(QEvent::Type type)
     }
 }
 
-}  // namespace
+}   // namespace
 
 CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines)
     : CTemplateDialog(kDialogUpdater, owner),
-      m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))),
-      m_statusPicture(nullptr),
+      m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))), m_statusPicture(nullptr),
       m_statusDetail(new QLabel(this)),
-      m_demonstrationLine(NewDemonstrationLine(this, Qt::AlignHCenter)),
-      m_statusGroup(nullptr),
-      m_icon(LoadIconResource(kIconMain)),
-      m_progress(new CPressProgress(this)),
-      m_help(new QShortcut(QKeySequence::HelpContents, this)),
-      m_lines(std::move(lines))
+      m_demonstrationLine(NewDemonstrationLine(this, Qt::AlignHCenter)), m_statusGroup(nullptr),
+      m_icon(LoadIconResource(kIconMain)), m_progress(new CPressProgress(this)),
+      m_help(new QShortcut(QKeySequence::HelpContents, this)), m_lines(std::move(lines))
 {
     for (const SControl& control : Controls()) {
         if (control.id == kControlNone && qobject_cast<QLabel*>(control.widget) != nullptr) {
@@ -146,7 +142,7 @@ QString SettingsFilePath()
         QString::fromLocal8Bit(LoadResourceString(kStringSettingsFile)));
 }
 
-}  // namespace
+}   // namespace
 
 bool CUpdaterDlg::SaveSettings()
 {
@@ -281,12 +277,12 @@ void CUpdaterDlg::LayOutStatusGroup()
 {
     const QRect line = m_statusLineArea;
     const int oneLine = line.height();
-    const bool wide = m_statusLine->fontMetrics().horizontalAdvance(m_statusLine->text())
-                      > line.width();
+    const bool wide =
+        m_statusLine->fontMetrics().horizontalAdvance(m_statusLine->text()) > line.width();
     m_statusLine->setWordWrap(wide);
-    const int height = wide ? std::min(m_statusLine->heightForWidth(line.width()),
-                                       oneLine * kStatusLineMostLines)
-                            : oneLine;
+    const int height =
+        wide ? std::min(m_statusLine->heightForWidth(line.width()), oneLine * kStatusLineMostLines)
+             : oneLine;
     m_statusLine->setGeometry(line.x(), line.y(), line.width(), std::max(height, oneLine));
 
     const bool detailed = !m_statusDetail->isHidden();
@@ -356,8 +352,8 @@ bool CUpdaterDlg::ClosesTheWindow(QObject* watched, QEvent* event) const
         const int key = static_cast<QKeyEvent*>(event)->key();
         return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
     }
-    return event->type() == QEvent::MouseButtonRelease
-           && (watched == GetDlgItem(kControlOk) || watched == GetDlgItem(kControlCancel));
+    return event->type() == QEvent::MouseButtonRelease &&
+           (watched == GetDlgItem(kControlOk) || watched == GetDlgItem(kControlCancel));
 }
 
 bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event)

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "services/press_record.h"
 #include "serial/port_lines.h"
+#include "services/press_record.h"
 #include "settings/settings_file.h"
 #include "shell/qt/template_dialog.h"
 #include "update/update_procedure.h"
@@ -89,7 +89,7 @@ private:
     std::shared_ptr<const CPortLines> m_lines;
     CPressRecord m_record;   // what the press showed, for the detail line; window thread only
     std::unique_ptr<CQtPressWorker> m_press;   // while a press runs
-    QPointer<QMessageBox> m_pressBox;        // the press's box while it waits for an answer
+    QPointer<QMessageBox> m_pressBox;          // the press's box while it waits for an answer
     // The settings file as start-up read it, and whether a port was chosen in COM Settings
     // since: a file that was there but could not be read is replaced at OK only then.
     SSettingsRead m_settingsRead;

@@ -8,13 +8,14 @@ namespace {
 constexpr RECT kDemonstrationArea = {40, 40, 228, 40};
 constexpr int kBottomMargin = 7;
 
-}  // namespace
+}   // namespace
 
 CAboutDlg::CAboutDlg() : CTemplateDialog(kDialogAbout) {}
 
 CAboutDlg::~CAboutDlg() = default;
 
-BOOL CAboutDlg::OnInitDialog() {
+BOOL CAboutDlg::OnInitDialog()
+{
     m_demonstration = std::make_unique<CDemonstrationLine>(Window(), false);
     if (m_demonstration->Window() == nullptr) {
         return TRUE;

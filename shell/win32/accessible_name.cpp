@@ -11,7 +11,8 @@ namespace {
 // The annotation service for the length of one call: the annotation itself stays with the
 // window, kept by the platform.
 template <typename Use>
-bool WithAnnotation(Use use) {
+bool WithAnnotation(Use use)
+{
     const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IAccPropServices* services = nullptr;
     bool taken = false;
@@ -26,9 +27,10 @@ bool WithAnnotation(Use use) {
     return taken;
 }
 
-}  // namespace
+}   // namespace
 
-bool SetAccessibleName(HWND control, const char* name) {
+bool SetAccessibleName(HWND control, const char* name)
+{
     const std::wstring wide(name, name + std::char_traits<char>::length(name));   // ASCII
     return WithAnnotation([&](IAccPropServices& services) {
         return services.SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
@@ -36,7 +38,8 @@ bool SetAccessibleName(HWND control, const char* name) {
     });
 }
 
-void ClearAccessibleName(HWND control) {
+void ClearAccessibleName(HWND control)
+{
     MSAAPROPID name = PROPID_ACC_NAME;
     WithAnnotation([&](IAccPropServices& services) {
         return services.ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,

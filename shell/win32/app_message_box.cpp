@@ -2,7 +2,8 @@
 
 #include "shell/win32/window_placement.h"
 
-std::string AppTitle() {
+std::string AppTitle()
+{
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string name(path, length);
@@ -17,7 +18,8 @@ std::string AppTitle() {
     return name;
 }
 
-int ShowMessageBox(HWND owner, const std::string& text, unsigned style, const std::string& title) {
+int ShowMessageBox(HWND owner, const std::string& text, unsigned style, const std::string& title)
+{
     const std::string boxTitle = title.empty() ? AppTitle() : title;
     const CPlacedBoxes placed;
     return MessageBoxA(owner, text.c_str(), boxTitle.c_str(), style);

@@ -2,9 +2,9 @@
 // The application's message box: the program's name as its title, as every box the program
 // raises has it.
 
-#include "shell/win32/windows_api.h"
-
 #include <string>
+
+#include "shell/win32/windows_api.h"
 
 // The program's file name without folder and extension ("firmware_updater").
 std::string AppTitle();

@@ -3,7 +3,8 @@
 #include "services/window_texts.h"
 
 CDemonstrationLine::CDemonstrationLine(HWND dialog, bool centred)
-    : m_drawing(DT_WORDBREAK | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT)) {
+    : m_drawing(DT_WORDBREAK | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT))
+{
     const char* text = DemonstrationNotice();
     if (text[0] == '\0') {
         return;
@@ -12,20 +13,22 @@ CDemonstrationLine::CDemonstrationLine(HWND dialog, bool centred)
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof bold, &bold);
     bold.lfWeight = FW_BOLD;
     m_font = CreateFontIndirectA(&bold);
-    m_line = CreateWindowExA(0, "STATIC", text,
-                             WS_CHILD | SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT), 0, 0, 0, 0,
-                             dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
+    m_line =
+        CreateWindowExA(0, "STATIC", text, WS_CHILD | SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT),
+                        0, 0, 0, 0, dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_line, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
 }
 
-CDemonstrationLine::~CDemonstrationLine() {
+CDemonstrationLine::~CDemonstrationLine()
+{
     // The control goes with its dialog; the font is this line's own.
     if (m_font != nullptr) {
         DeleteObject(m_font);
     }
 }
 
-int CDemonstrationLine::Place(int left, int top, int width) {
+int CDemonstrationLine::Place(int left, int top, int width)
+{
     if (m_line == nullptr) {
         return top;
     }

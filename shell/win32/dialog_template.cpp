@@ -9,9 +9,10 @@ constexpr WORD kStaticAtom = 0x0082;
 constexpr WORD kComboBoxAtom = 0x0085;
 constexpr WORD kOrdinalMarker = 0xFFFF;
 
-}  // namespace
+}   // namespace
 
-DWORD DialogStyle(const SDialogTemplate& dialogTemplate) {
+DWORD DialogStyle(const SDialogTemplate& dialogTemplate)
+{
     const unsigned style = dialogTemplate.style;
     DWORD result = DS_SETFONT;
     result |= (style & kDialogPopup) != 0 ? WS_POPUP : 0;
@@ -22,11 +23,13 @@ DWORD DialogStyle(const SDialogTemplate& dialogTemplate) {
     return result;
 }
 
-DWORD DialogExtendedStyle(const SDialogTemplate& dialogTemplate) {
+DWORD DialogExtendedStyle(const SDialogTemplate& dialogTemplate)
+{
     return (dialogTemplate.style & kDialogAppWindow) != 0 ? WS_EX_APPWINDOW : 0;
 }
 
-DWORD ControlStyle(const SControlTemplate& control) {
+DWORD ControlStyle(const SControlTemplate& control)
+{
     const unsigned style = control.style;
     DWORD result = WS_CHILD | WS_VISIBLE;
     result |= (style & kStyleTabStop) != 0 ? WS_TABSTOP : 0;
@@ -40,8 +43,12 @@ DWORD ControlStyle(const SControlTemplate& control) {
         result |= (style & kStyleCentred) != 0 ? SS_CENTER : SS_LEFT;
         result |= (style & kStyleNoPrefix) != 0 ? SS_NOPREFIX : 0;
         break;
-    case EControlKind::kGroupBox: result |= BS_GROUPBOX; break;
-    case EControlKind::kIcon: result |= SS_ICON; break;
+    case EControlKind::kGroupBox:
+        result |= BS_GROUPBOX;
+        break;
+    case EControlKind::kIcon:
+        result |= SS_ICON;
+        break;
     case EControlKind::kDropDownList:
         // Drawn by the dialog (DrawListEntry), so that the closed box can show a long name
         // elided in the middle.
@@ -53,18 +60,23 @@ DWORD ControlStyle(const SControlTemplate& control) {
     return result;
 }
 
-WORD ControlClassAtom(EControlKind kind) {
+WORD ControlClassAtom(EControlKind kind)
+{
     switch (kind) {
     case EControlKind::kPushButton:
-    case EControlKind::kGroupBox: return kButtonAtom;
+    case EControlKind::kGroupBox:
+        return kButtonAtom;
     case EControlKind::kStaticText:
-    case EControlKind::kIcon: return kStaticAtom;
-    case EControlKind::kDropDownList: return kComboBoxAtom;
+    case EControlKind::kIcon:
+        return kStaticAtom;
+    case EControlKind::kDropDownList:
+        return kComboBoxAtom;
     }
     return kStaticAtom;
 }
 
-CDialogTemplateBuffer::CDialogTemplateBuffer(const SDialogTemplate& dialogTemplate) {
+CDialogTemplateBuffer::CDialogTemplateBuffer(const SDialogTemplate& dialogTemplate)
+{
     AddDword(DialogStyle(dialogTemplate));
     AddDword(DialogExtendedStyle(dialogTemplate));
     Add(static_cast<WORD>(dialogTemplate.controls.size()));
@@ -99,19 +111,22 @@ CDialogTemplateBuffer::CDialogTemplateBuffer(const SDialogTemplate& dialogTempla
     }
 }
 
-void CDialogTemplateBuffer::AddDword(DWORD value) {
+void CDialogTemplateBuffer::AddDword(DWORD value)
+{
     Add(LOWORD(value));
     Add(HIWORD(value));
 }
 
-void CDialogTemplateBuffer::AddText(const char* text) {
+void CDialogTemplateBuffer::AddText(const char* text)
+{
     for (const char* letter = text; *letter != '\0'; ++letter) {
         Add(static_cast<unsigned char>(*letter));
     }
     Add(0);
 }
 
-void CDialogTemplateBuffer::AlignToDword() {
+void CDialogTemplateBuffer::AlignToDword()
+{
     if (m_words.size() % 2 != 0) {
         Add(0);
     }

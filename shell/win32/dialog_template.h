@@ -3,11 +3,10 @@
 // items), so that the native windows are built from the same ids, texts and geometry as every
 // other rendering of the table.
 
-#include "shell/win32/windows_api.h"
-
 #include <vector>
 
 #include "resources/dialog_templates.h"
+#include "shell/win32/windows_api.h"
 
 // The template's bytes, DWORD-aligned as DialogBoxIndirectParamA needs them.
 class CDialogTemplateBuffer {

@@ -7,9 +7,10 @@ namespace {
 constexpr char kEllipsis[] = "...";
 constexpr int kTextMargin = 2;   // pixels between the entry's edge and its text
 
-}  // namespace
+}   // namespace
 
-std::string ListEntryText(HWND list, int index) {
+std::string ListEntryText(HWND list, int index)
+{
     const LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == CB_ERR) {
         return "";
@@ -20,13 +21,15 @@ std::string ListEntryText(HWND list, int index) {
     return text.data();
 }
 
-int TextWidth(HDC context, const std::string& text) {
+int TextWidth(HDC context, const std::string& text)
+{
     SIZE size{};
     GetTextExtentPoint32A(context, text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 
-std::string ElideMiddle(HDC context, const std::string& text, int width) {
+std::string ElideMiddle(HDC context, const std::string& text, int width)
+{
     if (TextWidth(context, text) <= width) {
         return text;
     }
@@ -49,7 +52,8 @@ std::string ElideMiddle(HDC context, const std::string& text, int width) {
     return best;
 }
 
-void DrawListEntry(const DRAWITEMSTRUCT& item) {
+void DrawListEntry(const DRAWITEMSTRUCT& item)
+{
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     if (item.itemID != static_cast<UINT>(-1)) {
@@ -70,7 +74,8 @@ void DrawListEntry(const DRAWITEMSTRUCT& item) {
     }
 }
 
-int ClosedBoxTextWidth(HWND list) {
+int ClosedBoxTextWidth(HWND list)
+{
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
     if (!GetComboBoxInfo(list, &info)) {

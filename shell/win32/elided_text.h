@@ -3,9 +3,9 @@
 // whole, and the closed box shows the beginning and the end with "..." between, never a name
 // cut off at one side.
 
-#include "shell/win32/windows_api.h"
-
 #include <string>
+
+#include "shell/win32/windows_api.h"
 
 // The text of entry `index` of the drop-down list `list`; empty for no entry.
 std::string ListEntryText(HWND list, int index);

@@ -1,13 +1,12 @@
 // firmware_updater.exe: the application object's start-up is the whole program.
 
-#include "shell/win32/windows_api.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "services/version_text.h"
 #include "shell/win32/updater_app.h"
+#include "shell/win32/windows_api.h"
 
 namespace {
 
@@ -40,9 +39,10 @@ void Answer(const std::string& text)
     ::WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
 }
 
-} // namespace
+}   // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
     for (int i = 1; i < __argc; ++i) {
         if (std::strcmp(__argv[i], "--help") == 0 || std::strcmp(__argv[i], "-h") == 0) {
             Answer(kUsageText);

@@ -18,7 +18,8 @@ constexpr int kPortProblemId = 1102;
 // kept between the label and the list.
 constexpr int kProblemGap = 4, kProblemMargin = 7, kLabelGap = 2;
 
-bool SameLetters(const std::string& a, const std::string& b, std::size_t count) {
+bool SameLetters(const std::string& a, const std::string& b, std::size_t count)
+{
     if (a.size() < count || b.size() < count) {
         return false;
     }
@@ -31,20 +32,23 @@ bool SameLetters(const std::string& a, const std::string& b, std::size_t count) 
     return true;
 }
 
-int DialogUnitsX(HWND dialog, int units) {
+int DialogUnitsX(HWND dialog, int units)
+{
     RECT rect{0, 0, units, 0};
     MapDialogRect(dialog, &rect);
     return rect.right;
 }
 
-int DialogUnitsY(HWND dialog, int units) {
+int DialogUnitsY(HWND dialog, int units)
+{
     RECT rect{0, 0, 0, units};
     MapDialogRect(dialog, &rect);
     return rect.bottom;
 }
 
 // Where `control` stands in its dialog's client area.
-RECT ClientPlace(HWND control) {
+RECT ClientPlace(HWND control)
+{
     RECT place{};
     GetWindowRect(control, &place);
     MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
@@ -52,7 +56,8 @@ RECT ClientPlace(HWND control) {
 }
 
 // `text` in `control`'s font: one line's width, or the height at `wrapWidth` when given.
-SIZE TextExtent(HWND control, const std::string& text, int wrapWidth = 0) {
+SIZE TextExtent(HWND control, const std::string& text, int wrapWidth = 0)
+{
     const HDC context = GetDC(control);
     const HGDIOBJ previous =
         SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
@@ -65,7 +70,8 @@ SIZE TextExtent(HWND control, const std::string& text, int wrapWidth = 0) {
 }
 
 // The whole name, and the device behind it where that says more.
-std::string WholeName(const SPortEntry& entry) {
+std::string WholeName(const SPortEntry& entry)
+{
     if (entry.device.empty() || entry.device == entry.name) {
         return entry.name;
     }
@@ -75,7 +81,8 @@ std::string WholeName(const SPortEntry& entry) {
 // A configuration record for the platform's dialog that shows `state`, the line state just
 // written: the driver's record gives the provider's own fields, but its line settings are the
 // driver's defaults, not what the port holds now.
-COMMCONFIG ConfigurationShowing(const std::string& portName, const SLineState& state) {
+COMMCONFIG ConfigurationShowing(const std::string& portName, const SLineState& state)
+{
     COMMCONFIG config{};
     DWORD size = sizeof config;
     config.dwSize = sizeof config;
@@ -88,7 +95,9 @@ COMMCONFIG ConfigurationShowing(const std::string& portName, const SLineState& s
     config.dcb.DCBlength = sizeof(DCB);
     config.dcb.BaudRate = static_cast<DWORD>(state.baudRate);
     config.dcb.ByteSize = static_cast<BYTE>(state.dataBits);
-    config.dcb.Parity = state.parity == 'E' ? EVENPARITY : state.parity == 'O' ? ODDPARITY : NOPARITY;
+    config.dcb.Parity = state.parity == 'E'   ? EVENPARITY
+                        : state.parity == 'O' ? ODDPARITY
+                                              : NOPARITY;
     config.dcb.StopBits = state.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
     config.dcb.fBinary = 1;
     config.dcb.fParity = 0;
@@ -98,22 +107,25 @@ COMMCONFIG ConfigurationShowing(const std::string& portName, const SLineState& s
     return config;
 }
 
-}  // namespace
+}   // namespace
 
 CPortSettingsDlg::CPortSettingsDlg(std::shared_ptr<const CPortLines> lines)
     : CTemplateDialog(kDialogPortSettings),
-      m_lines(lines ? std::move(lines) : std::make_shared<const CPortLines>()) {}
+      m_lines(lines ? std::move(lines) : std::make_shared<const CPortLines>())
+{}
 
-BOOL CPortSettingsDlg::OnInitDialog() {
+BOOL CPortSettingsDlg::OnInitDialog()
+{
     m_portList = GetDlgItem(kControlPortList);
     m_tip = std::make_unique<CToolTip>(Window());
     FitLabelToText();
     RECT client{};
     GetClientRect(Window(), &client);
     m_templateSize = SIZE{client.right, client.bottom};
-    m_portProblem = CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
-                                    Window(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPortProblemId)),
-                                    GetModuleHandleA(nullptr), nullptr);
+    m_portProblem =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, Window(),
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPortProblemId)),
+                        GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_portProblem, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
 
     // COM1 to COM9 always, as Windows names them where it does; the other ports after them.
@@ -147,7 +159,8 @@ BOOL CPortSettingsDlg::OnInitDialog() {
 
 // Inserted at the end rather than added: the sorted list would put COM12 before COM2, and a
 // friendly name ("Communications Port - COM1") after COM9.
-void CPortSettingsDlg::AddEntry(const SPortEntry& entry) {
+void CPortSettingsDlg::AddEntry(const SPortEntry& entry)
+{
     const std::string label = PortEntryLabel(entry);
     const LRESULT index = SendMessageA(m_portList, CB_INSERTSTRING, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(label.c_str()));
@@ -156,7 +169,8 @@ void CPortSettingsDlg::AddEntry(const SPortEntry& entry) {
     m_entries.push_back(entry);
 }
 
-std::string CPortSettingsDlg::NameOf(LRESULT index) const {
+std::string CPortSettingsDlg::NameOf(LRESULT index) const
+{
     if (index < 0) {
         return "";
     }
@@ -165,7 +179,8 @@ std::string CPortSettingsDlg::NameOf(LRESULT index) const {
     return entry < m_entries.size() ? m_entries[entry].name : "";
 }
 
-void CPortSettingsDlg::FitLabelToText() {
+void CPortSettingsDlg::FitLabelToText()
+{
     HWND label = nullptr;
     for (HWND child = GetWindow(Window(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
@@ -198,11 +213,12 @@ void CPortSettingsDlg::FitLabelToText() {
     }
     RECT frame{};
     GetWindowRect(Window(), &frame);
-    SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left + shift, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left + shift,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CPortSettingsDlg::ShowPortProblem(const std::string& text) {
+void CPortSettingsDlg::ShowPortProblem(const std::string& text)
+{
     RECT frame{};
     GetWindowRect(Window(), &frame);
     RECT client{};
@@ -216,7 +232,8 @@ void CPortSettingsDlg::ShowPortProblem(const std::string& text) {
                         DialogUnitsY(Window(), kProblemGap);
         const int lines = TextExtent(m_portProblem, text, width).cy;
         SetWindowTextA(m_portProblem, text.c_str());
-        SetWindowPos(m_portProblem, nullptr, left, top, width, lines, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_portProblem, nullptr, left, top, width, lines,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         height = top + lines + DialogUnitsY(Window(), kProblemMargin);
     }
     ShowWindow(m_portProblem, text.empty() ? SW_HIDE : SW_SHOWNA);
@@ -224,7 +241,8 @@ void CPortSettingsDlg::ShowPortProblem(const std::string& text) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CPortSettingsDlg::SelectStoredName() {
+void CPortSettingsDlg::SelectStoredName()
+{
     const LRESULT count = SendMessageA(m_portList, CB_GETCOUNT, 0, 0);
     const auto find = [&](LRESULT start, bool exact) -> LRESULT {
         for (LRESULT step = 1; step <= count; ++step) {
@@ -258,14 +276,16 @@ void CPortSettingsDlg::SelectStoredName() {
     SendMessageA(m_portList, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
 }
 
-void CPortSettingsDlg::FitListToEntries() {
+void CPortSettingsDlg::FitListToEntries()
+{
     const HDC context = GetDC(m_portList);
     const HGDIOBJ previous =
         SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(m_portList, WM_GETFONT, 0, 0)));
     int widest = 0;
     const LRESULT count = SendMessageA(m_portList, CB_GETCOUNT, 0, 0);
     for (LRESULT index = 0; index < count; ++index) {
-        widest = std::max(widest, TextWidth(context, ListEntryText(m_portList, static_cast<int>(index))));
+        widest = std::max(widest,
+                          TextWidth(context, ListEntryText(m_portList, static_cast<int>(index))));
     }
     SelectObject(context, previous);
     ReleaseDC(m_portList, context);
@@ -277,7 +297,8 @@ void CPortSettingsDlg::FitListToEntries() {
 }
 
 // The whole name where the box shows less of it: elided, or as a friendly name.
-void CPortSettingsDlg::ShowWholeNameTip() {
+void CPortSettingsDlg::ShowWholeNameTip()
+{
     const LRESULT index = SendMessageA(m_portList, CB_GETCURSEL, 0, 0);
     const std::string label = ListEntryText(m_portList, static_cast<int>(index));
     const HDC context = GetDC(m_portList);
@@ -296,7 +317,8 @@ void CPortSettingsDlg::ShowWholeNameTip() {
     m_tip->SetTip(m_portList, tip);
 }
 
-void CPortSettingsDlg::OnCommand(int id, int notification) {
+void CPortSettingsDlg::OnCommand(int id, int notification)
+{
     if (id == kControlPortList && notification == CBN_SELCHANGE) {
         OnSelChangePort();
     } else if (id == kControlPortStatus && notification == BN_CLICKED) {
@@ -306,13 +328,15 @@ void CPortSettingsDlg::OnCommand(int id, int notification) {
     }
 }
 
-std::string CPortSettingsDlg::CurrentPortName() const {
+std::string CPortSettingsDlg::CurrentPortName() const
+{
     return NameOf(SendMessageA(m_portList, CB_GETCURSEL, 0, 0));
 }
 
 // An absent or busy port is left alone without a word, as the list has always done; one that
 // every open refuses says so, since the entry looks like any other.
-void CPortSettingsDlg::OnSelChangePort() {
+void CPortSettingsDlg::OnSelChangePort()
+{
     ShowWholeNameTip();
     SOpenFailure failure;
     const std::string name = CurrentPortName();
@@ -321,7 +345,8 @@ void CPortSettingsDlg::OnSelChangePort() {
     ShowPortProblem(refused ? DescribeOpenFailure(name, failure) : "");
 }
 
-void CPortSettingsDlg::OnPortStatus() {
+void CPortSettingsDlg::OnPortStatus()
+{
     const std::string name = CurrentPortName();
     if (name.empty()) {
         return;
@@ -331,15 +356,19 @@ void CPortSettingsDlg::OnPortStatus() {
     // the user sets there is not applied.
     // A port that does not open shows no configuration, and the reason instead.
     SOpenFailure failure;
-    const bool held = m_lines->ApplyFixedState(name, [&](const SLineState& state) {
-        COMMCONFIG config = ConfigurationShowing(name, state);
-        const CPlacedBoxes placed;
-        CommConfigDialogA(name.c_str(), Window(), &config);
-    }, &failure);
+    const bool held = m_lines->ApplyFixedState(
+        name,
+        [&](const SLineState& state) {
+            COMMCONFIG config = ConfigurationShowing(name, state);
+            const CPlacedBoxes placed;
+            CommConfigDialogA(name.c_str(), Window(), &config);
+        },
+        &failure);
     ShowPortProblem(held ? "" : DescribeOpenFailure(name, failure));
 }
 
-void CPortSettingsDlg::OnOK() {
+void CPortSettingsDlg::OnOK()
+{
     // Without a selection the name the dialog started with stays: an adapter unplugged just
     // now must not lose its stored name.
     if (SendMessageA(m_portList, CB_GETCURSEL, 0, 0) != CB_ERR) {

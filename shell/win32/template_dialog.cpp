@@ -5,7 +5,8 @@
 #include "shell/win32/elided_text.h"
 #include "shell/win32/window_placement.h"
 
-const SDialogTemplate& TemplateById(int id) {
+const SDialogTemplate& TemplateById(int id)
+{
     const SDialogTemplate* found = FindDialogTemplate(id);
     if (found == nullptr) {
         std::abort();   // a number missing from the table is a build fault, not a user's
@@ -14,9 +15,11 @@ const SDialogTemplate& TemplateById(int id) {
 }
 
 CTemplateDialog::CTemplateDialog(int templateId)
-    : m_template(TemplateById(templateId)), m_buffer(m_template) {}
+    : m_template(TemplateById(templateId)), m_buffer(m_template)
+{}
 
-INT_PTR CTemplateDialog::DoModal(HWND owner) {
+INT_PTR CTemplateDialog::DoModal(HWND owner)
+{
     if (owner == nullptr) {
         owner = GetActiveWindow();
     }
@@ -25,13 +28,15 @@ INT_PTR CTemplateDialog::DoModal(HWND owner) {
                                    reinterpret_cast<LPARAM>(this));
 }
 
-HWND CTemplateDialog::Create(HWND owner) {
+HWND CTemplateDialog::Create(HWND owner)
+{
     m_modal = false;
-    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), m_buffer.Get(), owner,
-                                      DialogProc, reinterpret_cast<LPARAM>(this));
+    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), m_buffer.Get(), owner, DialogProc,
+                                      reinterpret_cast<LPARAM>(this));
 }
 
-void CTemplateDialog::EndDialog(INT_PTR result) {
+void CTemplateDialog::EndDialog(INT_PTR result)
+{
     if (m_modal) {
         ::EndDialog(m_window, result);
     } else {
@@ -39,7 +44,8 @@ void CTemplateDialog::EndDialog(INT_PTR result) {
     }
 }
 
-void CTemplateDialog::OnCommand(int id, int) {
+void CTemplateDialog::OnCommand(int id, int)
+{
     if (id == IDOK) {
         OnOK();
     } else if (id == IDCANCEL) {
@@ -47,10 +53,14 @@ void CTemplateDialog::OnCommand(int id, int) {
     }
 }
 
-bool CTemplateDialog::OnMessage(UINT, WPARAM, LPARAM, INT_PTR*) { return false; }
+bool CTemplateDialog::OnMessage(UINT, WPARAM, LPARAM, INT_PTR*)
+{
+    return false;
+}
 
 INT_PTR CALLBACK CTemplateDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
+                                             LPARAM lParam)
+{
     if (message == WM_INITDIALOG) {
         auto* dialog = reinterpret_cast<CTemplateDialog*>(lParam);
         SetWindowLongPtrA(window, DWLP_USER, lParam);

@@ -2,9 +2,8 @@
 // A native dialog built from one of the numbered templates. The three windows derive from it;
 // each sees its messages through the virtual handlers below.
 
-#include "shell/win32/windows_api.h"
-
 #include "shell/win32/dialog_template.h"
+#include "shell/win32/windows_api.h"
 
 class CTemplateDialog {
 public:

@@ -8,24 +8,27 @@ namespace {
 // screen.
 constexpr int kTipWidth = 400;
 
-}  // namespace
+}   // namespace
 
 CToolTip::CToolTip(HWND dialog)
     : m_dialog(dialog),
       m_window(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
-                               GetModuleHandleA(nullptr), nullptr)) {
+                               GetModuleHandleA(nullptr), nullptr))
+{
     SendMessageA(m_window, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
 }
 
-CToolTip::~CToolTip() {
+CToolTip::~CToolTip()
+{
     if (IsWindow(m_window)) {
         DestroyWindow(m_window);
     }
 }
 
-void CToolTip::SetTip(HWND control, const std::string& text) {
+void CToolTip::SetTip(HWND control, const std::string& text)
+{
     TOOLINFOA tool{};
     tool.cbSize = sizeof tool;   // the size the version 6 controls of the manifest expect
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -2,10 +2,10 @@
 // A tooltip over one or more controls of a dialog: the text shows when the pointer rests on
 // the control. The texts are kept here, since the platform only points at them.
 
-#include "shell/win32/windows_api.h"
-
 #include <map>
 #include <string>
+
+#include "shell/win32/windows_api.h"
 
 class CToolTip {
 public:

@@ -1,14 +1,14 @@
 #include "shell/win32/updater_app.h"
 
-#include "shell/win32/windows_api.h"
-
 #include <commctrl.h>
 
 #include "shell/win32/updater_dlg.h"
+#include "shell/win32/windows_api.h"
 
 CUpdaterApp theApp;
 
-bool CUpdaterApp::InitInstance() {
+bool CUpdaterApp::InitInstance()
+{
     // The progress bar and the status line's tooltip are common controls.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
                                                        ICC_BAR_CLASSES | ICC_WIN95_CLASSES};

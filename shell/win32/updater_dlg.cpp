@@ -11,8 +11,8 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "services/adapter_latency.h"
-#include "services/window_texts.h"
 #include "services/program_version.h"
+#include "services/window_texts.h"
 #include "settings/settings_file.h"
 #include "shell/win32/about_dlg.h"
 #include "shell/win32/accessible_name.h"
@@ -42,24 +42,28 @@ constexpr wchar_t kShutdownBlockReason[] =
 
 constexpr char kHelpText[] =
     "Connect the KORVEL programmer to a serial port and switch it on.\n\n"
-    "COM Settings chooses the port: COM1 to COM9, and the adapters Windows knows beyond them "
-    "(a USB adapter is often COM10 or higher).\n\n"
-    "U P D A T E brings the programmer to the firmware this program carries. Follow the "
-    "messages; do not unplug the programmer while the update runs.\n\n"
+    "COM Settings chooses the port: COM1 to COM9, and the adapters Windows knows beyond them (a "
+    "USB adapter is often COM10 or higher).\n\n"
+    "U P D A T E brings the programmer to the firmware this program carries. Follow the messages; "
+    "do not unplug the programmer while the update runs.\n\n"
     "OK keeps the chosen port in ";
-constexpr char kHelpTextEnd[] =
-    " and closes the window; Quit closes it without keeping the port.";
+constexpr char kHelpTextEnd[] = " and closes the window; Quit closes it without keeping the port.";
 
-RECT DialogRect(HWND dialog, RECT units) {
+RECT DialogRect(HWND dialog, RECT units)
+{
     MapDialogRect(dialog, &units);
     return units;
 }
 
 // `units` dialog units down, in pixels.
-int DialogHeight(HWND dialog, int units) { return DialogRect(dialog, RECT{0, 0, 0, units}).bottom; }
+int DialogHeight(HWND dialog, int units)
+{
+    return DialogRect(dialog, RECT{0, 0, 0, units}).bottom;
+}
 
 // Where `control` stands in `dialog`'s client area.
-RECT PlaceOf(HWND dialog, HWND control) {
+RECT PlaceOf(HWND dialog, HWND control)
+{
     RECT place{};
     GetWindowRect(control, &place);
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&place), 2);
@@ -68,7 +72,8 @@ RECT PlaceOf(HWND dialog, HWND control) {
 
 // The height `text` needs in `control`'s font, wrapped at `width` pixels as a centred static
 // control wraps it.
-int WrappedTextHeight(HWND control, const std::string& text, int width) {
+int WrappedTextHeight(HWND control, const std::string& text, int width)
+{
     const HDC context = GetDC(control);
     const HGDIOBJ previous =
         SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
@@ -81,9 +86,13 @@ int WrappedTextHeight(HWND control, const std::string& text, int width) {
 }
 
 // Whether `control` is meant to show, whether or not its window shows yet.
-bool IsShown(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool IsShown(HWND control)
+{
+    return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
 
-std::string FullPathOf(const char* fileName) {
+std::string FullPathOf(const char* fileName)
+{
     const DWORD length = GetFullPathNameA(fileName, 0, nullptr, nullptr);
     if (length == 0) {
         return fileName;
@@ -93,24 +102,27 @@ std::string FullPathOf(const char* fileName) {
     return path.data();
 }
 
-}  // namespace
+}   // namespace
 
-POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight) {
+POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight)
+{
     return POINT{(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
 }
 
 CUpdaterDlg::CUpdaterDlg(std::shared_ptr<const CPortLines> lines)
-    : CTemplateDialog(kDialogUpdater),
-      m_lines(std::move(lines)),
-      m_icon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconMain))) {}
+    : CTemplateDialog(kDialogUpdater), m_lines(std::move(lines)),
+      m_icon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconMain)))
+{}
 
-CUpdaterDlg::~CUpdaterDlg() {
+CUpdaterDlg::~CUpdaterDlg()
+{
     // The window cannot close during a press, but a process can end under it: the press is
     // abandoned and stops at its next exchange.
     m_press.reset();
 }
 
-BOOL CUpdaterDlg::OnInitDialog() {
+BOOL CUpdaterDlg::OnInitDialog()
+{
     m_statusLine = GetDlgItem(kControlStatusLine);
     for (HWND child = GetWindow(Window(), GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
@@ -138,7 +150,8 @@ BOOL CUpdaterDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CUpdaterDlg::AppendAboutEntry() {
+void CUpdaterDlg::AppendAboutEntry()
+{
     const HMENU menu = GetSystemMenu(Window(), FALSE);
     const char* entry = LoadResourceString(kStringAboutEntry);
     if (menu == nullptr || entry[0] == '\0') {
@@ -148,25 +161,26 @@ void CUpdaterDlg::AppendAboutEntry() {
     AppendMenuA(menu, MF_STRING, kCommandAbout, entry);
 }
 
-void CUpdaterDlg::CreateProgress() {
+void CUpdaterDlg::CreateProgress()
+{
     const RECT bar = DialogRect(Window(), kProgressArea);
     m_progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, bar.left, bar.top,
                                  bar.right - bar.left, bar.bottom - bar.top, Window(), nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
     const RECT text = DialogRect(Window(), kProgressTextArea);
-    m_progressText = CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_CENTER | SS_NOPREFIX,
-                                     text.left, text.top, text.right - text.left,
-                                     text.bottom - text.top, Window(),
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressTextId)),
-                                     GetModuleHandleA(nullptr), nullptr);
+    m_progressText =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_CENTER | SS_NOPREFIX, text.left, text.top,
+                        text.right - text.left, text.bottom - text.top, Window(),
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressTextId)),
+                        GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_progressText, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
     SendMessageA(m_progress, PBM_SETRANGE32, 0, kRoadPermille);
 
     // What went wrong and what to do, under the status line; placed by LayOutStatusGroup.
-    m_statusDetail = CreateWindowExA(
-        0, "STATIC", "", WS_CHILD | SS_CENTER | SS_NOPREFIX | SS_NOTIFY, 0, 0, 0, 0, Window(),
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusDetailId)), GetModuleHandleA(nullptr),
-        nullptr);
+    m_statusDetail =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD | SS_CENTER | SS_NOPREFIX | SS_NOTIFY, 0, 0, 0, 0,
+                        Window(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusDetailId)),
+                        GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_statusDetail, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
     // The demonstration image's warning, between the group and the button.
     m_demonstration = std::make_unique<CDemonstrationLine>(Window(), true);
@@ -182,7 +196,8 @@ void CUpdaterDlg::CreateProgress() {
     m_tip = std::make_unique<CToolTip>(Window());
 }
 
-void CUpdaterDlg::ShowStatusDetail(const std::string& text) {
+void CUpdaterDlg::ShowStatusDetail(const std::string& text)
+{
     m_detailText = text;
     SetWindowTextA(m_statusDetail, text.c_str());
     m_tip->SetTip(m_statusLine, text);
@@ -191,7 +206,8 @@ void CUpdaterDlg::ShowStatusDetail(const std::string& text) {
     LayOutStatusGroup();
 }
 
-void CUpdaterDlg::ShowDemonstrationLine(bool shown) {
+void CUpdaterDlg::ShowDemonstrationLine(bool shown)
+{
     const HWND line = m_demonstration->Window();
     if (line != nullptr && shown != IsShown(line)) {
         ShowWindow(line, shown ? SW_SHOWNA : SW_HIDE);
@@ -203,7 +219,8 @@ void CUpdaterDlg::ShowDemonstrationLine(bool shown) {
 // needs: the group grows, and the demonstration line, the button and the window's edge move
 // down with it. Only what moved is painted again: a whole erase would show the window blank
 // for a frame (when the bar first shows, nothing but the picture's place changes).
-void CUpdaterDlg::LayOutStatusGroup() {
+void CUpdaterDlg::LayOutStatusGroup()
+{
     const bool detailed = IsShown(m_statusDetail);
     const bool progressing = IsShown(m_progress);
     if (m_statusPicture != nullptr) {
@@ -233,7 +250,8 @@ void CUpdaterDlg::LayOutStatusGroup() {
     const int gap = m_updateArea.top - m_statusGroupArea.bottom;
     int aboveButton = group.bottom;
     if (DemonstrationLine() != nullptr && IsShown(DemonstrationLine())) {
-        aboveButton = m_demonstration->Place(group.left, aboveButton + gap, group.right - group.left);
+        aboveButton =
+            m_demonstration->Place(group.left, aboveButton + gap, group.right - group.left);
     }
     const HWND update = GetDlgItem(kControlUpdate);
     const int updateTop = aboveButton + gap;
@@ -253,7 +271,8 @@ void CUpdaterDlg::LayOutStatusGroup() {
     }
 }
 
-bool CUpdaterDlg::LoadSettings() {
+bool CUpdaterDlg::LoadSettings()
+{
     m_settingsRead = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
     if (!m_settingsRead.found) {
         ShowMessageBox(Window(), kSettingsDefaultText, MB_OK, kSettingsDefaultTitle);
@@ -262,7 +281,8 @@ bool CUpdaterDlg::LoadSettings() {
     return m_settingsRead.found;
 }
 
-bool CUpdaterDlg::SaveSettings() {
+bool CUpdaterDlg::SaveSettings()
+{
     const char* fileName = LoadResourceString(kStringSettingsFile);
     if (!SaveReplacesSettings(m_settingsRead, m_portChosen)) {
         ShowMessageBox(Window(), SettingsKeptText(m_settingsRead, FullPathOf(fileName), m_portName),
@@ -279,7 +299,8 @@ bool CUpdaterDlg::SaveSettings() {
     return true;
 }
 
-bool CUpdaterDlg::OnSysCommand(unsigned command) {
+bool CUpdaterDlg::OnSysCommand(unsigned command)
+{
     if ((command & kCommandMask) != kCommandAbout) {
         return false;
     }
@@ -288,7 +309,8 @@ bool CUpdaterDlg::OnSysCommand(unsigned command) {
     return true;
 }
 
-void CUpdaterDlg::OnComSettings() {
+void CUpdaterDlg::OnComSettings()
+{
     CPortSettingsDlg settings(m_lines);
     settings.m_portName = m_portName;
     if (settings.DoModal(Window()) == IDOK) {
@@ -297,7 +319,8 @@ void CUpdaterDlg::OnComSettings() {
     }
 }
 
-void CUpdaterDlg::OnCommand(int id, int notification) {
+void CUpdaterDlg::OnCommand(int id, int notification)
+{
     // During a press the window takes no input; the close box and Escape come here too, and
     // what would close the window says why it does not.
     if (IsPressRunning()) {
@@ -315,14 +338,19 @@ void CUpdaterDlg::OnCommand(int id, int notification) {
     }
 }
 
-void CUpdaterDlg::OnOK() {
+void CUpdaterDlg::OnOK()
+{
     SaveSettings();
     EndDialog(IDOK);
 }
 
-void CUpdaterDlg::RefuseClose() { ShowStatusDetail(kCloseRefusedText); }
+void CUpdaterDlg::RefuseClose()
+{
+    ShowStatusDetail(kCloseRefusedText);
+}
 
-void CUpdaterDlg::OnUpdate() {
+void CUpdaterDlg::OnUpdate()
+{
     if (IsPressRunning()) {
         return;
     }
@@ -337,13 +365,13 @@ void CUpdaterDlg::OnUpdate() {
     ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 
     const HWND window = Window();
-    m_press = std::make_unique<CPressWorker>([window] {
-        PostMessageA(window, kMessagePressWaiting, 0, 0);
-    });
+    m_press = std::make_unique<CPressWorker>(
+        [window] { PostMessageA(window, kMessagePressWaiting, 0, 0); });
     m_press->Start(m_portName);
 }
 
-void CUpdaterDlg::ShowPressEvents() {
+void CUpdaterDlg::ShowPressEvents()
+{
     if (m_press == nullptr) {
         return;
     }
@@ -381,7 +409,8 @@ void CUpdaterDlg::ShowPressEvents() {
     }
 }
 
-void CUpdaterDlg::EndPress(const SPressOutcome& outcome) {
+void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
+{
     m_press.reset();
     ShutdownBlockReasonDestroy(Window());
     if (outcome.upgraded && IsShown(m_progress)) {
@@ -397,7 +426,8 @@ void CUpdaterDlg::EndPress(const SPressOutcome& outcome) {
     ShowStatusDetail(m_record.Detail(m_portName, outcome));
 }
 
-void CUpdaterDlg::ShowProgress(const SProgress& progress) {
+void CUpdaterDlg::ShowProgress(const SProgress& progress)
+{
     const SRoadBar bar = m_road.Report(progress, CRoadProgress::CClock::now());
     SendMessageA(m_progress, PBM_SETPOS, static_cast<WPARAM>(bar.permille), 0);
     SetWindowTextA(m_progressText, bar.Text().c_str());
@@ -408,19 +438,22 @@ void CUpdaterDlg::ShowProgress(const SProgress& progress) {
     }
 }
 
-void CUpdaterDlg::PaintMinimised() {
+void CUpdaterDlg::PaintMinimised()
+{
     PAINTSTRUCT paint{};
     const HDC context = BeginPaint(Window(), &paint);
     SendMessageA(Window(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
     RECT client{};
     GetClientRect(Window(), &client);
-    const POINT at = MinimisedIconPosition(client.right - client.left, client.bottom - client.top,
-                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    const POINT at =
+        MinimisedIconPosition(client.right - client.left, client.bottom - client.top,
+                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     DrawIcon(context, at.x, at.y, m_icon);
     EndPaint(Window(), &paint);
 }
 
-bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR* result) {
+bool CUpdaterDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR* result)
+{
     switch (message) {
     case WM_SYSCOMMAND:
         if (IsPressRunning() && (wParam & kCommandMask) == SC_CLOSE) {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "serial/port_lines.h"
 #include "services/press_record.h"
 #include "services/press_worker.h"
 #include "services/road_progress.h"
-#include "serial/port_lines.h"
-#include "shell/win32/demonstration_line.h"
 #include "settings/settings_file.h"
+#include "shell/win32/demonstration_line.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 #include "update/update_procedure.h"
@@ -83,7 +83,7 @@ private:
     HWND m_statusGroup = nullptr;
     RECT m_statusGroupArea{};   // as the template places it; it grows below for the detail
     RECT m_updateArea{};
-    int m_bottomMargin = 0;     // below the button, as the template has it
+    int m_bottomMargin = 0;   // below the button, as the template has it
     std::unique_ptr<CToolTip> m_tip;
     std::unique_ptr<CPressWorker> m_press;   // while a press runs
     CPressRecord m_record;   // what the press showed, for the detail line; window thread only

@@ -13,25 +13,34 @@ namespace {
 constexpr char kOwnProcedure[] = "korvel.own-procedure";
 constexpr char kDialogClass[] = "#32770";
 
-RECT WorkAreaOf(HWND window) {
+RECT WorkAreaOf(HWND window)
+{
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     return monitor.rcWork;
 }
 
-LONG Width(const RECT& rect) { return rect.right - rect.left; }
-LONG Height(const RECT& rect) { return rect.bottom - rect.top; }
+LONG Width(const RECT& rect)
+{
+    return rect.right - rect.left;
+}
+LONG Height(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
 
-std::string TitleOf(HWND window) {
+std::string TitleOf(HWND window)
+{
     std::vector<char> title(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
     GetWindowTextA(window, title.data(), static_cast<int>(title.size()));
     return title.data();
 }
 
-}  // namespace
+}   // namespace
 
-void CentreOnOwner(HWND window) {
+void CentreOnOwner(HWND window)
+{
     const HWND owner = GetWindow(window, GW_OWNER);
     const RECT area = WorkAreaOf(owner != nullptr ? owner : window);
     RECT around = area;
@@ -47,7 +56,8 @@ void CentreOnOwner(HWND window) {
     SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void FitTitle(HWND window) {
+void FitTitle(HWND window)
+{
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
@@ -66,8 +76,8 @@ void FitTitle(HWND window) {
     // The caption holds the window icon's place, the title, and the close button, with a
     // margin at both ends.
     const int frame = GetSystemMetrics(SM_CXDLGFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
-    const int needed = text.cx + metrics.iCaptionWidth * 2 + GetSystemMetrics(SM_CXSMICON) +
-                       frame * 4;
+    const int needed =
+        text.cx + metrics.iCaptionWidth * 2 + GetSystemMetrics(SM_CXSMICON) + frame * 4;
     RECT rect{};
     GetWindowRect(window, &rect);
     const int grow = needed - Width(rect);
@@ -87,15 +97,18 @@ void FitTitle(HWND window) {
 }
 
 CPlacedBoxes::CPlacedBoxes()
-    : m_hook(SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId())) {}
+    : m_hook(SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId()))
+{}
 
-CPlacedBoxes::~CPlacedBoxes() {
+CPlacedBoxes::~CPlacedBoxes()
+{
     if (m_hook != nullptr) {
         UnhookWindowsHookEx(m_hook);
     }
 }
 
-LRESULT CALLBACK CPlacedBoxes::OnCbt(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CPlacedBoxes::OnCbt(int code, WPARAM wParam, LPARAM lParam)
+{
     const HWND window = reinterpret_cast<HWND>(wParam);
     char windowClass[16] = {};
     if (code == HCBT_CREATEWND && GetClassNameA(window, windowClass, sizeof windowClass) > 0 &&
@@ -108,7 +121,8 @@ LRESULT CALLBACK CPlacedBoxes::OnCbt(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK CPlacedBoxes::PlaceOnceInitialised(HWND window, UINT message, WPARAM wParam,
-                                                    LPARAM lParam) {
+                                                    LPARAM lParam)
+{
     const auto own = reinterpret_cast<WNDPROC>(GetPropA(window, kOwnProcedure));
     const LRESULT result = CallWindowProcW(own, window, message, wParam, lParam);
     if (message == WM_INITDIALOG || message == WM_NCDESTROY) {

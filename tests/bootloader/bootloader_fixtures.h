@@ -2,12 +2,12 @@
 // What the bootloader tests share: the image's blocks, a recorder script of a bootloader that
 // answers every exchange, fault rules by their text, and the memories compared with the image.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "tests/support/fault_rule.h"
@@ -58,8 +58,8 @@ inline void ScriptGoodTransfer(CRecorder& recorder, const std::string& version =
 inline void ExpectImageInstalled(const CProgrammerModel& model)
 {
     const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
-                           image + 0x200));
+    EXPECT_TRUE(
+        std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(), image + 0x200));
     EXPECT_TRUE(std::all_of(model.programMemory.begin(), model.programMemory.begin() + 0x200,
                             [](std::uint8_t b) { return b == 0xFF; }))
         << "the bootloader's own 512 bytes were touched";

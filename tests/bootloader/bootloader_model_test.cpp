@@ -43,11 +43,14 @@ struct SRefusedCase {
     std::string violation;                             // how the violation begins
 };
 
-void PrintTo(const SRefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SRefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RefusedRequestTest : public testing::TestWithParam<SRefusedCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(RefusedRequestTest, RecordsAndKeepsMemory)
 {
@@ -68,17 +71,23 @@ TEST_P(RefusedRequestTest, RecordsAndKeepsMemory)
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedRequestTest,
     testing::Values(
-        SRefusedCase{"BadChecksum", {Request(0xEB, 0x200, 0x5A, 1)},
+        SRefusedCase{"BadChecksum",
+                     {Request(0xEB, 0x200, 0x5A, 1)},
                      "program memory write frame at 0x000200: the frame sums to 0x01"},
-        SRefusedCase{"BadVerifyChecksum", {Request(0xFA, 0x40, 0, 0x80)},
+        SRefusedCase{"BadVerifyChecksum",
+                     {Request(0xFA, 0x40, 0, 0x80)},
                      "EEPROM verify request at 0x000040: the frame sums to 0x80"},
         // Below 0x200 lies the bootloader itself.
-        SRefusedCase{"IntoTheBootloader", {Request(0xEB, 0x1C0)},
+        SRefusedCase{"IntoTheBootloader",
+                     {Request(0xEB, 0x1C0)},
                      "program memory write frame at 0x0001C0: outside 0x000200-0x007FFF"},
-        SRefusedCase{"PastFlash", {Request(0xFB, 0x8000)},
+        SRefusedCase{"PastFlash",
+                     {Request(0xFB, 0x8000)},
                      "program memory verify request at 0x008000: outside"},
-        SRefusedCase{"PastEeprom", {Request(0xEA, 0x100)}, "EEPROM write frame at 0x000100: outside"},
-        SRefusedCase{"Unaligned", {Request(0xEA, 0x20)}, "EEPROM write frame at 0x000020: outside"}),
+        SRefusedCase{
+            "PastEeprom", {Request(0xEA, 0x100)}, "EEPROM write frame at 0x000100: outside"},
+        SRefusedCase{
+            "Unaligned", {Request(0xEA, 0x20)}, "EEPROM write frame at 0x000020: outside"}),
     [](const testing::TestParamInfo<SRefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(BootloaderModelTest, BlocksOutOfOrderAreRecordedButServed)
@@ -102,9 +111,9 @@ TEST(BootloaderModelTest, VerifyReplyEndsInOneOrTwoTrailingBytes)
         Send(model, Request(0xEA, 0x00, 0x01));
         const std::vector<std::uint8_t> reply = Send(model, Request(0xFA, 0x00));
         std::vector<std::uint8_t> expected(64, 0x01);
-        expected.push_back(0xC0);               // the data's frame checksum
+        expected.push_back(0xC0);   // the data's frame checksum
         if (version == "180")
-            expected.push_back(0x00);           // and an acknowledgement
+            expected.push_back(0x00);   // and an acknowledgement
         EXPECT_EQ(reply, expected) << version;
         // Unwritten memory reads as erased.
         EXPECT_EQ(Send(model, Request(0xFA, 0x40))[0], 0xFF);

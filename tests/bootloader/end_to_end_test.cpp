@@ -17,11 +17,14 @@ struct SEndToEndCase {
     std::string bootloaderVersion;
 };
 
-void PrintTo(const SEndToEndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SEndToEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BootloaderEndToEndTest : public testing::TestWithParam<SEndToEndCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(BootloaderEndToEndTest, InstallsTheImage)
 {
@@ -41,9 +44,9 @@ TEST_P(BootloaderEndToEndTest, InstallsTheImage)
     host.Stop();
 
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(result.OutLines(), (std::vector<std::string>{"Connecting....",
-                                                           "Upgrading.... please wait!",
-                                                           "Upgrade completed!"}));
+    EXPECT_EQ(result.OutLines(),
+              (std::vector<std::string>{"Connecting....", "Upgrading.... please wait!",
+                                        "Upgrade completed!"}));
     EXPECT_TRUE(result.ErrLines().empty()) << result.err;
     EXPECT_TRUE(model.violations.empty()) << model.violations.front();
     ExpectImageInstalled(model);

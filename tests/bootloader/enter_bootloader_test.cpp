@@ -18,18 +18,21 @@ const SRead kFailedRead{{}, true};
 struct SEntryCase {
     const char* name;
     bool challenge;
-    std::vector<SRead> reads;       // unscripted reads are silent
+    std::vector<SRead> reads;   // unscripted reads are silent
     bool result;
     std::vector<std::string> boxes;
     std::vector<std::uint8_t> keyed;   // the bytes the answers must be made from, in order
     bool paused;                       // the 500 ms pause before the return
 };
 
-void PrintTo(const SEntryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SEntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EnterBootloaderTest : public testing::TestWithParam<SEntryCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(EnterBootloaderTest, Trace)
 {
@@ -59,31 +62,81 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SEntryCase{"PlainEcho", false, {{{0xEF}}}, true, {}, {}, true},
         SEntryCase{"PlainSilent", false, {}, false, {"box16:Communication error e2"}, {}, false},
-        SEntryCase{"PlainOtherByte", false, {{{0xED}}}, false, {"box16:Communication error e2"},
-                   {}, false},
-        SEntryCase{"PlainFailedRead", false, {kFailedRead}, false,
-                   {"box16:Communication error e1"}, {}, false},
+        SEntryCase{"PlainOtherByte",
+                   false,
+                   {{{0xED}}},
+                   false,
+                   {"box16:Communication error e2"},
+                   {},
+                   false},
+        SEntryCase{"PlainFailedRead",
+                   false,
+                   {kFailedRead},
+                   false,
+                   {"box16:Communication error e1"},
+                   {},
+                   false},
         // Each answer is made from the byte last received; the tenth reply makes no answer.
-        SEntryCase{"Challenge", true,
-                   {{{0xEF, 0x3C}}, {{0x01}}, {{0x02}}, {{0x03}}, {{0x04}}, {{0x05}}, {{0x06}},
-                    {{0x07}}, {{0x08}}, {{0x09}}, {{0xA0}}},
-                   true, {}, {0x3C, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}, true},
+        SEntryCase{"Challenge",
+                   true,
+                   {{{0xEF, 0x3C}},
+                    {{0x01}},
+                    {{0x02}},
+                    {{0x03}},
+                    {{0x04}},
+                    {{0x05}},
+                    {{0x06}},
+                    {{0x07}},
+                    {{0x08}},
+                    {{0x09}},
+                    {{0xA0}}},
+                   true,
+                   {},
+                   {0x3C, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09},
+                   true},
         SEntryCase{"ChallengeOpeningNotEcho", true, {{{0xED, 0x3C}}}, false, {}, {}, false},
         SEntryCase{"ChallengeSilent", true, {}, false, {}, {}, false},
-        SEntryCase{"ChallengeOpeningFails", true, {kFailedRead}, false,
-                   {"box16:Communication error e1"}, {}, false},
+        SEntryCase{"ChallengeOpeningFails",
+                   true,
+                   {kFailedRead},
+                   false,
+                   {"box16:Communication error e1"},
+                   {},
+                   false},
         // A failed round stops at once: the answers after it are never sent.
-        SEntryCase{"ChallengeRoundFails", true, {{{0xEF, 0x3C}}, {{0x11}}, {{0x22}}, kFailedRead},
-                   false, {"box16:Communication error e11"}, {0x3C, 0x11, 0x22}, false},
+        SEntryCase{"ChallengeRoundFails",
+                   true,
+                   {{{0xEF, 0x3C}}, {{0x11}}, {{0x22}}, kFailedRead},
+                   false,
+                   {"box16:Communication error e11"},
+                   {0x3C, 0x11, 0x22},
+                   false},
         // Silence in a round goes unnoticed: the cell keeps its byte (first the opening echo),
         // the answers go on from it, and the entry reports success.
-        SEntryCase{"ChallengeSilentRounds", true,
-                   {{{0xEF, 0x3C}}, {}, {{0x22}}, {}, {{0x44}}, {{0x55}}, {{0x66}}, {{0x77}},
-                    {{0x88}}, {{0x99}}},
-                   true, {}, {0x3C, 0xEF, 0x22, 0x22, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}, true},
+        SEntryCase{"ChallengeSilentRounds",
+                   true,
+                   {{{0xEF, 0x3C}},
+                    {},
+                    {{0x22}},
+                    {},
+                    {{0x44}},
+                    {{0x55}},
+                    {{0x66}},
+                    {{0x77}},
+                    {{0x88}},
+                    {{0x99}}},
+                   true,
+                   {},
+                   {0x3C, 0xEF, 0x22, 0x22, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99},
+                   true},
         // The opening reply's challenge byte missing: the first answer is made from zero.
-        SEntryCase{"ChallengeOpeningShort", true, {{{0xEF}}}, true, {},
-                   {0x00, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF}, true}),
+        SEntryCase{"ChallengeOpeningShort",
+                   true,
+                   {{{0xEF}}},
+                   true,
+                   {},
+                   {0x00, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF, 0xEF},
+                   true}),
     [](const testing::TestParamInfo<SEntryCase>& info) { return std::string(info.param.name); });
 
 TEST(EnterBootloaderTest, ChallengeReadsTwelveBytes)

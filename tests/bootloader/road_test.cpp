@@ -15,7 +15,10 @@ struct SRoadCase {
     int challengeRounds;   // challenge replies the model sent
 };
 
-void PrintTo(const SRoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SRoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BootloaderRoadTest : public testing::TestWithParam<SRoadCase> {};
 
@@ -29,7 +32,7 @@ SSimConfig Config(ESimState state, unsigned firmwareVersion, std::string bootloa
     return config;
 }
 
-} // namespace
+}   // namespace
 
 TEST_P(BootloaderRoadTest, InstallsTheImage)
 {

@@ -13,20 +13,23 @@ namespace {
 
 struct SFailureCase {
     const char* name;
-    std::string fault;            // a fault rule, or "" for none
+    std::string fault;   // a fault rule, or "" for none
     std::string bootloaderVersion;
     std::vector<std::string> boxes;
     std::string lastStatus;
-    std::string lastExchange;     // nothing is asked after it
+    std::string lastExchange;   // nothing is asked after it
 };
 
-void PrintTo(const SFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TransferFailureTest : public testing::TestWithParam<SFailureCase> {};
 
 const char* kUpgrading = "Upgrading.... please wait!";
 
-} // namespace
+}   // namespace
 
 TEST_P(TransferFailureTest, BoxThenStatus)
 {
@@ -46,7 +49,8 @@ TEST_P(TransferFailureTest, BoxThenStatus)
     EXPECT_EQ(press.Boxes(), c.boxes);
     EXPECT_EQ(press.LastStatus(), c.lastStatus);
     // The box comes before the phase's status text, and no status text comes after a failed close.
-    std::vector<std::string> expected = {"status:Connecting....", std::string("status:") + kUpgrading};
+    std::vector<std::string> expected = {"status:Connecting....",
+                                         std::string("status:") + kUpgrading};
     expected.insert(expected.end(), c.boxes.begin(), c.boxes.end());
     if (c.lastStatus != kUpgrading)
         expected.push_back("status:" + c.lastStatus);
@@ -58,22 +62,38 @@ TEST_P(TransferFailureTest, BoxThenStatus)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TransferFailureTest,
-    testing::Values(
-        SFailureCase{"Good181", "", "181", {}, "Upgrade completed!", "e7:0"},
-        SFailureCase{"Version179", "", "179", {}, "Communication error 13!", "e5:0"},
-        SFailureCase{"EepromWriteAnswersWrong", "wrong@eeprom-write:0+", "181", {},
-                     "Upgrade completed!", "e7:0"},
-        SFailureCase{"FlashVerifyFirstByte", "wrong@flash-verify:0", "181",
-                     {"box16:Communication error 15b"}, "Communication error 15!",
-                     "flash-verify:0"},
-        SFailureCase{"FlashVerifySilent", "silence@flash-verify:9", "181",
-                     {"box16:Communication error 15b"}, "Communication error 15!",
-                     "flash-verify:9"},
-        SFailureCase{"EepromVerifyCorrupt", "corrupt@eeprom-verify:3", "181",
-                     {"box16:Communication error 17b"}, "Communication error 17!",
-                     "eeprom-verify:3"},
-        SFailureCase{"FinishWrongEcho", "wrong@e7", "181", {"box16:Communication error e2"},
-                     kUpgrading, "e7:0"}),
+    testing::Values(SFailureCase{"Good181", "", "181", {}, "Upgrade completed!", "e7:0"},
+                    SFailureCase{"Version179", "", "179", {}, "Communication error 13!", "e5:0"},
+                    SFailureCase{"EepromWriteAnswersWrong",
+                                 "wrong@eeprom-write:0+",
+                                 "181",
+                                 {},
+                                 "Upgrade completed!",
+                                 "e7:0"},
+                    SFailureCase{"FlashVerifyFirstByte",
+                                 "wrong@flash-verify:0",
+                                 "181",
+                                 {"box16:Communication error 15b"},
+                                 "Communication error 15!",
+                                 "flash-verify:0"},
+                    SFailureCase{"FlashVerifySilent",
+                                 "silence@flash-verify:9",
+                                 "181",
+                                 {"box16:Communication error 15b"},
+                                 "Communication error 15!",
+                                 "flash-verify:9"},
+                    SFailureCase{"EepromVerifyCorrupt",
+                                 "corrupt@eeprom-verify:3",
+                                 "181",
+                                 {"box16:Communication error 17b"},
+                                 "Communication error 17!",
+                                 "eeprom-verify:3"},
+                    SFailureCase{"FinishWrongEcho",
+                                 "wrong@e7",
+                                 "181",
+                                 {"box16:Communication error e2"},
+                                 kUpgrading,
+                                 "e7:0"}),
     [](const testing::TestParamInfo<SFailureCase>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -85,11 +105,14 @@ struct SVersionCase {
     std::uint8_t version;
 };
 
-void PrintTo(const SVersionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SVersionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BootloaderVersionTest : public testing::TestWithParam<SVersionCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(BootloaderVersionTest, DecodesStoresAndDecides)
 {
@@ -120,17 +143,18 @@ TEST_P(BootloaderVersionTest, DecodesStoresAndDecides)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BootloaderVersionTest,
-    testing::Values(SVersionCase{"V180", {'1', '8', '0'}, false, 180},
-                    SVersionCase{"V181", {'1', '8', '1'}, false, 181},
-                    SVersionCase{"V179", {'1', '7', '9'}, false, 179},
-                    SVersionCase{"V182", {'1', '8', '2'}, false, 182},
-                    // One-byte arithmetic: 436 - 256 = 180.
-                    SVersionCase{"V436", {'4', '3', '6'}, false, 180},
-                    // Three zero cells: (100 + 10 + 1) * -48 mod 256.
-                    SVersionCase{"Silent", {}, false, 48},
-                    // The missing digit stays a zero cell: 180 - 48.
-                    SVersionCase{"ShortReply", {'1', '8'}, false, 132},
-                    SVersionCase{"FailedRead", {}, true, 255}),
-    [](const testing::TestParamInfo<SVersionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BootloaderVersionTest,
+                         testing::Values(SVersionCase{"V180", {'1', '8', '0'}, false, 180},
+                                         SVersionCase{"V181", {'1', '8', '1'}, false, 181},
+                                         SVersionCase{"V179", {'1', '7', '9'}, false, 179},
+                                         SVersionCase{"V182", {'1', '8', '2'}, false, 182},
+                                         // One-byte arithmetic: 436 - 256 = 180.
+                                         SVersionCase{"V436", {'4', '3', '6'}, false, 180},
+                                         // Three zero cells: (100 + 10 + 1) * -48 mod 256.
+                                         SVersionCase{"Silent", {}, false, 48},
+                                         // The missing digit stays a zero cell: 180 - 48.
+                                         SVersionCase{"ShortReply", {'1', '8'}, false, 132},
+                                         SVersionCase{"FailedRead", {}, true, 255}),
+                         [](const testing::TestParamInfo<SVersionCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,10 +1,10 @@
 // The transfer on the wire: every frame and request of a good transfer, byte for byte.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <numeric>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "bootloader/bootloader_version.h"
 #include "tests/bootloader/bootloader_fixtures.h"
@@ -44,7 +44,7 @@ void ExpectPhase(const std::vector<std::vector<std::uint8_t>>& writes, std::size
     }
 }
 
-} // namespace
+}   // namespace
 
 TEST(TransferWireTest, GoodTransferSendsEveryBlockOnceInOrder)
 {
@@ -96,9 +96,9 @@ TEST(TransferWireTest, PausesLieOnlyBetweenPhases)
     for (std::size_t i = 0; i + 1 < recorder.trace.size(); ++i)
         if (recorder.trace[i].rfind("sleep(", 0) == 0)
             pauses.push_back(recorder.trace[i] + " " + recorder.trace[i + 1].substr(0, 4));
-    EXPECT_EQ(pauses, (std::vector<std::string>{"sleep(50) W[EB", "sleep(50) W[FB",
-                                                "sleep(50) W[EA", "sleep(50) W[FA",
-                                                "sleep(100) W[E7"}));
+    EXPECT_EQ(pauses,
+              (std::vector<std::string>{"sleep(50) W[EB", "sleep(50) W[FB", "sleep(50) W[EA",
+                                        "sleep(50) W[FA", "sleep(100) W[E7"}));
 }
 
 TEST(TransferWireTest, AllZeroBlockHasChecksum13)
@@ -142,7 +142,10 @@ struct SQuietCase {
     std::string lastStatus;
 };
 
-void PrintTo(const SQuietCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SQuietCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QuietWriteAnswersTest : public testing::TestWithParam<SQuietCase> {};
 
@@ -153,7 +156,7 @@ std::size_t FramesSent(const CRecorder& recorder, std::uint8_t command)
                       [command](const auto& w) { return w.size() == 69 && w[0] == command; }));
 }
 
-} // namespace
+}   // namespace
 
 // A write frame's answer is never judged for what it holds, but three in a row that never came
 // are a programmer gone quiet: the phase ends there, as a failed exchange ends it. Each write
@@ -190,18 +193,43 @@ TEST_P(QuietWriteAnswersTest, ThreeMissingInARowEndTheWritePhase)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QuietWriteAnswersTest,
-    testing::Values(
-        SQuietCase{"SilentFromTheFirstFrame", {0, 1, 2}, {}, 3, 0,
-                   {"box16:Communication error 14a"}, "Communication error 14!"},
-        SQuietCase{"SilentFromFrame10", {10, 11, 12}, {}, 13, 0,
-                   {"box16:Communication error 14a"}, "Communication error 14!"},
-        SQuietCase{"OneMissing", {1}, {}, 504, 4, {}, "Upgrade completed!"},
-        SQuietCase{"TwoMissingInARow", {1, 2}, {}, 504, 4, {}, "Upgrade completed!"},
-        SQuietCase{"TwoMissingTwice", {0, 1, 3, 4}, {}, 504, 4, {}, "Upgrade completed!"},
-        SQuietCase{"TwoAtTheFlashEndOneAtTheEepromStart", {502, 503}, {0}, 504, 4, {},
-                   "Upgrade completed!"},
-        SQuietCase{"EepromSilentFromTheFirstFrame", {}, {0, 1, 2}, 504, 3,
-                   {"box16:Communication error 16a"}, "Communication error 16!"},
-        SQuietCase{"EepromSilentToTheLastFrame", {}, {1, 2, 3}, 504, 4,
-                   {"box16:Communication error 16a"}, "Communication error 16!"}),
+    testing::Values(SQuietCase{"SilentFromTheFirstFrame",
+                               {0, 1, 2},
+                               {},
+                               3,
+                               0,
+                               {"box16:Communication error 14a"},
+                               "Communication error 14!"},
+                    SQuietCase{"SilentFromFrame10",
+                               {10, 11, 12},
+                               {},
+                               13,
+                               0,
+                               {"box16:Communication error 14a"},
+                               "Communication error 14!"},
+                    SQuietCase{"OneMissing", {1}, {}, 504, 4, {}, "Upgrade completed!"},
+                    SQuietCase{"TwoMissingInARow", {1, 2}, {}, 504, 4, {}, "Upgrade completed!"},
+                    SQuietCase{
+                        "TwoMissingTwice", {0, 1, 3, 4}, {}, 504, 4, {}, "Upgrade completed!"},
+                    SQuietCase{"TwoAtTheFlashEndOneAtTheEepromStart",
+                               {502, 503},
+                               {0},
+                               504,
+                               4,
+                               {},
+                               "Upgrade completed!"},
+                    SQuietCase{"EepromSilentFromTheFirstFrame",
+                               {},
+                               {0, 1, 2},
+                               504,
+                               3,
+                               {"box16:Communication error 16a"},
+                               "Communication error 16!"},
+                    SQuietCase{"EepromSilentToTheLastFrame",
+                               {},
+                               {1, 2, 3},
+                               504,
+                               4,
+                               {"box16:Communication error 16a"},
+                               "Communication error 16!"}),
     [](const testing::TestParamInfo<SQuietCase>& info) { return std::string(info.param.name); });

@@ -14,8 +14,8 @@ TEST(VerifyTest, EveryDataByteCountsAndTrailingBytesDoNot)
         int changed;   // the data byte the programmer gets wrong, -1 for none
         std::uint8_t version;
     };
-    for (const SCase c : {SCase{-1, 180}, SCase{-1, 181}, SCase{0, 180}, SCase{10, 181},
-                          SCase{63, 180}}) {
+    for (const SCase c :
+         {SCase{-1, 180}, SCase{-1, 181}, SCase{0, 180}, SCase{10, 181}, SCase{63, 180}}) {
         CRecorder recorder;
         const std::size_t trailing = c.version == 181 ? 1 : 2;
         for (std::size_t b = 0; b < 4; ++b) {
@@ -27,9 +27,9 @@ TEST(VerifyTest, EveryDataByteCountsAndTrailingBytesDoNot)
         CDeviceLink link(&recorder, &recorder);
         g_bootloaderVersion = c.version;
         EXPECT_EQ(link.VerifyEepromBlocks(), c.changed < 0) << "byte " << c.changed;
-        EXPECT_EQ(recorder.Boxes(), c.changed < 0 ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{
-                                                        "box16:Communication error 17b"});
+        EXPECT_EQ(recorder.Boxes(),
+                  c.changed < 0 ? std::vector<std::string>{}
+                                : std::vector<std::string>{"box16:Communication error 17b"});
         EXPECT_EQ(recorder.writes.size(), c.changed < 0 ? 4u : 1u);
     }
 }
@@ -48,11 +48,14 @@ struct SStaleCase {
     std::string status;
 };
 
-void PrintTo(const SStaleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SStaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StaleVerifyTest : public testing::TestWithParam<SStaleCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(StaleVerifyTest, FailsWhereTheBufferWouldHaveLookedRight)
 {
@@ -71,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StaleVerifyTest,
     testing::Values(
         // Silent from block 100 on; blocks 99 to the end are erased.
-        SStaleCase{"FlashSilentFromBlock", 0x200 + 64 * 99, 0x8000, 0xFF, "silence@flash-verify:100+",
-                   "Communication error 15b", "Communication error 15!"},
+        SStaleCase{"FlashSilentFromBlock", 0x200 + 64 * 99, 0x8000, 0xFF,
+                   "silence@flash-verify:100+", "Communication error 15b",
+                   "Communication error 15!"},
         SStaleCase{"FlashShortFromBlock", 0x200 + 64 * 99, 0x8000, 0xFF, "short@flash-verify:100+",
                    "Communication error 15b", "Communication error 15!"},
         SStaleCase{"FlashSilentLastBlock", 0x7F80, 0x8000, 0xFF, "silence@flash-verify:503",

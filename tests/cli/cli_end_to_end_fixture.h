@@ -7,12 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
@@ -45,7 +44,7 @@ protected:
 // A port as the test finds it through a descriptor of its own: its settings, and whether it is
 // exclusive (TIOCGEXCL; root passes TIOCEXCL, so opening it again would tell nothing).
 struct SPortState {
-    termios settings {};
+    termios settings{};
     int exclusive = -1;
 };
 
@@ -72,7 +71,7 @@ inline bool SameSettings(const termios& a, const termios& b)
 inline void SetAnotherProgramsSettings(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    termios other {};
+    termios other{};
     ASSERT_EQ(::tcgetattr(fd, &other), 0);
     ::cfsetspeed(&other, B9600);
     other.c_iflag |= ICRNL;

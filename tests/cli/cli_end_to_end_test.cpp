@@ -2,16 +2,16 @@
 // contract (status texts on stdout, boxes on stderr), exit codes, the wire trace, the progress
 // bar, and the reasons given for a port that will not open.
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
-
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sys/file.h>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
@@ -30,7 +30,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-} // namespace
+}   // namespace
 
 TEST_F(CliEndToEndTest, BootloaderRoadPrintsStatusLinesAndExitsZero)
 {
@@ -49,9 +49,9 @@ TEST_F(CliEndToEndTest, EndsOtherwiseWithExitOne)
     Serve(config);
     const SCliResult result = RunCli({"--port", Port()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines(),
-              (Lines{"Connecting....",
-                     "Device could not be updated any more! Max update num reached!"}));
+    EXPECT_EQ(
+        result.OutLines(),
+        (Lines{"Connecting....", "Device could not be updated any more! Max update num reached!"}));
 }
 
 TEST_F(CliEndToEndTest, NoToTheQuestionEndsAfterConnecting)
@@ -77,10 +77,11 @@ TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
     EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u);
-    EXPECT_NE(result.err.find("answered No. With the blank chip in the ZIP socket, run again with "
-                              "--yes."),
+    EXPECT_NE(result.err.find(
+                  "answered No. With the blank chip in the ZIP socket, run again with --yes."),
               std::string::npos)
-        << "says how to answer Yes\n" << result.err;
+        << "says how to answer Yes\n"
+        << result.err;
 }
 
 TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
@@ -105,7 +106,7 @@ TEST_F(CliEndToEndTest, TraceRecordsEveryExchangeOfTheRoad)
     std::ifstream trace(tracePath);
     std::string line;
     std::map<std::pair<char, std::int32_t>, int> counts;   // (direction, size) -> transfers
-    std::map<std::uint8_t, int> frames;                      // first byte of each write
+    std::map<std::uint8_t, int> frames;                    // first byte of each write
     double last = 0;
     while (std::getline(trace, line)) {
         SWireTraceLine entry;
@@ -131,13 +132,13 @@ namespace {
 struct SPortMessageCase {
     const char* name;
     std::vector<std::string> args;   // "$DIR/" stands for the test's own folder
-    const char* settingsFile;   // what firmware_updater.ini holds; null for no file
+    const char* settingsFile;        // what firmware_updater.ini holds; null for no file
     std::vector<std::string> said;   // each in the one line on stderr
 };
 
 class CliPortMessageTest : public testing::TestWithParam<SPortMessageCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
 {
@@ -155,9 +156,9 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
     // Without --port, a line first says which settings file gave the port.
-    const bool fromSettings = std::none_of(c.args.begin(), c.args.end(), [](const std::string& arg) {
-        return arg.rfind("--port", 0) == 0;
-    });
+    const bool fromSettings =
+        std::none_of(c.args.begin(), c.args.end(),
+                     [](const std::string& arg) { return arg.rfind("--port", 0) == 0; });
     ASSERT_EQ(result.ErrLines().size(), fromSettings ? 2u : 1u) << result.err;
     if (fromSettings) {
         EXPECT_EQ(result.ErrLines()[0], "Settings file: " + dir.File(kSettingsFileName));
@@ -177,17 +178,22 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
 INSTANTIATE_TEST_SUITE_P(
     Ports, CliPortMessageTest,
     testing::Values(
-        SPortMessageCase{"Missing", {"--port", "/nonexistent/ttyKORVEL"}, nullptr,
+        SPortMessageCase{"Missing",
+                         {"--port", "/nonexistent/ttyKORVEL"},
+                         nullptr,
                          {"No such file or directory", "--list-ports"}},
         SPortMessageCase{"NotATerminal", {"--port", "$DIR/plain"}, nullptr, {"not a serial port"}},
-        SPortMessageCase{"StepsOutOfDev", {"--port", "../etc/passwd"}, nullptr,
-                         {"steps out of /dev/"}},
+        SPortMessageCase{
+            "StepsOutOfDev", {"--port", "../etc/passwd"}, nullptr, {"steps out of /dev/"}},
         SPortMessageCase{"ControlCharactersEscaped",
-                         {"--port", "/nonexistent/tty\nKORVEL\x1b[2J"}, nullptr,
+                         {"--port", "/nonexistent/tty\nKORVEL\x1b[2J"},
+                         nullptr,
                          {"/nonexistent/tty\\nKORVEL\\x1B[2J"}},
-        SPortMessageCase{"SettingsFileNamesNoPort", {}, "COM_PORT=",
-                         {"firmware_updater.ini names no port"}}),
-    [](const testing::TestParamInfo<SPortMessageCase>& info) { return std::string(info.param.name); });
+        SPortMessageCase{
+            "SettingsFileNamesNoPort", {}, "COM_PORT=", {"firmware_updater.ini names no port"}}),
+    [](const testing::TestParamInfo<SPortMessageCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(CliUsageTest, BadUsageExitsTwoWithOneLineAndWhereTheHelpIs)
 {
@@ -205,7 +211,8 @@ TEST(CliUsageTest, BadUsageExitsTwoWithOneLineAndWhereTheHelpIs)
 TEST(CliUsageTest, HelpShowsEveryShortOption)
 {
     const std::string help = RunCli({"--help"}).out;
-    for (const char* option : {"-p, --port", "-y, --yes", "-n, --no", "-V, --version", "-h, --help"})
+    for (const char* option :
+         {"-p, --port", "-y, --yes", "-n, --no", "-V, --version", "-h, --help"})
         EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
     EXPECT_EQ(RunCli({"-h"}).out, help);
     EXPECT_EQ(RunCli({"-V"}).out, RunCli({"--version"}).out);
@@ -251,7 +258,7 @@ struct SBarCase {
 
 class CliProgressBarTest : public CliEndToEndTest, public testing::WithParamInterface<SBarCase> {};
 
-} // namespace
+}   // namespace
 
 // One figure for the whole road: it never starts again when a phase does.
 TEST_P(CliProgressBarTest, ShowsTheWholeRoadWhenStderrIsATerminal)
@@ -284,12 +291,14 @@ TEST_P(CliProgressBarTest, ShowsTheWholeRoadWhenStderrIsATerminal)
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, CliProgressBarTest,
-    testing::Values(SBarCase {"BootloaderRoad", 130,
-                              {"program memory write", "program memory verify", "EEPROM write",
-                               "EEPROM verify"}},
-                    SBarCase {"SocketRoad", 120,
-                              {"program memory write", "program memory verify", "EEPROM write",
-                               "EEPROM verify", "configuration"}}),
+    testing::Values(SBarCase{"BootloaderRoad",
+                             130,
+                             {"program memory write", "program memory verify", "EEPROM write",
+                              "EEPROM verify"}},
+                    SBarCase{"SocketRoad",
+                             120,
+                             {"program memory write", "program memory verify", "EEPROM write",
+                              "EEPROM verify", "configuration"}}),
     [](const testing::TestParamInfo<SBarCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
@@ -317,10 +326,10 @@ TEST_F(CliEndToEndTest, AnotherProgramWithThePortOpenIsNamedBeforeTheRoad)
     ASSERT_TRUE(modemManager.Ready());
     const SCliResult result = RunCli({"--port", Port()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.ErrLines(),
-              Lines {"ModemManager (process " + std::to_string(modemManager.Pid()) + ") also has " +
-                     Port() + " open: it can take the programmer's replies. Stop it or tell it to "
-                     "ignore this adapter."});
+    EXPECT_EQ(result.ErrLines(), Lines{"ModemManager (process " +
+                                       std::to_string(modemManager.Pid()) + ") also has " + Port() +
+                                       " open: it can take the programmer's replies. Stop it or "
+                                       "tell it to ignore this adapter."});
 }
 
 TEST_F(CliEndToEndTest, AReaderThatTakesTheRepliesIsNamedAgainWhenTheRoadFails)
@@ -330,9 +339,9 @@ TEST_F(CliEndToEndTest, AReaderThatTakesTheRepliesIsNamedAgainWhenTheRoadFails)
     ASSERT_TRUE(reader.Ready());
     const SCliResult result = RunCli({"--port", Port()});
     EXPECT_EQ(result.exitCode, 1) << result.out;
-    const std::string named = "cat (process " + std::to_string(reader.Pid()) + ") also has " + Port() +
-                              " open: it can take the programmer's replies. Stop it or tell it to "
-                              "ignore this adapter.";
+    const std::string named =
+        "cat (process " + std::to_string(reader.Pid()) + ") also has " + Port() +
+        " open: it can take the programmer's replies. Stop it or tell it to ignore this adapter.";
     ASSERT_FALSE(result.ErrLines().empty());
     EXPECT_EQ(result.ErrLines().front(), named);
     const std::string summary = result.ErrLines().back();

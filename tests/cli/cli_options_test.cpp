@@ -15,7 +15,7 @@ struct SOptionCase {
 
 class CliOptionsTest : public testing::TestWithParam<SOptionCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(CliOptionsTest, Parses)
 {
@@ -33,17 +33,18 @@ TEST_P(CliOptionsTest, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliOptionsTest,
-    testing::Values(SOptionCase{{}, true, "", EAnswerMode::kAsk},
-                    SOptionCase{{"--port", "COM3", "--yes"}, true, "COM3", EAnswerMode::kYes},
-                    SOptionCase{{"--port=/dev/ttyUSB0", "--no"}, true, "/dev/ttyUSB0", EAnswerMode::kNo},
-                    SOptionCase{{"--yes", "--yes"}, true, "", EAnswerMode::kYes},
-                    SOptionCase{{"--yes", "--no"}, false, "", EAnswerMode::kAsk},
-                    SOptionCase{{"--port"}, false, "", EAnswerMode::kAsk},
-                    SOptionCase{{"--port", ""}, false, "", EAnswerMode::kAsk},
-                    SOptionCase{{"--frobnicate"}, false, "", EAnswerMode::kAsk},
-                    SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk},
-                    SOptionCase{{"--user-settings", "--yes"}, true, "", EAnswerMode::kYes},
-                    SOptionCase{{"--user-settings", "--port", "COM3"}, false, "", EAnswerMode::kAsk}));
+    testing::Values(
+        SOptionCase{{}, true, "", EAnswerMode::kAsk},
+        SOptionCase{{"--port", "COM3", "--yes"}, true, "COM3", EAnswerMode::kYes},
+        SOptionCase{{"--port=/dev/ttyUSB0", "--no"}, true, "/dev/ttyUSB0", EAnswerMode::kNo},
+        SOptionCase{{"--yes", "--yes"}, true, "", EAnswerMode::kYes},
+        SOptionCase{{"--yes", "--no"}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--port"}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--port", ""}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--frobnicate"}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--user-settings", "--yes"}, true, "", EAnswerMode::kYes},
+        SOptionCase{{"--user-settings", "--port", "COM3"}, false, "", EAnswerMode::kAsk}));
 
 // When the command line asks for a station, and what a station cannot take.
 struct SStationCase {

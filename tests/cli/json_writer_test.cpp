@@ -1,10 +1,10 @@
 // The station's report lines and the bench's replay script come from one JSON writer; these
 // pin the bytes each of them had when they were written by hand.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "cli/station/json_writer.h"
 #include "cli/station/road_event.h"
@@ -29,32 +29,31 @@ TEST_P(JsonWriterTest, WritesCompactJson)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonWriterTest,
     testing::Values(
-        SWriterCase {"EmptyObject", [](CJsonWriter& j) { j.BeginObject().EndObject(); }, "{}"},
-        SWriterCase {"EmptyArray", [](CJsonWriter& j) { j.BeginArray().EndArray(); }, "[]"},
-        SWriterCase {"ObjectMembers",
-                     [](CJsonWriter& j) {
-                         j.BeginObject().Key("a").String("x").Key("n").Number(-3).EndObject();
-                     },
-                     R"({"a":"x","n":-3})"},
-        SWriterCase {"ReplayScript",
-                     [](CJsonWriter& j) {
-                         j.BeginArray();
-                         j.BeginArray().String("ee").Number(1).EndArray();
-                         j.BeginArray().String("53560d").Number(4).EndArray();
-                         j.EndArray();
-                     },
-                     R"([["ee",1],["53560d",4]])"},
-        SWriterCase {"NestedInObject",
-                     [](CJsonWriter& j) {
-                         j.BeginObject().Key("list").BeginArray().Number(1).Number(2).EndArray();
-                         j.Key("o").BeginObject().EndObject().EndObject();
-                     },
-                     R"({"list":[1,2],"o":{}})"},
-        SWriterCase {"TextsEscaped",
-                     [](CJsonWriter& j) {
-                         j.String(std::string("q\"b\\n\nr\rt\t\x01\x7f\xc3\xa9", 14));
-                     },
-                     "\"q\\\"b\\\\n\\nr\\rt\\t\\u0001\\u007f\xc3\xa9\""}),
+        SWriterCase{"EmptyObject", [](CJsonWriter& j) { j.BeginObject().EndObject(); }, "{}"},
+        SWriterCase{"EmptyArray", [](CJsonWriter& j) { j.BeginArray().EndArray(); }, "[]"},
+        SWriterCase{"ObjectMembers",
+                    [](CJsonWriter& j) {
+                        j.BeginObject().Key("a").String("x").Key("n").Number(-3).EndObject();
+                    },
+                    R"({"a":"x","n":-3})"},
+        SWriterCase{"ReplayScript",
+                    [](CJsonWriter& j) {
+                        j.BeginArray();
+                        j.BeginArray().String("ee").Number(1).EndArray();
+                        j.BeginArray().String("53560d").Number(4).EndArray();
+                        j.EndArray();
+                    },
+                    R"([["ee",1],["53560d",4]])"},
+        SWriterCase{"NestedInObject",
+                    [](CJsonWriter& j) {
+                        j.BeginObject().Key("list").BeginArray().Number(1).Number(2).EndArray();
+                        j.Key("o").BeginObject().EndObject().EndObject();
+                    },
+                    R"({"list":[1,2],"o":{}})"},
+        SWriterCase{
+            "TextsEscaped",
+            [](CJsonWriter& j) { j.String(std::string("q\"b\\n\nr\rt\t\x01\x7f\xc3\xa9", 14)); },
+            "\"q\\\"b\\\\n\\nr\\rt\\t\\u0001\\u007f\xc3\xa9\""}),
     [](const testing::TestParamInfo<SWriterCase>& info) { return info.param.name; });
 
 TEST(RoadEventJson, ABoxLineAsTheReportKeepsIt)
@@ -74,4 +73,4 @@ TEST(RoadEventJson, ABoxLineAsTheReportKeepsIt)
     EXPECT_EQ(back->style, 16u);
 }
 
-} // namespace
+}   // namespace

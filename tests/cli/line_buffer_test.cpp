@@ -1,10 +1,10 @@
 // The station's events and the bench's child output come through one line buffer: a pipe
 // hands over pieces that do not follow the lines, and a process may end inside one.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "cli/station/line_buffer.h"
 
@@ -46,16 +46,16 @@ const std::string kLong(100000, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineBufferTest,
     testing::Values(
-        SSplitCase {"OneLine", {"{\"kind\":\"end\"}\n"}, {"{\"kind\":\"end\"}"}, nullptr},
-        SSplitCase {"SplitAcrossReads", {"ab", "c\nde", "f\n"}, {"abc", "def"}, nullptr},
-        SSplitCase {"SeveralInOneRead", {"a\nb\n\nc\n"}, {"a", "b", "", "c"}, nullptr},
-        SSplitCase {"UnterminatedLastLine", {"a\nhalf"}, {"a"}, "half"},
-        SSplitCase {"NothingAtAll", {}, {}, nullptr},
-        SSplitCase {"CrLfEndsALine", {"a\r\nb\r", "\n"}, {"a", "b"}, nullptr},
-        SSplitCase {"OtherCrIsKept", {"\rprogress\n", "a\r\r\n", "end\r"},
-                    {"\rprogress", "a\r"}, "end\r"},
-        SSplitCase {"VeryLongLine", {kLong, kLong, "\n"}, {kLong + kLong}, nullptr},
-        SSplitCase {"ZeroBytePieces", {"", "a", "", "\n"}, {"a"}, nullptr}),
+        SSplitCase{"OneLine", {"{\"kind\":\"end\"}\n"}, {"{\"kind\":\"end\"}"}, nullptr},
+        SSplitCase{"SplitAcrossReads", {"ab", "c\nde", "f\n"}, {"abc", "def"}, nullptr},
+        SSplitCase{"SeveralInOneRead", {"a\nb\n\nc\n"}, {"a", "b", "", "c"}, nullptr},
+        SSplitCase{"UnterminatedLastLine", {"a\nhalf"}, {"a"}, "half"},
+        SSplitCase{"NothingAtAll", {}, {}, nullptr},
+        SSplitCase{"CrLfEndsALine", {"a\r\nb\r", "\n"}, {"a", "b"}, nullptr},
+        SSplitCase{
+            "OtherCrIsKept", {"\rprogress\n", "a\r\r\n", "end\r"}, {"\rprogress", "a\r"}, "end\r"},
+        SSplitCase{"VeryLongLine", {kLong, kLong, "\n"}, {kLong + kLong}, nullptr},
+        SSplitCase{"ZeroBytePieces", {"", "a", "", "\n"}, {"a"}, nullptr}),
     [](const testing::TestParamInfo<SSplitCase>& info) { return info.param.name; });
 
-} // namespace
+}   // namespace

@@ -2,14 +2,15 @@
 // stable name, each with what a person knows it by; the console marked, never a choice. The
 // /dev, /proc and /sys it reads are a fixture's own.
 
-#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "serial/port_list.h"
 #include "serial/posix/terminal_refusal.h"
@@ -59,7 +60,8 @@ std::vector<std::string> Names(const std::vector<SPortEntry>& ports)
 }
 
 // A USB adapter's tty in the fake sysfs, below its interface and its USB device.
-void PlugUsbAdapter(const CFakeMachine& machine, const std::string& tty, const std::string& usbFolder,
+void PlugUsbAdapter(const CFakeMachine& machine, const std::string& tty,
+                    const std::string& usbFolder,
                     const std::map<std::string, std::string>& attributes)
 {
     const std::string device = "sys/devices/pci0000:00/usb1/" + usbFolder;
@@ -70,7 +72,7 @@ void PlugUsbAdapter(const CFakeMachine& machine, const std::string& tty, const s
                  machine.Root(device + "/" + usbFolder + ":1.0/" + tty));
 }
 
-} // namespace
+}   // namespace
 
 TEST(PortListTest, ComNamesThenAdaptersByStableName)
 {
@@ -81,9 +83,10 @@ TEST(PortListTest, ComNamesThenAdaptersByStableName)
 
     const auto ports = ListSerialPorts(machine.Roots());
     const std::string dev = machine.Root("dev") + "/";
-    EXPECT_EQ(Names(ports), (std::vector<std::string>{
-                                "COM1", "COM3", dev + "serial/by-id/usb-FTDI_Serial_A1B2-if00-port0",
-                                dev + "ttyACM0", dev + "ttyUSB0"}));
+    EXPECT_EQ(Names(ports),
+              (std::vector<std::string>{"COM1", "COM3",
+                                        dev + "serial/by-id/usb-FTDI_Serial_A1B2-if00-port0",
+                                        dev + "ttyACM0", dev + "ttyUSB0"}));
     EXPECT_EQ(ports[2].device, fs::canonical(dev + "ttyUSB1").string());
     EXPECT_EQ(ports[0].device, dev + "ttyS0");
     // Without sysfs the stable name says what the adapter is.
@@ -101,12 +104,11 @@ TEST(PortListTest, PortsWithoutAUartAreLeftOut)
         machine.Write("dev/" + std::string(name), "");
     machine.Write("sys/class/tty/ttyS0/type", "4\n");
     machine.Write("sys/class/tty/ttyS1/type", "0\n");
-    machine.Write("proc/tty/driver/serial",
-                  "serinfo:1.0 driver revision:\n"
-                  "0: uart:16550A port:000003F8 irq:4 tx:0 rx:0\n"
-                  "1: uart:unknown port:000002F8 irq:3\n"
-                  "2: uart:16550A port:000003E8 irq:4 tx:0 rx:0\n"
-                  "3: uart:unknown port:000002E8 irq:3\n");
+    machine.Write("proc/tty/driver/serial", "serinfo:1.0 driver revision:\n"
+                                            "0: uart:16550A port:000003F8 irq:4 tx:0 rx:0\n"
+                                            "1: uart:unknown port:000002F8 irq:3\n"
+                                            "2: uart:16550A port:000003E8 irq:4 tx:0 rx:0\n"
+                                            "3: uart:unknown port:000002E8 irq:3\n");
     EXPECT_EQ(Names(ListSerialPorts(machine.Roots())), (std::vector<std::string>{"COM1", "COM3"}));
 }
 
@@ -117,8 +119,11 @@ TEST(PortListTest, UsbAdapterDescribedFromSysfs)
     machine.Write("dev/ttyACM0", "");
     machine.Write("dev/ttyUSB1", "");
     PlugUsbAdapter(machine, "ttyUSB0", "1-1",
-                   {{"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"},
-                    {"product", "FT232R USB UART"}, {"serial", "A12345"}});
+                   {{"idVendor", "0403"},
+                    {"idProduct", "6001"},
+                    {"manufacturer", "FTDI"},
+                    {"product", "FT232R USB UART"},
+                    {"serial", "A12345"}});
     PlugUsbAdapter(machine, "ttyACM0", "1-2",
                    {{"idVendor", "2341"}, {"idProduct", "0043"}, {"manufacturer", "Arduino"}});
     PlugUsbAdapter(machine, "ttyUSB1", "1-3", {{"idVendor", "1a86"}, {"idProduct", "7523"}});
@@ -176,5 +181,6 @@ TEST(PortListTest, AGettysPortIsMarkedRefused)
 
 TEST(PortListTest, MissingDirectoryGivesNothing)
 {
-    EXPECT_TRUE(ListSerialPorts({"/nonexistent/dev", "/nonexistent/proc", "/nonexistent/sys"}).empty());
+    EXPECT_TRUE(
+        ListSerialPorts({"/nonexistent/dev", "/nonexistent/proc", "/nonexistent/sys"}).empty());
 }

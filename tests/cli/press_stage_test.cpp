@@ -1,8 +1,6 @@
 // Where a stopped press stood comes from the procedure's stages and the question's answer; the
 // words on the status line move nothing.
 
-#include "cli/press_stage.h"
-
 #include <atomic>
 #include <optional>
 #include <string>
@@ -11,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_front_end.h"
+#include "cli/press_stage.h"
 
 namespace {
 
@@ -23,7 +22,8 @@ struct SStageCase {
     const char* line;
 };
 
-constexpr const char* kNothingWritten = "nothing was written to the programmer; run korvel-update again.";
+constexpr const char* kNothingWritten =
+    "nothing was written to the programmer; run korvel-update again.";
 
 class PressStageTest : public testing::TestWithParam<SStageCase> {};
 
@@ -44,30 +44,48 @@ TEST_P(PressStageTest, SaysWhereThePressStood)
 INSTANTIATE_TEST_SUITE_P(
     Stages, PressStageTest,
     testing::Values(
-        SStageCase {"NotBegun", {}, {}, {}, "", "before the press began: nothing was written to "
-                                                "the programmer; run korvel-update again."},
-        SStageCase {"Connecting", {EPressStage::kConnecting}, {}, {}, "",
-                    "while connecting: nothing was written to the programmer; run korvel-update "
-                    "again."},
-        SStageCase {"BootloaderTransfer",
-                    {EPressStage::kConnecting, EPressStage::kBootloaderTransfer}, {}, {},
-                    "bootloader",
-                    "at the start of the bootloader transfer: the programmer waits in its "
-                    "bootloader; run korvel-update again to finish."},
-        SStageCase {"SocketDeclined", {EPressStage::kConnecting}, kAnswerNo, {}, "socket",
-                    "at the question about the ZIP socket: nothing was started and nothing on "
-                    "the programmer changed; run korvel-update again when the blank chip is in "
-                    "the ZIP socket."},
-        SStageCase {"SocketSetup", {EPressStage::kConnecting}, kAnswerYes,
-                    {EPressStage::kSocketTransfer}, "socket",
-                    "during the set-up of the chip in the ZIP socket: the chip in the ZIP socket "
-                    "is not finished and the programmer itself is unchanged; run korvel-update "
-                    "again to program the chip from the start."}),
+        SStageCase{"NotBegun",
+                   {},
+                   {},
+                   {},
+                   "",
+                   "before the press began: nothing was written to the programmer; run "
+                   "korvel-update again."},
+        SStageCase{
+            "Connecting",
+            {EPressStage::kConnecting},
+            {},
+            {},
+            "",
+            "while connecting: nothing was written to the programmer; run korvel-update again."},
+        SStageCase{"BootloaderTransfer",
+                   {EPressStage::kConnecting, EPressStage::kBootloaderTransfer},
+                   {},
+                   {},
+                   "bootloader",
+                   "at the start of the bootloader transfer: the programmer waits in its "
+                   "bootloader; run korvel-update again to finish."},
+        SStageCase{"SocketDeclined",
+                   {EPressStage::kConnecting},
+                   kAnswerNo,
+                   {},
+                   "socket",
+                   "at the question about the ZIP socket: nothing was started and nothing on the "
+                   "programmer changed; run korvel-update again when the blank chip is in the ZIP "
+                   "socket."},
+        SStageCase{"SocketSetup",
+                   {EPressStage::kConnecting},
+                   kAnswerYes,
+                   {EPressStage::kSocketTransfer},
+                   "socket",
+                   "during the set-up of the chip in the ZIP socket: the chip in the ZIP socket is "
+                   "not finished and the programmer itself is unchanged; run korvel-update again "
+                   "to program the chip from the start."}),
     [](const testing::TestParamInfo<SStageCase>& info) { return info.param.name; });
 
 TEST(CliFrontEndStageTest, FollowsStagesNotStatusTexts)
 {
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     CCliFrontEnd frontEnd(EAnswerMode::kNo, false, &stop);
     frontEnd.SetWindowText("Connecting....");
     frontEnd.SetWindowText("Upgrading.... please wait!");
@@ -84,4 +102,4 @@ TEST(CliFrontEndStageTest, FollowsStagesNotStatusTexts)
     frontEnd.ShowHeldTexts();
 }
 
-} // namespace
+}   // namespace

@@ -2,11 +2,11 @@
 // that the window started from the desktop launcher keeps, or with --user-settings that one
 // alone; and it says which.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "cli/settings_choice.h"
 #include "settings/settings_file.h"
@@ -63,7 +63,7 @@ struct SChoiceCase {
     bool perUser;        // the per-user file
     bool userSettings;   // --user-settings
     bool choosesPerUser;
-    const char* line;    // with {here} and {user} for the two files in full
+    const char* line;   // with {here} and {user} for the two files in full
 };
 
 void PrintTo(const SChoiceCase& c, std::ostream* os)
@@ -84,7 +84,7 @@ std::string Expand(std::string text, const std::string& here, const std::string&
     return text;
 }
 
-} // namespace
+}   // namespace
 
 TEST_P(SettingsChoiceTest, TakesTheFileAWindowKeepsAndSaysWhich)
 {
@@ -108,15 +108,15 @@ TEST_P(SettingsChoiceTest, TakesTheFileAWindowKeepsAndSaysWhich)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsChoiceTest,
-    testing::Values(
-        SChoiceCase{"HereOnly", true, false, false, false, "Settings file: {here}"},
-        SChoiceCase{"BothHereWins", true, true, false, false, "Settings file: {here}"},
-        SChoiceCase{"PerUserOnly", false, true, false, true, "Settings file: {user}"},
-        SChoiceCase{"Neither", false, false, false, false,
-                    "No settings file: neither {here} nor {user} is there."},
-        SChoiceCase{"UserSettingsOverHere", true, true, true, true, "Settings file: {user}"},
-        SChoiceCase{"UserSettingsMissing", true, false, true, true,
-                    "No settings file: {user} is not there."}),
+    testing::Values(SChoiceCase{"HereOnly", true, false, false, false, "Settings file: {here}"},
+                    SChoiceCase{"BothHereWins", true, true, false, false, "Settings file: {here}"},
+                    SChoiceCase{"PerUserOnly", false, true, false, true, "Settings file: {user}"},
+                    SChoiceCase{"Neither", false, false, false, false,
+                                "No settings file: neither {here} nor {user} is there."},
+                    SChoiceCase{"UserSettingsOverHere", true, true, true, true,
+                                "Settings file: {user}"},
+                    SChoiceCase{"UserSettingsMissing", true, false, true, true,
+                                "No settings file: {user} is not there."}),
     [](const testing::TestParamInfo<SChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsChoice, WithoutAPerUserFileOnlyTheOneHereIsNamed)
@@ -162,9 +162,10 @@ TEST_P(SettingsChoicePressTest, RunsOnThePortOfTheChosenFile)
     EXPECT_EQ(run.ErrLines()[0], "Settings file: " + (c.hereNamesTheProgrammer ? here : user));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SettingsChoicePressTest,
-    testing::Values(SPressCase{"HereFirst", true, true, false},
-                    SPressCase{"PerUserWhenNoneHere", false, false, false},
-                    SPressCase{"UserSettingsOverHere", false, true, true}),
-    [](const testing::TestParamInfo<SPressCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, SettingsChoicePressTest,
+                         testing::Values(SPressCase{"HereFirst", true, true, false},
+                                         SPressCase{"PerUserWhenNoneHere", false, false, false},
+                                         SPressCase{"UserSettingsOverHere", false, true, true}),
+                         [](const testing::TestParamInfo<SPressCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,13 +1,14 @@
 // Why a settings file that is there could not be used: korvel-update says it on stderr before
 // it falls back to COM1, so the user learns what to mend instead of only that it defaulted.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
@@ -30,7 +31,7 @@ void Write(const std::string& path, const char* text)
     std::ofstream(path) << text;
 }
 
-} // namespace
+}   // namespace
 
 TEST_P(SettingsProblemTest, SaysWhyTheFileWasNotUsed)
 {
@@ -60,31 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
                              false, ""},
         SSettingsProblemCase{"Directory", [](const std::string& p) { ::mkdir(p.c_str(), 0755); },
                              false, "is a directory, not a settings file."},
-        SSettingsProblemCase{"Fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
-                             false, "is a FIFO (a named pipe), not a settings file.", true},
+        SSettingsProblemCase{"Fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, false,
+                             "is a FIFO (a named pipe), not a settings file.", true},
         SSettingsProblemCase{"Device",
-                             [](const std::string& p) { ::symlink("/dev/null", p.c_str()); },
-                             false, "is a device, not a settings file.", true},
-        SSettingsProblemCase{"TooLarge",
-                             [](const std::string& p) {
-                                 std::ofstream(p) << "COM_PORT=COM3\n"
-                                                  << std::string(kLargestSettingsFile, '#');
-                             },
-                             false, "is larger than any settings file (more than 1 MiB): it was "
-                                    "not read.", true},
+                             [](const std::string& p) { ::symlink("/dev/null", p.c_str()); }, false,
+                             "is a device, not a settings file.", true},
+        SSettingsProblemCase{
+            "TooLarge",
+            [](const std::string& p) {
+                std::ofstream(p) << "COM_PORT=COM3\n" << std::string(kLargestSettingsFile, '#');
+            },
+            false, "is larger than any settings file (more than 1 MiB): it was not read.", true},
         SSettingsProblemCase{"JustSmallEnough",
                              [](const std::string& p) {
                                  std::ofstream(p) << std::string(kLargestSettingsFile - 14, '#')
                                                   << "\nCOM_PORT=COM3";
                              },
                              false, ""},
-        SSettingsProblemCase{"EndlessProcFile",
-                             [](const std::string& p) { ::symlink("/proc/self/pagemap", p.c_str()); },
-                             false, "is larger than any settings file (more than 1 MiB): it was "
-                                    "not read.", true},
-        SSettingsProblemCase{"NoKeyLine",
-                             [](const std::string& p) { Write(p, "com_port=COM3\n"); }, false,
-                             "holds no COM_PORT= line."},
+        SSettingsProblemCase{
+            "EndlessProcFile",
+            [](const std::string& p) { ::symlink("/proc/self/pagemap", p.c_str()); }, false,
+            "is larger than any settings file (more than 1 MiB): it was not read.", true},
+        SSettingsProblemCase{"NoKeyLine", [](const std::string& p) { Write(p, "com_port=COM3\n"); },
+                             false, "holds no COM_PORT= line."},
         SSettingsProblemCase{"Locked", [](const std::string& p) { Write(p, "COM_PORT=COM3"); },
                              true, "is locked by another program.", true}),
     [](const testing::TestParamInfo<SSettingsProblemCase>& info) {

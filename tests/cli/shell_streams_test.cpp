@@ -2,10 +2,10 @@
 // (| head -n 1), and started with one of its standard streams closed. Neither may stop a road
 // or change how it ends, and the port is left as it was found.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/support/cli_run.h"
@@ -21,7 +21,7 @@ struct SShellCase {
 
 class ShellStreamsTest : public CliEndToEndTest, public testing::WithParamInterface<SShellCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(ShellStreamsTest, NeitherStopsTheRoadNorChangesHowItEnds)
 {
@@ -32,8 +32,8 @@ TEST_P(ShellStreamsTest, NeitherStopsTheRoadNorChangesHowItEnds)
     SetAnotherProgramsSettings(Port());
     const SPortState found = PortStateOf(Port());
 
-    const SCliResult run = RunProgram("/bin/bash", {"-c", c.command, BuiltProgram("cli/korvel-update"),
-                                                    Port()});
+    const SCliResult run =
+        RunProgram("/bin/bash", {"-c", c.command, BuiltProgram("cli/korvel-update"), Port()});
     EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
     if (!c.silent) {
         EXPECT_GT(m_model->exchangeCounts["flash-verify"], 0) << "the road ran to its end";
@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shell, ShellStreamsTest,
     testing::Values(
         // The status reports the road, not the pipe that closed after its first line.
-        SShellCase{"StdoutIntoHead", "\"$0\" --port \"$1\" --yes | head -n 1; exit ${PIPESTATUS[0]}",
-                   false, 0},
+        SShellCase{"StdoutIntoHead",
+                   "\"$0\" --port \"$1\" --yes | head -n 1; exit ${PIPESTATUS[0]}", false, 0},
         SShellCase{"BothIntoHead",
                    "\"$0\" --port \"$1\" --yes 2>&1 | head -n 1; exit ${PIPESTATUS[0]}", false, 0},
         SShellCase{"FailedRoadIntoHead",

@@ -1,18 +1,18 @@
 // korvel-sim as a user drives it, with korvel-update pointed at it: each kind of fault reads as
 // its failure text, and --dump leaves what the programmer holds as Intel HEX.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_file.h"
 #include "image/firmware_image.h"
 #include "image/intel_hex.h"
 #include "services/failure_meanings.h"
 #include "tests/support/cli_run.h"
-#include "tests/support/sim_press.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/sim_press.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-} // namespace
+}   // namespace
 
 TEST_P(SimFaultTest, ReadsAsItsFailureText)
 {
@@ -70,29 +70,50 @@ TEST_P(SimFaultTest, ReadsAsItsFailureText)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimFaultTest,
-    testing::Values(
-        SSimFaultCase{"Silent", {"--state", "silent"}, "",
-                      "Unknown device state! Please check your hardware!"},
-        SSimFaultCase{"Exhausted", {"--state", "exhausted"}, "",
-                      "Device could not be updated any more! Max update num reached!"},
-        SSimFaultCase{"WrongVersionDigits", {"--state", "bootloader", "--bootloader-version", "179"},
-                      "", "Communication error 13!"},
-        SSimFaultCase{"SilenceInVerify", {"--fault", "silence@flash-verify:10"},
-                      "Communication error 15b", "Communication error 15!"},
-        SSimFaultCase{"WrongByteInEepromVerify", {"--fault", "wrong@eeprom-verify:2"},
-                      "Communication error 17b", "Communication error 17!"},
-        SSimFaultCase{"ShortVerify", {"--fault", "short@flash-verify:0"},
-                      "Communication error 15b", "Communication error 15!"},
-        SSimFaultCase{"CorruptBlock", {"--fault", "corrupt@flash-verify:503"},
-                      "Communication error 15b", "Communication error 15!"},
-        SSimFaultCase{"RepeatedBlock", {"--fault", "repeat@flash-verify:7"},
-                      "Communication error 15b", "Communication error 15!"},
-        SSimFaultCase{"GarbageClose", {"--fault", "garbage@e7"}, "Communication error e2",
-                      "Upgrading.... please wait!"},
-        SSimFaultCase{"HangUpInWrite", {"--fault", "hangup@flash-write:20"},
-                      "Communication error 14a", "Communication error 14!"},
-        SSimFaultCase{"SocketSetupSilent", {"--firmware-version", "120", "--fault", "silence@setup-88"},
-                      "Communication error 5a", "Communication error 5!"}),
+    testing::Values(SSimFaultCase{"Silent",
+                                  {"--state", "silent"},
+                                  "",
+                                  "Unknown device state! Please check your hardware!"},
+                    SSimFaultCase{"Exhausted",
+                                  {"--state", "exhausted"},
+                                  "",
+                                  "Device could not be updated any more! Max update num reached!"},
+                    SSimFaultCase{"WrongVersionDigits",
+                                  {"--state", "bootloader", "--bootloader-version", "179"},
+                                  "",
+                                  "Communication error 13!"},
+                    SSimFaultCase{"SilenceInVerify",
+                                  {"--fault", "silence@flash-verify:10"},
+                                  "Communication error 15b",
+                                  "Communication error 15!"},
+                    SSimFaultCase{"WrongByteInEepromVerify",
+                                  {"--fault", "wrong@eeprom-verify:2"},
+                                  "Communication error 17b",
+                                  "Communication error 17!"},
+                    SSimFaultCase{"ShortVerify",
+                                  {"--fault", "short@flash-verify:0"},
+                                  "Communication error 15b",
+                                  "Communication error 15!"},
+                    SSimFaultCase{"CorruptBlock",
+                                  {"--fault", "corrupt@flash-verify:503"},
+                                  "Communication error 15b",
+                                  "Communication error 15!"},
+                    SSimFaultCase{"RepeatedBlock",
+                                  {"--fault", "repeat@flash-verify:7"},
+                                  "Communication error 15b",
+                                  "Communication error 15!"},
+                    SSimFaultCase{"GarbageClose",
+                                  {"--fault", "garbage@e7"},
+                                  "Communication error e2",
+                                  "Upgrading.... please wait!"},
+                    SSimFaultCase{"HangUpInWrite",
+                                  {"--fault", "hangup@flash-write:20"},
+                                  "Communication error 14a",
+                                  "Communication error 14!"},
+                    SSimFaultCase{"SocketSetupSilent",
+                                  {"--firmware-version", "120", "--fault", "silence@setup-88"},
+                                  "Communication error 5a",
+                                  "Communication error 5!"}),
     [](const testing::TestParamInfo<SSimFaultCase>& info) { return std::string(info.param.name); });
 
 TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
@@ -112,20 +133,24 @@ TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
 
     std::vector<SHexData> spans;
     SHexError error;
-    ASSERT_TRUE(ReadIntelHex(ReadFile(dumped("program-memory.hex")), spans, error)) << error.message;
+    ASSERT_TRUE(ReadIntelHex(ReadFile(dumped("program-memory.hex")), spans, error))
+        << error.message;
     std::vector<std::uint8_t> program(kProgramAreaSize, 0xFF);
     for (const auto& span : spans)
         for (std::size_t i = 0; i < span.bytes.size(); ++i)
             program.at(span.address + i) = span.bytes[i];
     EXPECT_TRUE(std::equal(program.begin() + 0x200, program.end(), image + 0x200));
-    EXPECT_TRUE(std::all_of(program.begin(), program.begin() + 0x200, [](auto b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(program.begin(), program.begin() + 0x200, [](auto b) { return b == 0xFF; }));
 
     std::vector<std::uint8_t> chip;
     ASSERT_TRUE(MapIntelHex(ReadFile(dumped("socket-chip.hex")), chip, error)) << error.message;
-    EXPECT_TRUE(std::all_of(chip.begin(), chip.begin() + kProgramAreaSize, [](auto b) { return b == 0xFF; }))
-        << "the socket road did not run, so the chip is blank";
+    EXPECT_TRUE(std::all_of(chip.begin(), chip.begin() + kProgramAreaSize, [](auto b) {
+        return b == 0xFF;
+    })) << "the socket road did not run, so the chip is blank";
     std::vector<std::uint8_t> eeprom;
     ASSERT_TRUE(MapIntelHex(ReadFile(dumped("eeprom.hex")), eeprom, error)) << error.message;
-    EXPECT_TRUE(std::equal(eeprom.begin() + kEepromAreaOffset, eeprom.begin() + kEepromAreaOffset + kEepromAreaSize,
+    EXPECT_TRUE(std::equal(eeprom.begin() + kEepromAreaOffset,
+                           eeprom.begin() + kEepromAreaOffset + kEepromAreaSize,
                            image + kEepromAreaOffset));
 }

@@ -4,12 +4,12 @@
 // a quarter and at half of the road must be within a tenth of what the road then really takes.
 // A whole paced road: about a minute.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
@@ -29,7 +29,7 @@ int ShownSecondsLeftAt(const std::string& screen, int percent)
     return 60 * std::stoi(match[1]) + std::stoi(match[2]);
 }
 
-} // namespace
+}   // namespace
 
 TEST(SlowUsbAdapter, TimeLeftAtAQuarterAndAtHalfIsWhatTheRoadThenTakes)
 {
@@ -45,8 +45,7 @@ TEST(SlowUsbAdapter, TimeLeftAtAQuarterAndAtHalfIsWhatTheRoadThenTakes)
     for (int i = 0; i < 2; ++i) {
         char drawn[16];   // "]  25% ", as the bar is drawn
         std::snprintf(drawn, sizeof drawn, "] %3d%% ", shares[i]);
-        ASSERT_TRUE(press.WaitForText(drawn, 120000))
-            << press.Screen().substr(0, 400);
+        ASSERT_TRUE(press.WaitForText(drawn, 120000)) << press.Screen().substr(0, 400);
         reached[i] = CClock::now();
     }
     ASSERT_EQ(press.Wait(), 0) << press.Screen().substr(0, 400);
@@ -55,7 +54,7 @@ TEST(SlowUsbAdapter, TimeLeftAtAQuarterAndAtHalfIsWhatTheRoadThenTakes)
     for (int i = 0; i < 2; ++i) {
         const double takenS = std::chrono::duration<double>(end - reached[i]).count();
         const int shown = ShownSecondsLeftAt(press.Screen(), shares[i]);
-        EXPECT_NEAR(shown, takenS, takenS / 10) << shares[i] << "%: shown " << shown
-                                                << " s left, the road took " << takenS << " s";
+        EXPECT_NEAR(shown, takenS, takenS / 10)
+            << shares[i] << "%: shown " << shown << " s left, the road took " << takenS << " s";
     }
 }

@@ -2,8 +2,6 @@
 // port's road at once, each in a process of its own; the summary and exit status; Ctrl-C in the
 // middle; a road's process killed or hung from outside; watching for adapters; the report.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,15 +13,17 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "cli/station/road_event.h"
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
-#include "update/front_end.h"
 #include "sim/pty_host.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
 #include "tests/support/scratch_folder.h"
+#include "update/front_end.h"
 
 namespace fs = std::filesystem;
 
@@ -78,8 +78,8 @@ protected:
 void ExpectImageInstalled(const CProgrammerModel& model)
 {
     const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
-                           image + 0x200));
+    EXPECT_TRUE(
+        std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(), image + 0x200));
     EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
 }
 
@@ -129,7 +129,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     return done();
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
 {
@@ -148,9 +148,9 @@ TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
             << result.out;
         ExpectImageInstalled(*m_programmers[i].model);
     }
-    EXPECT_NE(SummaryRow(result.out, Port(2))
-                  .find("Communication error 15! (Communication error 15b)"),
-              std::string::npos)
+    EXPECT_NE(
+        SummaryRow(result.out, Port(2)).find("Communication error 15! (Communication error 15b)"),
+        std::string::npos)
         << result.out;
     // Not on a terminal: one line an event, each beginning with its port, never two in one.
     for (const std::string& line : result.OutLines()) {
@@ -168,8 +168,8 @@ TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
     while (std::getline(report, line)) {
         const std::optional<SRoadEvent> event = ParseRoadEvent(line);
         ASSERT_TRUE(event) << line;
-        EXPECT_TRUE(std::regex_match(event->time,
-                                     std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+        EXPECT_TRUE(
+            std::regex_match(event->time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
         byPort[event->port].push_back(*event);
     }
     ASSERT_EQ(byPort.size(), 3u);
@@ -197,12 +197,13 @@ TEST_F(StationTest, CtrlCStopsEveryRoadAtItsNextExchangeAndLeavesThePortsFree)
     for (std::size_t i = 0; i < kPorts; ++i)
         Serve();
     std::unique_ptr<CBackgroundProgram> station;
-    std::atomic<bool> signalled {false};
+    std::atomic<bool> signalled{false};
     m_programmers[0].model->onExchange = [&](const std::string& exchange, int index) {
         if (exchange == "flash-write" && index == 60 && !signalled.exchange(true))
             station->Signal(SIGINT);
     };
-    station = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"), PortArgs(kPorts));
+    station =
+        std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"), PortArgs(kPorts));
     EXPECT_EQ(station->Wait(), 130);
     const std::string output = station->Output();
     EXPECT_NE(SummaryRow(output, Port(0))
@@ -228,7 +229,7 @@ TEST_F(StationTest, CtrlCStopsEveryRoadAtItsNextExchangeAndLeavesThePortsFree)
 
 struct SOutsideCase {
     const char* name;
-    int signal;            // sent to one road's process in the middle of its road
+    int signal;   // sent to one road's process in the middle of its road
     const char* quietLimitMs;
     const char* reported;
 };
@@ -241,7 +242,7 @@ TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete
     setenv("KORVEL_STATION_QUIET_LIMIT_MS", c.quietLimitMs, 1);
     for (int i = 0; i < 3; ++i)
         Serve();
-    std::atomic<bool> sent {false};
+    std::atomic<bool> sent{false};
     const std::string victim = Port(1);
     m_programmers[1].model->onExchange = [&](const std::string& exchange, int index) {
         if (exchange == "flash-write" && index == 100 && !sent.exchange(true)) {
@@ -263,9 +264,9 @@ TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete
 INSTANTIATE_TEST_SUITE_P(
     Station, StationOutsideTest,
     testing::Values(
-        SOutsideCase {"Killed", SIGKILL, "360000",
-                      "its process ended without finishing the road (killed by signal 9"},
-        SOutsideCase {"Hung", SIGSTOP, "1500", "stopped by the station: nothing came for 0:01"}),
+        SOutsideCase{"Killed", SIGKILL, "360000",
+                     "its process ended without finishing the road (killed by signal 9"},
+        SOutsideCase{"Hung", SIGSTOP, "1500", "stopped by the station: nothing came for 0:01"}),
     [](const testing::TestParamInfo<SOutsideCase>& info) { return info.param.name; });
 
 TEST_F(StationTest, WatchUpdatesEachAdapterPluggedInOnceEachTime)
@@ -330,7 +331,8 @@ TEST_F(StationTest, OnATerminalEachQuestionNamesItsPortWhileTheOtherRoadsGoOn)
     station.Type("y\n");
     EXPECT_EQ(station.Wait(), 0) << station.Screen();
     const std::string& screen = station.Screen();
-    EXPECT_NE(screen.find("Put PIC 18F252 in ZIP socket and remove ICSP jumper."), std::string::npos);
+    EXPECT_NE(screen.find("Put PIC 18F252 in ZIP socket and remove ICSP jumper."),
+              std::string::npos);
     EXPECT_TRUE(m_programmers[0].model->chip.configured);
     ExpectImageInstalled(*m_programmers[1].model);
 }
@@ -344,8 +346,9 @@ TEST_F(StationTest, WithNobodyToAskTheSocketRoadIsAnsweredNoAndSaysHowToSayYes)
     const SCliResult result = RunCli(PortArgs(2));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("give --yes"), std::string::npos) << result.err;
-    EXPECT_NE(result.out.find(Port(0) + ": question: Put PIC 18F252 in ZIP socket and remove ICSP "
-                                        "jumper. (answered no)"),
+    EXPECT_NE(result.out.find(
+                  Port(0) +
+                  ": question: Put PIC 18F252 in ZIP socket and remove ICSP jumper. (answered no)"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(m_programmers[0].model->exchangeCounts.count("dv"), 0u);
@@ -364,13 +367,13 @@ TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)
     const SCliResult result = RunCli({"--port", link, "--report", report});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const SCliResult check = RunProgram(
-        "/usr/bin/python3",
-        {"-c", "import json,sys\n"
-               "events=[json.loads(l) for l in open(sys.argv[1])]\n"
-               "assert all(e['port']==sys.argv[2] for e in events), events[0]\n"
-               "print(' '.join(e['kind'] for e in events if e['kind']!='progress'))\n"
-               "print(events[-1]['result'])",
-         report, link});
+        "/usr/bin/python3", {"-c",
+                             "import json,sys\n"
+                             "events=[json.loads(l) for l in open(sys.argv[1])]\n"
+                             "assert all(e['port']==sys.argv[2] for e in events), events[0]\n"
+                             "print(' '.join(e['kind'] for e in events if e['kind']!='progress'))\n"
+                             "print(events[-1]['result'])",
+                             report, link});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.OutLines(), (Lines{"status status status end", "completed"}));
 }

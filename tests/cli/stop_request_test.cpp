@@ -2,8 +2,6 @@
 // pseudo-terminal: it ends at the exchange boundary with one line that says where it stood and
 // what to do, exits 130, leaves every frame whole, and the next press completes.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -16,15 +14,17 @@
 #include <csignal>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
 #include "services/window_texts.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
-#include "update/update_procedure.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
+#include "update/update_procedure.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ using Lines = std::vector<std::string>;
 struct SStopCase {
     const char* name;
     int signal;
-    unsigned firmwareVersion;     // 120 and lower: the socket road
-    const char* exchange;         // the signal goes out as the programmer answers this one
+    unsigned firmwareVersion;   // 120 and lower: the socket road
+    const char* exchange;       // the signal goes out as the programmer answers this one
     int index;
-    Lines output;                 // stdout and stderr together, in order
+    Lines output;   // stdout and stderr together, in order
 };
 
 class StopRequestTest : public CliEndToEndTest, public testing::WithParamInterface<SStopCase> {};
@@ -59,11 +59,11 @@ Lines PressOutput(Lines lines)
 
 constexpr char kBootloaderLeft[] =
     "the programmer waits in its bootloader; run korvel-update again to finish.";
-constexpr char kSocketLeft[] = "the chip in the ZIP socket is not finished and the programmer "
-                               "itself is unchanged; run korvel-update again to program the chip "
-                               "from the start.";
+constexpr char kSocketLeft[] =
+    "the chip in the ZIP socket is not finished and the programmer itself is unchanged; run "
+    "korvel-update again to program the chip from the start.";
 
-} // namespace
+}   // namespace
 
 TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
 {
@@ -81,10 +81,10 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
         }
     };
     press = std::make_unique<CBackgroundProgram>(
-        BuiltProgram("cli/korvel-update"),
-        Lines{"--port", Port(), "--yes", "--trace", tracePath});
+        BuiltProgram("cli/korvel-update"), Lines{"--port", Port(), "--yes", "--trace", tracePath});
     EXPECT_EQ(press->Wait(), 130);
-    EXPECT_EQ(LinesOf(press->Output()), PressOutput(c.output)) << "no error box or status text blames the line";
+    EXPECT_EQ(LinesOf(press->Output()), PressOutput(c.output))
+        << "no error box or status text blames the line";
 
     // Every transfer in the trace crossed the line whole; the trace ends on the same line.
     std::ifstream trace(tracePath);
@@ -108,22 +108,38 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
 INSTANTIATE_TEST_SUITE_P(
     Signals, StopRequestTest,
     testing::Values(
-        SStopCase{"CtrlCInTheProgramMemoryWrite", SIGINT, 130, "flash-write", 100,
-                  {"Connecting....", "Upgrading.... please wait!",
-                   std::string("Stopped by Ctrl-C during the program memory write: ") +
-                       kBootloaderLeft}},
-        SStopCase{"TermInTheEepromVerify", SIGTERM, 130, "eeprom-verify", 1,
+        SStopCase{
+            "CtrlCInTheProgramMemoryWrite",
+            SIGINT,
+            130,
+            "flash-write",
+            100,
+            {"Connecting....", "Upgrading.... please wait!",
+             std::string("Stopped by Ctrl-C during the program memory write: ") + kBootloaderLeft}},
+        SStopCase{"TermInTheEepromVerify",
+                  SIGTERM,
+                  130,
+                  "eeprom-verify",
+                  1,
                   {"Connecting....", "Upgrading.... please wait!",
                    std::string("Stopped by SIGTERM during the EEPROM verify: ") + kBootloaderLeft}},
-        SStopCase{"HangUpWhileConnecting", SIGHUP, 130, "probe", 0,
+        SStopCase{"HangUpWhileConnecting",
+                  SIGHUP,
+                  130,
+                  "probe",
+                  0,
                   {"Connecting....",
-                   "Stopped by SIGHUP (the terminal closed) while connecting: nothing was written "
-                   "to the programmer; run korvel-update again."}},
-        SStopCase{"CtrlCOnTheSocketRoad", SIGINT, 120, "Q-block", 40,
-                  {"Connecting....", "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
-                   "Upgrading.... please wait!",
-                   std::string("Stopped by Ctrl-C during the program memory write: ") +
-                       kSocketLeft}}),
+                   "Stopped by SIGHUP (the terminal closed) while connecting: nothing "
+                   "was written to the programmer; run korvel-update again."}},
+        SStopCase{
+            "CtrlCOnTheSocketRoad",
+            SIGINT,
+            120,
+            "Q-block",
+            40,
+            {"Connecting....", "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
+             "Upgrading.... please wait!",
+             std::string("Stopped by Ctrl-C during the program memory write: ") + kSocketLeft}}),
     [](const testing::TestParamInfo<SStopCase>& info) { return std::string(info.param.name); });
 
 // A first Ctrl-C while the programmer says nothing: the reply is not waited for to its 5 s
@@ -136,7 +152,7 @@ TEST_F(CliEndToEndTest, StopDuringASilentReplyEndsWithoutWaitingOutTheTimeout)
     config.faults.push_back(silentVersion);
     Serve(config);
     std::unique_ptr<CBackgroundProgram> press;
-    std::atomic<bool> signalled {false};
+    std::atomic<bool> signalled{false};
     std::chrono::steady_clock::time_point signalledAt;
     m_model->onExchange = [&](const std::string& exchange, int) {
         if (exchange == "sv" && !signalled.exchange(true)) {
@@ -161,12 +177,12 @@ namespace {
 struct SAtOnceCase {
     const char* name;
     int first;
-    int second;           // 0: the first one ends it
-    int exitCode;         // -1: ended by the signal itself
-    const char* line;     // the line it ends with
+    int second;         // 0: the first one ends it
+    int exitCode;       // -1: ended by the signal itself
+    const char* line;   // the line it ends with
 };
 
-} // namespace
+}   // namespace
 
 class EndAtOnceTest : public CliEndToEndTest, public testing::WithParamInterface<SAtOnceCase> {};
 
@@ -182,11 +198,11 @@ TEST_P(EndAtOnceTest, PutsThePortBackAndClearsItsExclusiveFlag)
     SetAnotherProgramsSettings(Port());
     const SPortState found = PortStateOf(Port());
     ASSERT_EQ(found.exclusive, 0);
-    const rlimit noCore {0, 0};
+    const rlimit noCore{0, 0};
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);   // Ctrl-\ leaves no core file behind
 
     std::unique_ptr<CBackgroundProgram> press;
-    std::atomic<bool> signalled {false};
+    std::atomic<bool> signalled{false};
     m_model->onExchange = [&](const std::string& exchange, int) {
         if (exchange == "entry" && !signalled.exchange(true))
             press->Signal(c.first);
@@ -209,14 +225,13 @@ TEST_P(EndAtOnceTest, PutsThePortBackAndClearsItsExclusiveFlag)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, EndAtOnceTest,
-    testing::Values(
-        SAtOnceCase{"SecondCtrlC", SIGINT, SIGINT, 130,
-                    "Ended at once by a second Ctrl-C: the update did not complete; the port's "
-                    "settings are put back. Run korvel-update again.\n"},
-        SAtOnceCase{"CtrlCThenSigterm", SIGINT, SIGTERM, 130,
-                    "Ended at once by a second SIGTERM: "},
-        SAtOnceCase{"CtrlBackslash", SIGQUIT, 0, -1,
-                    "Ended at once by Ctrl-\\ (SIGQUIT): the update did not complete"}),
+    testing::Values(SAtOnceCase{"SecondCtrlC", SIGINT, SIGINT, 130,
+                                "Ended at once by a second Ctrl-C: the update did not complete; "
+                                "the port's settings are put back. Run korvel-update again.\n"},
+                    SAtOnceCase{"CtrlCThenSigterm", SIGINT, SIGTERM, 130,
+                                "Ended at once by a second SIGTERM: "},
+                    SAtOnceCase{"CtrlBackslash", SIGQUIT, 0, -1,
+                                "Ended at once by Ctrl-\\ (SIGQUIT): the update did not complete"}),
     [](const testing::TestParamInfo<SAtOnceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
@@ -228,8 +243,8 @@ TEST_F(CliEndToEndTest, CtrlCAtTheQuestionAnswersNoAndEndsAtOnce)
     ASSERT_TRUE(press.WaitForText("Continue? [y/n] ")) << press.Screen();
     press.Signal(SIGINT);
     EXPECT_EQ(press.Wait(5000), 130) << press.Screen();
-    EXPECT_NE(press.Screen().find("Continue? [y/n] \r\nStopped by Ctrl-C at the question about "
-                                  "the ZIP socket: nothing was started"),
+    EXPECT_NE(press.Screen().find("Continue? [y/n] \r\nStopped by Ctrl-C at the question about the "
+                                  "ZIP socket: nothing was started"),
               std::string::npos)
         << press.Screen();
     EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u) << "no chip is programmed unasked";
@@ -239,7 +254,7 @@ TEST_F(CliEndToEndTest, StopOnATerminalEndsTheProgressLineFirst)
 {
     Serve({});
     std::unique_ptr<CTerminalProgram> press;
-    std::atomic<bool> signalled {false};
+    std::atomic<bool> signalled{false};
     m_model->onExchange = [&](const std::string& exchange, int index) {
         if (exchange == "flash-write" && index == 100 && !signalled.exchange(true))
             press->Signal(SIGINT);

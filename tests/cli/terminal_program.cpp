@@ -1,18 +1,19 @@
 #include "tests/cli/terminal_program.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 CTerminalProgram::CTerminalProgram(const std::string& program, const std::vector<std::string>& args)
 {
     int slave = -1;
     if (::openpty(&m_master, &slave, nullptr, nullptr, nullptr) != 0)
         return;
-    std::vector<char*> argv {const_cast<char*>(program.c_str())};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -45,7 +46,7 @@ CTerminalProgram::~CTerminalProgram()
 
 bool CTerminalProgram::ReadSome(int timeoutMs)
 {
-    pollfd screen {m_master, POLLIN, 0};
+    pollfd screen{m_master, POLLIN, 0};
     if (m_master < 0 || ::poll(&screen, 1, timeoutMs) <= 0)
         return false;
     char buffer[4096];

@@ -2,8 +2,9 @@
 // A program on a terminal of its own, as a user at a terminal runs it: stdin, stdout and stderr
 // on one pseudo-terminal, whose other side the test reads as the user's screen.
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 class CTerminalProgram {

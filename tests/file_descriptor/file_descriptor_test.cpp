@@ -1,14 +1,15 @@
 // The one owner of a descriptor: it closes what it holds when its last owner goes, hands it on
 // when moved or released, and reports a failed close without ever closing a number twice.
 
-#include "file_descriptor/file_descriptor.h"
-
-#include <cerrno>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
+
+#include <gtest/gtest.h>
+
+#include "file_descriptor/file_descriptor.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int OpenNull()
     return fd;
 }
 
-} // namespace
+}   // namespace
 
 TEST(FileDescriptor, ClosesWhatItHoldsWhenItsLastOwnerGoes)
 {

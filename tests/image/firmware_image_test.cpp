@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "image/crc32.h"
 #include "image/firmware_file.h"
@@ -23,11 +23,12 @@ std::vector<std::uint8_t> LoadPlain(const char* path)
 {
     std::vector<std::uint8_t> plain;
     SHexError error;
-    EXPECT_TRUE(LoadFirmwareFile(path, plain, error)) << path << ":" << error.line << ": " << error.message;
+    EXPECT_TRUE(LoadFirmwareFile(path, plain, error))
+        << path << ":" << error.line << ": " << error.message;
     return plain;
 }
 
-}  // namespace
+}   // namespace
 
 // Every test process starts with the image in its stored form; each test here leaves it so.
 TEST(DescrambleTest, XorsTheKeyIntoEveryByteOnceAndASecondPassUndoesIt)
@@ -62,7 +63,8 @@ TEST(CarriedImageTest, IsTheFirmwareFileStoredScrambledAndDescramblesToIt)
     const std::vector<std::uint8_t> plain = LoadPlain(KORVEL_CARRIED_FIRMWARE);
     ASSERT_EQ(plain.size(), kImageSize);
     const std::vector<std::uint8_t> stored = CurrentImage();
-    EXPECT_NE(FirstDifference(stored, plain), kNoDifference) << "the stored form is the plain image";
+    EXPECT_NE(FirstDifference(stored, plain), kNoDifference)
+        << "the stored form is the plain image";
 
     FirmwareImage::Descramble();
     EXPECT_EQ(FirstDifference(CurrentImage(), plain), kNoDifference);
@@ -83,7 +85,8 @@ TEST(CarriedImageTest, IsTheFirmwareFileStoredScrambledAndDescramblesToIt)
 TEST(Crc32Test, GivesTheCheckValuesOfTheCommonTools)
 {
     const std::string check = "123456789";
-    EXPECT_EQ(Crc32(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+    EXPECT_EQ(Crc32(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
+              0xCBF43926u);
     EXPECT_EQ(Crc32(nullptr, 0), 0u);
     const std::vector<std::uint8_t> erased(kImageSize, 0xFF);
     EXPECT_EQ(Crc32(erased.data(), erased.size()), 0x203C1C06u);
@@ -99,10 +102,10 @@ TEST(SideRecordsTest, StartAsListed)
         0x40, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x0F, 0x0F, 0x0F, 0x27, 0x00, 0x27, 0x00, 0x00,
         0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x04, 0x00,
         0x00, 0x07, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x19, 0x0E, 0x0F, 0x49};
-    const std::vector<std::uint8_t> second = {
-        0x27, 0x00, 0x0F, 0x0F, 0x01, 0x00, 0x00, 0x85, 0xC0, 0x0F, 0xE0, 0x0F, 0x40, 0x0F, 0x00, 0x00,
-        0x27, 0x00, 0x0F, 0x0F, 0x01, 0x00, 0x00, 0x85, 0xC0, 0x0F, 0xE0, 0x0F, 0x40, 0x0F, 0x00, 0x00,
-        0xB0};
+    const std::vector<std::uint8_t> second = {0x27, 0x00, 0x0F, 0x0F, 0x01, 0x00, 0x00, 0x85, 0xC0,
+                                              0x0F, 0xE0, 0x0F, 0x40, 0x0F, 0x00, 0x00, 0x27, 0x00,
+                                              0x0F, 0x0F, 0x01, 0x00, 0x00, 0x85, 0xC0, 0x0F, 0xE0,
+                                              0x0F, 0x40, 0x0F, 0x00, 0x00, 0xB0};
     EXPECT_EQ(std::vector<std::uint8_t>(std::begin(FirmwareImage::firstParameterBlock),
                                         std::end(FirmwareImage::firstParameterBlock)),
               first);

@@ -2,7 +2,6 @@
 // Small helpers for the image tests: comparing whole images without printing 128 KiB, and
 // reading files.
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 constexpr std::size_t kNoDifference = static_cast<std::size_t>(-1);
 
 // The first offset at which the two differ (a shorter one differs where it ends).
-inline std::size_t FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+inline std::size_t FirstDifference(const std::vector<std::uint8_t>& a,
+                                   const std::vector<std::uint8_t>& b)
 {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i])
@@ -34,4 +36,3 @@ inline void WriteWholeFile(const std::string& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
 }
-

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_file.h"
 #include "image/intel_hex.h"
@@ -37,7 +37,8 @@ std::string Data(std::uint16_t offset, const std::vector<std::uint8_t>& data)
 
 std::string LinearAddress(std::uint16_t upper)
 {
-    return Record(0, 0x04, {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)});
+    return Record(0, 0x04,
+                  {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)});
 }
 
 const std::string kEnd = ":00000001FF\n";
@@ -63,7 +64,8 @@ struct SHexCase {
     std::string error;
 };
 
-SHexCase Good(const char* name, std::string text, std::vector<std::pair<std::size_t, std::uint8_t>> bytes)
+SHexCase Good(const char* name, std::string text,
+              std::vector<std::pair<std::size_t, std::uint8_t>> bytes)
 {
     return {name, std::move(text), std::move(bytes), 0, ""};
 }
@@ -73,7 +75,10 @@ SHexCase Bad(const char* name, std::string text, int line, std::string message)
     return {name, std::move(text), {}, line, std::move(message)};
 }
 
-std::ostream& operator<<(std::ostream& out, const SHexCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const SHexCase& c)
+{
+    return out << c.name;
+}
 
 class MapIntelHexTest : public testing::TestWithParam<SHexCase> {};
 
@@ -101,14 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, MapIntelHexTest,
     testing::Values(
         Good("DataAtZero", Data(0, {0x12, 0x34}) + kEnd, {{0, 0x12}, {1, 0x34}}),
-        Good("LastProgramBytes", Data(0x7FFE, {0xAB, 0xCD}) + kEnd, {{0x7FFE, 0xAB}, {0x7FFF, 0xCD}}),
+        Good("LastProgramBytes", Data(0x7FFE, {0xAB, 0xCD}) + kEnd,
+             {{0x7FFE, 0xAB}, {0x7FFF, 0xCD}}),
         Good("EepromByExtendedLinearAddress",
              LinearAddress(0x0000) + Data(2, {0x01}) + LinearAddress(0x00F0) + Data(0, {0xE0}) +
                  Data(0xFF, {0xEF}) + kEnd,
              {{2, 0x01}, {0x1FF00, 0xE0}, {0x1FFFF, 0xEF}}),
         Good("IdLocations", LinearAddress(0x0020) + Data(6, {0x07, 0x08}) + kEnd,
              {{0x20006, 0x07}, {0x20007, 0x08}}),
-        Good("ConfigurationBytes", LinearAddress(0x0030) + Data(1, {0x22}) + Data(0x0D, {0x40}) + kEnd,
+        Good("ConfigurationBytes",
+             LinearAddress(0x0030) + Data(1, {0x22}) + Data(0x0D, {0x40}) + kEnd,
              {{0x20009, 0x22}, {0x20015, 0x40}}),
         Good("ExtendedSegmentAddress", Record(0, 0x02, {0x00, 0x10}) + Data(4, {0x77}) + kEnd,
              {{0x104, 0x77}}),
@@ -147,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
             "an extended linear address record must hold 2 data bytes, not 1"),
         Bad("EndRecordWithData", Record(0, 0x01, {0x00}), 1,
             "the end record must hold 0 data bytes, not 1"),
-        Bad("SegmentedRecordPastItsSegment", Record(0, 0x02, {0, 0}) + Data(0xFFFF, {1, 2}) + kEnd, 2,
-            "record runs past the end of its 64 KiB segment")),
+        Bad("SegmentedRecordPastItsSegment", Record(0, 0x02, {0, 0}) + Data(0xFFFF, {1, 2}) + kEnd,
+            2, "record runs past the end of its 64 KiB segment")),
     [](const testing::TestParamInfo<SHexCase>& info) { return std::string(info.param.name); });
 
 // The writer must produce exactly what the reader maps back; the demonstration file, written by
@@ -185,7 +192,8 @@ protected:
 TEST_F(LoadFirmwareFileTest, TakesARawImageOfTheRightSizeAsItStands)
 {
     // A raw image may well begin with ':'; its name then says what it is.
-    for (const auto& [name, firstByte] : {std::pair{"release.bin", ':'}, std::pair{"release.img", ';'}}) {
+    for (const auto& [name, firstByte] :
+         {std::pair{"release.bin", ':'}, std::pair{"release.img", ';'}}) {
         std::string raw(kImageSize, '\0');
         for (std::size_t i = 0; i < raw.size(); ++i)
             raw[i] = static_cast<char>(i * 7);
@@ -229,4 +237,4 @@ TEST_F(LoadFirmwareFileTest, SaysWhyAFileCannotBeUsed)
     EXPECT_EQ(error.message, "cannot be opened");
 }
 
-}  // namespace
+}   // namespace

@@ -1,12 +1,12 @@
 // The build-time tool as the build runs it: its exit status, what it says on stderr, and the
 // source it leaves behind (or does not).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "tests/image/image_checks.h"
@@ -35,7 +35,8 @@ protected:
         const std::string errorsPath = Path("stderr.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t child = 0;
         SToolRun run;
         if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -50,8 +51,8 @@ protected:
 
     std::vector<std::string> Arguments(const std::string& firmware, const char* key = "0x12,0x34")
     {
-        return {"--firmware", firmware, "--name", "release.hex", "--scramble-key", key,
-                "--response-key", "0x7E", "--output", Path("stored_image.cpp")};
+        return {"--firmware", firmware,         "--name", "release.hex", "--scramble-key",
+                key,          "--response-key", "0x7E",   "--output",    Path("stored_image.cpp")};
     }
 
     CScratchFolder m_folder;
@@ -66,7 +67,8 @@ TEST_F(StoreFirmwareTest, WritesTheScrambledImageAndTheSettings)
     EXPECT_EQ(run.errors, "");
     const std::string source = ReadWholeFile(Path("stored_image.cpp"));
     // 0x01 ^ 0x12, 0xFF ^ 0x34, then unset bytes 0xFF ^ 0x12 and 0xFF ^ 0x34.
-    EXPECT_NE(source.find("FirmwareImage::image[kImageSize] = {\n0x13, 0xCB, 0xED, 0xCB,"), std::string::npos);
+    EXPECT_NE(source.find("FirmwareImage::image[kImageSize] = {\n0x13, 0xCB, 0xED, 0xCB,"),
+              std::string::npos);
     EXPECT_NE(source.find("info{\"release.hex\", false, {0x12, 0x34},"), std::string::npos);
     EXPECT_NE(source.find("BootloaderResponseKey() { return 0x7E; }"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Path("stored_image.cpp.tmp")));
@@ -91,7 +93,8 @@ TEST_F(StoreFirmwareTest, StopsWithTheFileTheLineAndTheFault)
         {Arguments(firmware, "0x123,0x00"), 2,
          "korvel_store_firmware: error: --scramble-key wants two bytes such as 0xA5,0x3C, not "
          "'0x123,0x00'\n"},
-        {{"--firmware", firmware}, 2,
+        {{"--firmware", firmware},
+         2,
          "korvel_store_firmware: error: --firmware, --scramble-key, --response-key and --output "
          "are needed\n"},
     };
@@ -103,4 +106,4 @@ TEST_F(StoreFirmwareTest, StopsWithTheFileTheLineAndTheFault)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -11,11 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
@@ -53,7 +53,7 @@ SChildRead ReadInChild(const std::string& path, EChild how = EChild::kAsIs)
         ::close(channel[0]);
         if (how == EChild::kAsNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(3);
-        const rlimit limit {kAddressSpaceLimit, kAddressSpaceLimit};
+        const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
         if (how == EChild::kInLimitedAddressSpace && kAddressSpaceCanBeLimited &&
             ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(3);
@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Sixteen megabytes, far beyond any settings file: not read, whatever lines it has.
         SContentCase{"HugeLineWithoutKey", kHuge, false, ""},
         SContentCase{"HugeLineWithKey", std::string("COM_PORT=") + kHuge + "\n", false, ""},
-        SContentCase{"KeyThenHugeKeyLine", std::string("COM_PORT=COM2\nCOM_PORT=") + kHuge, false, ""},
+        SContentCase{"KeyThenHugeKeyLine", std::string("COM_PORT=COM2\nCOM_PORT=") + kHuge, false,
+                     ""},
         SContentCase{"HugeLineThenKey", std::string(kHuge) + "\nCOM_PORT=COM2", false, ""},
         SContentCase{"HugeKeyLineThenKey", std::string("COM_PORT=") + kHuge + "\nCOM_PORT=COM2",
                      false, ""},
@@ -167,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         SContentCase{"NulLineThenKey", std::string("\0\0\0\nCOM_PORT=COM4", 17), true, "COM4"},
         SContentCase{"HighBytesOnly", "\xff\xfe\x80\x81\xc3\xa9\n\xe2\x82\xac", false, ""},
         SContentCase{"HighBytesInName", "COM_PORT=\xc3\xa9\xff\x80\r\n", true, "\xc3\xa9\xff\x80"},
-        SContentCase{"ByteOrderMarkBeforeKey", "\xef\xbb\xbf" "COM_PORT=COM5", false, ""},
+        SContentCase{"ByteOrderMarkBeforeKey",
+                     "\xef\xbb\xbf"
+                     "COM_PORT=COM5",
+                     false, ""},
         SContentCase{"OnlyLineFeeds", std::string(100000, '\n'), false, ""},
         SContentCase{"CarriageReturnsOnly", std::string(100000, '\r'), false, ""}),
     [](const testing::TestParamInfo<SContentCase>& info) { return info.param.name; });
@@ -278,4 +282,4 @@ TEST(BadSettingsPlace, UnreadableFileTakesTheDefault)
     EXPECT_TRUE(ReadInChild(path, how).read.found) << "readable again, it is read";
 }
 
-} // namespace
+}   // namespace

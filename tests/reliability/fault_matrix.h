@@ -13,10 +13,10 @@
 
 // Which programmer the cell's press meets.
 enum class EMatrixRoad {
-    kChallenge,     // firmware 130: the challenge entry, then the bootloader road
-    kPlain,         // firmware 125: the plain entry, then the bootloader road
-    kInBootloader,  // already in its bootloader: the transfer at once
-    kSocket,        // firmware 120: the question (answered Yes), then the socket road
+    kChallenge,      // firmware 130: the challenge entry, then the bootloader road
+    kPlain,          // firmware 125: the plain entry, then the bootloader road
+    kInBootloader,   // already in its bootloader: the transfer at once
+    kSocket,         // firmware 120: the question (answered Yes), then the socket road
 };
 
 // The events of a press in shorthand, in order:
@@ -30,7 +30,7 @@ struct SMatrixCell {
     EMatrixRoad road;
     std::vector<std::string> faults;   // fault rules, "kind@exchange[:index][+]"
     MatrixEvents expected;
-    const char* why;                   // how the fault shows, or why it is not noticed
+    const char* why;   // how the fault shows, or why it is not noticed
 };
 
 const std::vector<SMatrixCell>& FaultMatrix();

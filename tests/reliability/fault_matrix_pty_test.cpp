@@ -5,8 +5,6 @@
 // follows bytes already sent are left out: whether the updater reads those bytes before the
 // line dies is a race on a real line.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -19,14 +17,16 @@
 #include <fstream>
 #include <set>
 
+#include <gtest/gtest.h>
+
 #include "serial/com_port.h"
 #include "serial/posix/terminal_refusal.h"
 #include "services/press_record.h"
-#include "tests/support/cli_run.h"
 #include "tests/reliability/fault_matrix.h"
 #include "tests/reliability/pty_press.h"
-#include "tests/support/sim_press.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/sim_press.h"
 
 namespace {
 
@@ -163,8 +163,9 @@ TEST(FaultMatrixPtyRefusal, TheTerminalTheUpdaterRunsInGetsNoByte)
         const int terminal = ::setsid() < 0 ? -1 : ::open(port.c_str(), O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
             ::_exit(2);
-        const SRefusedPress refused = CheckRefusedPress(
-            port, EOpenFailureKind::kControllingTerminal, "it is the terminal this program runs in");
+        const SRefusedPress refused =
+            CheckRefusedPress(port, EOpenFailureKind::kControllingTerminal,
+                              "it is the terminal this program runs in");
         if (!refused.asExpected)
             std::fprintf(stderr, "%s\n", refused.what.c_str());
         ::_exit(refused.asExpected ? 0 : 1);
@@ -180,4 +181,4 @@ TEST(FaultMatrixPtySlice, NamesOnlyCellsOfTheMatrix)
     EXPECT_EQ(Slice().size(), kSlice.size());
 }
 
-} // namespace
+}   // namespace

@@ -3,10 +3,10 @@
 // hang-up, without waiting for anything more), the port closed afterwards, and a transfer that
 // fails asking nothing more.
 
-#include <gtest/gtest.h>
-
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "services/failure_meanings.h"
 #include "services/press_record.h"
@@ -84,9 +84,9 @@ TEST(FaultMatrixCoverage, EveryExchangeKindMeetsEveryLineFault)
         }
     }
     for (const std::string& exchange : ExchangeKindNames())
-        for (const EFaultKind kind : {EFaultKind::kSilence, EFaultKind::kWrongByte,
-                                      EFaultKind::kShortReply, EFaultKind::kGarbage,
-                                      EFaultKind::kHangUp})
+        for (const EFaultKind kind :
+             {EFaultKind::kSilence, EFaultKind::kWrongByte, EFaultKind::kShortReply,
+              EFaultKind::kGarbage, EFaultKind::kHangUp})
             EXPECT_TRUE(covered.count({kind, exchange}))
                 << FaultRuleText({kind, exchange, 0, false});
 }
@@ -122,4 +122,4 @@ TEST(FaultMatrixCoverage, EveryFailureHasItsMeaningAndADetailLine)
     }
 }
 
-} // namespace
+}   // namespace

@@ -7,8 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,8 @@
 #include <random>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
@@ -39,8 +39,8 @@ TEST(InterruptedSave, LeavesTheOldFileOrTheNewOneWhole)
     CScratchFolder folder;
     const std::string path = folder.File(kSettingsFileName);
     // Names of different lengths, so that a file cut short or pieced together shows.
-    const std::string names[] = {std::string(3000, 'A'), "/dev/serial/by-id/usb-KORVEL-" +
-                                                             std::string(40, 'B')};
+    const std::string names[] = {std::string(3000, 'A'),
+                                 "/dev/serial/by-id/usb-KORVEL-" + std::string(40, 'B')};
     std::string error;
     ASSERT_TRUE(WriteSettingsFile(path, "COM1", &error)) << error;
     const std::string whole[] = {kSettingsKey + names[0], kSettingsKey + names[1],
@@ -96,4 +96,4 @@ TEST(InterruptedSave, LeavesTheOldFileOrTheNewOneWhole)
     EXPECT_GT(cutMidSave, 0) << "no kill fell inside a save: the test proved nothing";
 }
 
-} // namespace
+}   // namespace

@@ -2,8 +2,6 @@
 // name from the file as the window does, must refuse each at its open, at once, with the status
 // texts of a failed open and the system's reason, and must leave what the name leads to alone.
 
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/cli_run.h"
-#include "update/update_procedure.h"
 #include "tests/support/scratch_folder.h"
+#include "update/update_procedure.h"
 
 namespace {
 
@@ -73,4 +73,4 @@ TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
     EXPECT_EQ(FileBytes(regular), "a file, not a port");
 }
 
-} // namespace
+}   // namespace

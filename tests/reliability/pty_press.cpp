@@ -1,8 +1,8 @@
 #include "tests/reliability/pty_press.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "tests/support/sim_press.h"
@@ -28,8 +28,7 @@ std::string CServedProgrammer::Port() const
 }
 
 CPtyPress::CPtyPress(bool realPauses) : m_realPauses(realPauses), m_previous(InstallFrontEnd(this))
-{
-}
+{}
 
 CPtyPress::~CPtyPress()
 {

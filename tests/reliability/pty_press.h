@@ -46,7 +46,7 @@ public:
 
     // One press on `port`; `elapsed` is how long it took on the clock.
     SPressOutcome Press(const std::string& port);
-    std::chrono::steady_clock::duration elapsed {};
+    std::chrono::steady_clock::duration elapsed{};
     // "status:..." and "box<style>:..." in order; the Yes/No question is answered Yes.
     std::vector<std::string> events;
 

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
 #include "tests/support/cli_run.h"
@@ -46,7 +46,7 @@ std::vector<std::string> EntriesOf(const std::string& folder)
     return names;
 }
 
-} // namespace
+}   // namespace
 
 // The link leads to the user's settings file in folder "a", which the run has read; another
 // process swaps "a" with folder "b", which holds a stand-in for a system file, as fast as it
@@ -64,8 +64,8 @@ TEST(SettingsSaveRace, FolderSwappedDuringTheSaveNeverReceivesIt)
     const ino_t standIn = InodeOf(b + "/" + kSettingsFileName);
     const std::string link = base.File(kSettingsFileName);
 
-    std::atomic<bool> done {false};
-    std::atomic<long> swaps {0};
+    std::atomic<bool> done{false};
+    std::atomic<long> swaps{0};
     std::thread swapper([&] {
         while (!done.load()) {
             if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)

@@ -5,13 +5,13 @@
 
 #include <malloc.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "tests/reliability/pty_press.h"
@@ -29,8 +29,8 @@ struct SSoakProgrammer {
     const char* name;
     ESimState state;
     unsigned firmwareVersion;
-    const char* fault;       // "+" rules: the exchange counts run on from press to press
-    const char* lastStatus;  // what every press against it ends with
+    const char* fault;        // "+" rules: the exchange counts run on from press to press
+    const char* lastStatus;   // what every press against it ends with
     bool completes;
 };
 
@@ -112,9 +112,8 @@ TEST(Soak, TwoHundredPressesLeaveNothingBehind)
             const SPressOutcome outcome = soak.Press(programmer.Port());
             ASSERT_EQ(outcome.upgraded, p.completes) << "press " << press << ", " << p.name;
             const auto lastStatus =
-                std::find_if(soak.events.rbegin(), soak.events.rend(), [](const std::string& e) {
-                    return e.rfind("status:", 0) == 0;
-                });
+                std::find_if(soak.events.rbegin(), soak.events.rend(),
+                             [](const std::string& e) { return e.rfind("status:", 0) == 0; });
             ASSERT_NE(lastStatus, soak.events.rend());
             ASSERT_EQ(*lastStatus, std::string("status:") + p.lastStatus)
                 << "press " << press << ", " << p.name;
@@ -136,12 +135,12 @@ TEST(Soak, TwoHundredPressesLeaveNothingBehind)
     // Resident memory is for the record only: under the address sanitizer its quarantine
     // holds on to freed memory, so it grows without anything leaking.
     const std::size_t residentAfter = ResidentBytes();
-    std::printf("soak: %d presses; descriptors %d -> %d; heap in use %zu -> %zu bytes; "
-                "resident %zu -> %zu KiB\n",
+    std::printf("soak: %d presses; descriptors %d -> %d; heap in use %zu -> %zu bytes; resident "
+                "%zu -> %zu KiB\n",
                 kPresses, descriptorsBefore, descriptorsAfter, heapBefore, heapAfter,
                 residentBefore / 1024, residentAfter / 1024);
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
     EXPECT_LE(heapAfter, heapBefore + kHeapAllowance);
 }
 
-} // namespace
+}   // namespace

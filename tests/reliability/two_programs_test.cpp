@@ -2,11 +2,11 @@
 // port is refused at its open, says so with the reason, and leaves the first undisturbed, which
 // completes its road and leaves the programmer holding the image.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <future>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "tests/reliability/pty_press.h"
@@ -31,7 +31,7 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
             holding.set_value();
     });
 
-    std::atomic<bool> firstDone {false};
+    std::atomic<bool> firstDone{false};
     std::future<SCliResult> first = std::async(std::launch::async, [&] {
         SCliResult result = RunCli({"--port", programmer.Port()});
         firstDone = true;
@@ -70,4 +70,4 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
     EXPECT_TRUE(programmer.model.violations.empty()) << programmer.model.violations.front();
 }
 
-} // namespace
+}   // namespace

@@ -3,17 +3,17 @@
 // waiting out a reply timeout for each block that is left, and once the programmer is back the
 // next press must go through.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "image/firmware_image.h"
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
-#include "tests/support/sim_press.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/sim_press.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_P(UnplugTest, FailsAtOnceAndTheNextPressWorks)
     config.firmwareVersion = c.firmwareVersion;
     config.responseKey = BootloaderResponseKey();
     std::promise<void> reached;
-    std::atomic<bool> fired {false};
+    std::atomic<bool> fired{false};
     CScratchFolder folder;
     const auto onExchange = [&](const std::string& exchange, int index) {
         if (exchange != c.exchange || index != c.index || fired.exchange(true))
@@ -79,25 +79,37 @@ TEST_P(UnplugTest, FailsAtOnceAndTheNextPressWorks)
 INSTANTIATE_TEST_SUITE_P(
     Roads, UnplugTest,
     testing::Values(
-        SUnplugCase{"BootloaderFlashWrite", 130, "flash-write", 200,
+        SUnplugCase{"BootloaderFlashWrite",
+                    130,
+                    "flash-write",
+                    200,
                     {"status:Connecting....", "status:Upgrading.... please wait!",
                      "box16:Communication error 14a", "status:Communication error 14!"},
                     {"status:Connecting....", "status:Upgrading.... please wait!",
                      "status:Upgrade completed!"}},
-        SUnplugCase{"BootloaderFlashVerify", 130, "flash-verify", 300,
+        SUnplugCase{"BootloaderFlashVerify",
+                    130,
+                    "flash-verify",
+                    300,
                     {"status:Connecting....", "status:Upgrading.... please wait!",
                      "box16:Communication error 15a", "status:Communication error 15!"},
                     {"status:Connecting....", "status:Upgrading.... please wait!",
                      "status:Upgrade completed!"}},
         // The socket road's block answers are not judged: a dead line taken for a silent one
         // would cost a reply timeout for each of the blocks left.
-        SUnplugCase{"SocketProgramWrite", 120, "Q-block", 400,
+        SUnplugCase{"SocketProgramWrite",
+                    120,
+                    "Q-block",
+                    400,
                     {"status:Connecting....", kQuestion, "status:Upgrading.... please wait!",
                      "box16:Communication error 6a", "status:Communication error 6!"},
                     {"status:Connecting....", kQuestion, "status:Upgrading.... please wait!",
                      "status:Current operation",
                      "box0:Upgrade completed! Remove power and put PIC18F252 in DIL socket."}},
-        SUnplugCase{"SocketEepromWrite", 120, "i-pair", 64,
+        SUnplugCase{"SocketEepromWrite",
+                    120,
+                    "i-pair",
+                    64,
                     {"status:Connecting....", kQuestion, "status:Upgrading.... please wait!",
                      "box16:Communication error 8a", "status:Communication error 8!"},
                     {"status:Connecting....", kQuestion, "status:Upgrading.... please wait!",
@@ -105,4 +117,4 @@ INSTANTIATE_TEST_SUITE_P(
                      "box0:Upgrade completed! Remove power and put PIC18F252 in DIL socket."}}),
     [](const testing::TestParamInfo<SUnplugCase>& info) { return info.param.name; });
 
-} // namespace
+}   // namespace

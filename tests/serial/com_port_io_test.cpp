@@ -3,8 +3,9 @@
 // tell the limits apart on a loaded machine.
 
 #include <chrono>
-#include <gtest/gtest.h>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "serial/com_port.h"
 #include "tests/support/pty_pair.h"
@@ -43,7 +44,7 @@ protected:
     }
 
     CPtyPair pty;
-    CComPort port {pty.SlavePath().c_str()};
+    CComPort port{pty.SlavePath().c_str()};
 
 private:
     std::vector<std::thread> m_senders;
@@ -81,12 +82,12 @@ TEST_P(ComPortTimeout, ReadEndsAtTheRightLimitWithTheBytesThatCame)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, ComPortTimeout,
-    testing::Values(STimeoutCase {"SilentLineSpendsTheTotal", 100, 0, 200, 0, 0, 200},
-                    STimeoutCase {"MultiplierCountsEveryRequestedByte", 0, 40, 0, 0, 0, 240},
-                    STimeoutCase {"BothPartsOfTheTotalAdd", 0, 20, 100, 0, 0, 220},
-                    STimeoutCase {"IntervalEndsAPartialReply", 150, 0, 2000, 3, 3, 150},
-                    STimeoutCase {"IntervalAloneEndsAPartialReply", 150, 0, 0, 3, 3, 150},
-                    STimeoutCase {"TotalEndsFirstWhenShorter", 1000, 0, 200, 3, 3, 200}),
+    testing::Values(STimeoutCase{"SilentLineSpendsTheTotal", 100, 0, 200, 0, 0, 200},
+                    STimeoutCase{"MultiplierCountsEveryRequestedByte", 0, 40, 0, 0, 0, 240},
+                    STimeoutCase{"BothPartsOfTheTotalAdd", 0, 20, 100, 0, 0, 220},
+                    STimeoutCase{"IntervalEndsAPartialReply", 150, 0, 2000, 3, 3, 150},
+                    STimeoutCase{"IntervalAloneEndsAPartialReply", 150, 0, 0, 3, 3, 150},
+                    STimeoutCase{"TotalEndsFirstWhenShorter", 1000, 0, 200, 3, 3, 200}),
     [](const testing::TestParamInfo<STimeoutCase>& info) { return info.param.label; });
 
 // The interval waits for the first byte, then runs from the latest one: a reply that trickles
@@ -139,7 +140,7 @@ TEST_F(ComPortIo, ByteOperations)
     ASSERT_TRUE(port.SetTimeouts(100, 1000, 0));
     std::uint8_t byte = 0xEE;
     EXPECT_TRUE(port.WriteByte(&byte));
-    EXPECT_EQ(pty.Receive(1, milliseconds(1000)), std::vector<std::uint8_t> {0xEE});
+    EXPECT_EQ(pty.Receive(1, milliseconds(1000)), std::vector<std::uint8_t>{0xEE});
     EXPECT_FALSE(port.ReadByte(&byte));   // silence is no byte
     pty.Send({0xED});
     EXPECT_TRUE(port.ReadByte(&byte));
@@ -219,4 +220,4 @@ TEST_F(ComPortIo, PurgeInputDropsWhatIsWaiting)
     EXPECT_TRUE(port.PurgeOutput());
 }
 
-} // namespace
+}   // namespace

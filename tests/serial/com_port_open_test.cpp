@@ -1,17 +1,19 @@
 // Opening, refusing, closing and the line settings of CComPort, over a pseudo-terminal.
 
-#include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
 #include "serial/com_port.h"
-#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -83,7 +85,7 @@ TEST(ComPortOpen, ClosedPortFailsEveryOperation)
 // A name that cannot be a serial port is refused with the OS's reason, and nothing is changed.
 struct SRefusal {
     const char* label;
-    std::string name;     // relative to the test's directory when it does not start with '/'
+    std::string name;   // relative to the test's directory when it does not start with '/'
     int code;
     EOpenFailureKind kind;
 };
@@ -113,12 +115,12 @@ TEST_P(ComPortRefusal, KeepsTheReasonAndStaysClosed)
 INSTANTIATE_TEST_SUITE_P(
     Names, ComPortRefusal,
     testing::Values(
-        SRefusal {"MissingPath", "@no-such-port", ENOENT, EOpenFailureKind::kNotFound},
-        SRefusal {"RegularFile", "@settings.txt", ENOTTY, EOpenFailureKind::kNotSerial},
-        SRefusal {"CharacterDeviceNotATerminal", "/dev/null", ENOTTY, EOpenFailureKind::kNotSerial},
-        SRefusal {"Directory", "@folder", EISDIR, EOpenFailureKind::kNotSerial},
-        SRefusal {"BareNameLeavingDev", "../etc/passwd", EINVAL, EOpenFailureKind::kRefusedName},
-        SRefusal {"EmptyName", "", ENOENT, EOpenFailureKind::kNotFound}),
+        SRefusal{"MissingPath", "@no-such-port", ENOENT, EOpenFailureKind::kNotFound},
+        SRefusal{"RegularFile", "@settings.txt", ENOTTY, EOpenFailureKind::kNotSerial},
+        SRefusal{"CharacterDeviceNotATerminal", "/dev/null", ENOTTY, EOpenFailureKind::kNotSerial},
+        SRefusal{"Directory", "@folder", EISDIR, EOpenFailureKind::kNotSerial},
+        SRefusal{"BareNameLeavingDev", "../etc/passwd", EINVAL, EOpenFailureKind::kRefusedName},
+        SRefusal{"EmptyName", "", ENOENT, EOpenFailureKind::kNotFound}),
     [](const testing::TestParamInfo<SRefusal>& info) { return info.param.label; });
 
 TEST(ComPortOpen, BusyPortIsRefusedUntilReleased)
@@ -180,7 +182,8 @@ TEST(ComPortOpen, LineIsRaw19200Eight_N_OneWhateverItWasBefore)
 
 // A terminal named by mistake, or a port another program uses next, is left as it was found:
 // all but echo and the signal characters, which a line still live must not have.
-constexpr tcflag_t kEchoAndSignals = ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | ISIG;
+constexpr tcflag_t kEchoAndSignals =
+    ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | ISIG;
 
 termios CookedAt9600(CPtyPair& pty)
 {
@@ -221,7 +224,7 @@ TEST(ComPortOpen, CloseLeavesTheLineAsItWasFound)
         EXPECT_EQ(after.c_cflag, found.c_cflag);
         EXPECT_EQ(after.c_cc[VMIN], 1);
         EXPECT_EQ(pty.Receive(3, std::chrono::milliseconds(1000)),
-                  (std::vector<std::uint8_t> {0x0A, 0x00, 0x0D}));
+                  (std::vector<std::uint8_t>{0x0A, 0x00, 0x0D}));
     }
 }
 
@@ -247,7 +250,8 @@ TEST(ComPortOpen, AClosedLineEchoesNothingBackToAProgrammerStillStreaming)
     for (std::size_t i = 0; i < stream.size(); ++i)
         stream[i] = static_cast<std::uint8_t>(i * 37 + i / 256);
     for (std::size_t offset = 0; offset < stream.size(); offset += 1024) {
-        pty.Send(std::vector<std::uint8_t>(stream.begin() + offset, stream.begin() + offset + 1024));
+        pty.Send(
+            std::vector<std::uint8_t>(stream.begin() + offset, stream.begin() + offset + 1024));
         EXPECT_TRUE(pty.Receive(1, std::chrono::milliseconds(5)).empty()) << "echo at " << offset;
         // No one reads the line: emptied between chunks, or the pty would stop taking bytes.
         ::tcflush(pty.Slave(), TCIFLUSH);
@@ -385,4 +389,4 @@ TEST(ComPortSettings, EscapeFunctions)
     EXPECT_EQ(pty.Receive(1, std::chrono::milliseconds(1000)), std::vector<std::uint8_t>{0x42});
 }
 
-} // namespace
+}   // namespace

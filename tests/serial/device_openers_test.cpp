@@ -1,18 +1,20 @@
 // Who else has a port open, and who holds a busy one: real processes beside the test holding a
 // pseudo-terminal as ModemManager, a terminal program or a pty host would.
 
-#include <cerrno>
-#include <filesystem>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
 #include "serial/com_port.h"
 #include "serial/open_failure.h"
-#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/scratch_folder.h"
 
 // Beside the type, where the comparisons look for them.
@@ -56,7 +58,7 @@ TEST(OtherOpeners, TheProcessServingThePtysOtherEndIsNone)
     EXPECT_TRUE(FindOtherOpeners(host.Text()).empty());
     CDeviceHolder reader = CDeviceHolder::Opening(host.Text(), "cat");
     ASSERT_TRUE(reader.Ready());
-    EXPECT_EQ(FindOtherOpeners(host.Text()), (std::vector<SDeviceOpener> {{reader.Pid(), "cat"}}));
+    EXPECT_EQ(FindOtherOpeners(host.Text()), (std::vector<SDeviceOpener>{{reader.Pid(), "cat"}}));
 }
 
 // The exclusive flag is kept in no table: the holder is found by its open descriptor.
@@ -110,4 +112,4 @@ TEST(BusyHolder, AnOpenRefusedByTheExclusiveFlagNamesTheHolder)
     EXPECT_EQ(WEXITSTATUS(status), kNamed);
 }
 
-} // namespace
+}   // namespace

@@ -60,4 +60,4 @@ TEST(ParseModeText, ClassicAndKeywordForms)
     }
 }
 
-} // namespace
+}   // namespace

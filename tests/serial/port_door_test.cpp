@@ -12,15 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "serial/com_port.h"
 #include "serial/port_lines.h"
 #include "serial/posix/serial_flags.h"
 #include "serial/posix/terminal_refusal.h"
-#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -52,7 +53,7 @@ public:
     std::vector<int> written;
 
 private:
-    serial_struct m_record {};
+    serial_struct m_record{};
 };
 
 // Cooked and at 9600, as another program's port or a terminal is found.
@@ -81,7 +82,7 @@ bool HasFixedState(CPtyPair& pty)
            (settings.c_cflag & CSIZE) == CS8 && (settings.c_cflag & (PARENB | CSTOPB)) == 0;
 }
 
-} // namespace
+}   // namespace
 
 // Low-latency mode is the road's, for the length of the press: afterwards the adapter's own
 // latency setting counts again.
@@ -96,7 +97,7 @@ TEST(SerialFlags, LowLatencyIsAskedForAtOpenAndGivenBackAtClose)
         EXPECT_EQ(driver.Flags(), kFound | ASYNC_LOW_LATENCY);
         EXPECT_TRUE(port.Close());
     }
-    EXPECT_EQ(driver.written, (std::vector<int> {kFound | ASYNC_LOW_LATENCY, kFound}));
+    EXPECT_EQ(driver.written, (std::vector<int>{kFound | ASYNC_LOW_LATENCY, kFound}));
 }
 
 TEST(SerialFlags, APortAlreadyInLowLatencyModeIsNotWrittenTo)
@@ -148,11 +149,14 @@ TEST(PortDoor, TheDialogsDoorWritesTheFixedStateToAnyOtherPort)
     Cook(pty);
     SOpenFailure failure;
     bool held = false;
-    EXPECT_TRUE(CPortLines().ApplyFixedState(pty.SlavePath(), [&](const SLineState& state) {
-        held = pty.Exclusive();
-        EXPECT_EQ(state.baudRate, 19200);
-        EXPECT_TRUE(state.waitsForCts);
-    }, &failure));
+    EXPECT_TRUE(CPortLines().ApplyFixedState(
+        pty.SlavePath(),
+        [&](const SLineState& state) {
+            held = pty.Exclusive();
+            EXPECT_EQ(state.baudRate, 19200);
+            EXPECT_TRUE(state.waitsForCts);
+        },
+        &failure));
     EXPECT_TRUE(held) << "the port was not claimed while the state was read";
     EXPECT_EQ(failure.kind, EOpenFailureKind::kNone);
     EXPECT_TRUE(HasFixedState(pty));
@@ -188,7 +192,8 @@ TEST(PortDoor, TheDialogsDoorRefusesTheTerminalThisProgramRunsIn)
     Cook(pty);
     const pid_t child = ::fork();
     if (child == 0) {
-        const int terminal = ::setsid() < 0 ? -1 : ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        const int terminal =
+            ::setsid() < 0 ? -1 : ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
             ::_exit(2);
         SOpenFailure failure;

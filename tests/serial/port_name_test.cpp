@@ -10,7 +10,7 @@ TEST(ResolvePortName, NamesAndDevices)
         {"COM1", "/dev/ttyS0"},
         {"COM10", "/dev/ttyS9"},
         {"com3", "/dev/ttyS2"},
-        {"COM0", "/dev/COM0"},     // no such COM port: an ordinary name
+        {"COM0", "/dev/COM0"},   // no such COM port: an ordinary name
         {"COM01", "/dev/COM01"},
         {"COMX", "/dev/COMX"},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"},
@@ -30,4 +30,4 @@ TEST(ResolvePortName, NamesAndDevices)
         EXPECT_EQ(ResolvePortName(name), device) << '"' << name << '"';
 }
 
-} // namespace
+}   // namespace

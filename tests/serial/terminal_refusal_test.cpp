@@ -13,14 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "serial/com_port.h"
 #include "serial/posix/process_table.h"
 #include "serial/posix/terminal_refusal.h"
-#include "tests/support/pty_pair.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -51,7 +52,10 @@ bool LeftAlone(CPtyPair& pty)
 // A /proc and /sys with nothing but what a case writes into them.
 class CFakeSystem {
 public:
-    CFakeSystem() { UseSystemFolders({m_root.File("proc"), m_root.File("sys"), m_root.File("dev")}); }
+    CFakeSystem()
+    {
+        UseSystemFolders({m_root.File("proc"), m_root.File("sys"), m_root.File("dev")});
+    }
     ~CFakeSystem() { UseSystemFolders({}); }
     CFakeSystem(const CFakeSystem&) = delete;
     CFakeSystem& operator=(const CFakeSystem&) = delete;
@@ -71,7 +75,8 @@ public:
         return path;
     }
     // A tty of the fake sys with its device number and, when given, the tty it stands for.
-    void Tty(const std::string& name, const std::string& number, const std::string& active = {}) const
+    void Tty(const std::string& name, const std::string& number,
+             const std::string& active = {}) const
     {
         Write("sys/class/tty/" + name + "/dev", number + "\n");
         if (!active.empty())
@@ -89,7 +94,10 @@ struct SConsoleCase {
     void (*plant)(const CFakeSystem& system, const std::string& pty);
 };
 
-void PrintTo(const SConsoleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SConsoleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ConsoleRefusal : public testing::TestWithParam<SConsoleCase> {};
 
@@ -118,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         SConsoleCase{"InProcConsoles", true,
                      [](const CFakeSystem& s, const std::string& pty) {
                          s.Write("proc/consoles", "tty0                 -WU (E  p  )    4:0\n"
-                                                  "ttyS0                -W- (EC p a)    " + pty + "\n");
+                                                  "ttyS0                -W- (EC p a)    " +
+                                                      pty + "\n");
                      }},
         SConsoleCase{"NamedActiveInSys", true,
                      [](const CFakeSystem& s, const std::string& pty) {
@@ -283,19 +292,22 @@ TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
     CScratchFolder folder;
     const std::string mountPoint = folder.Path();
     CDeviceHolder chrooted("dpkg", [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("devpts", mountPoint.c_str(), "devpts", 0, "newinstance,ptmxmode=0666") != 0)
             return "no devpts";   // a container without the right to mount
         // Masters until the instance hands out the same number.
         for (unsigned long next = 0;;) {
             const int master = ::open((mountPoint + "/ptmx").c_str(), O_RDWR | O_NOCTTY);
             int unlock = 0;
-            if (master < 0 || ::ioctl(master, TIOCSPTLCK, &unlock) != 0 || ::ioctl(master, TIOCGPTN, &next) != 0)
+            if (master < 0 || ::ioctl(master, TIOCSPTLCK, &unlock) != 0 ||
+                ::ioctl(master, TIOCGPTN, &next) != 0)
                 return {};
             if (next == index)
                 break;
         }
-        const int terminal = ::open((mountPoint + "/" + std::to_string(index)).c_str(), O_RDWR | O_NOCTTY);
+        const int terminal =
+            ::open((mountPoint + "/" + std::to_string(index)).c_str(), O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::setsid() < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
             return {};
         return "session";
@@ -309,9 +321,10 @@ TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
     ASSERT_TRUE(theirs && theirs->terminal == ours.st_rdev) << "its terminal has this pty's number";
 
     CComPort port(pty.SlavePath().c_str());
-    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason << " " << port.LastOpenFailure().holderName;
+    EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason << " "
+                               << port.LastOpenFailure().holderName;
     port.Close();
     EXPECT_TRUE(FindOtherOpeners(pty.SlavePath()).empty());
 }
 
-} // namespace
+}   // namespace

@@ -2,10 +2,10 @@
 // limits of the five-timeout model, which of them ends a transfer, and the 0 and 0 of Windows
 // (no total limit: the transfer waits for its whole count).
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "serial/transfer_deadline.h"
 
@@ -50,18 +50,18 @@ TEST_P(TransferDeadline, EndsAtTheFirstLimitOrNever)
 INSTANTIATE_TEST_SUITE_P(
     Limits, TransferDeadline,
     testing::Values(
-        SDeadlineCase {"ZeroAndZeroWaitsForTheWholeCount", 0, 0, 0, 6, {}, std::nullopt},
-        SDeadlineCase {"ZeroAndZeroIgnoresBytesThatCame", 0, 0, 0, 6, {5, 9}, std::nullopt},
-        SDeadlineCase {"IntervalAloneWaitsForTheFirstByte", 0, 0, 150, 6, {}, std::nullopt},
-        SDeadlineCase {"IntervalAloneRunsFromTheLatestByte", 0, 0, 150, 6, {300, 400}, 550},
-        SDeadlineCase {"ConstantAlone", 0, 200, 0, 6, {}, 200},
-        SDeadlineCase {"MultiplierCountsEveryRequestedByte", 40, 0, 0, 6, {}, 240},
-        SDeadlineCase {"BothPartsOfTheTotalAdd", 20, 100, 0, 6, {}, 220},
-        SDeadlineCase {"MultiplierOfNothingIsNoTime", 40, 0, 0, 0, {}, 0},
-        SDeadlineCase {"IntervalEndsBeforeTheTotal", 0, 2000, 150, 6, {10}, 160},
-        SDeadlineCase {"TotalEndsBeforeTheInterval", 0, 200, 1000, 6, {10}, 200},
-        SDeadlineCase {"NoIntervalLimitWhenItIsZero", 0, 200, 0, 6, {10, 20}, 200},
-        SDeadlineCase {"TheRoadsReplyLimits", 0, 5000, 500, 6, {3, 4}, 504}),
+        SDeadlineCase{"ZeroAndZeroWaitsForTheWholeCount", 0, 0, 0, 6, {}, std::nullopt},
+        SDeadlineCase{"ZeroAndZeroIgnoresBytesThatCame", 0, 0, 0, 6, {5, 9}, std::nullopt},
+        SDeadlineCase{"IntervalAloneWaitsForTheFirstByte", 0, 0, 150, 6, {}, std::nullopt},
+        SDeadlineCase{"IntervalAloneRunsFromTheLatestByte", 0, 0, 150, 6, {300, 400}, 550},
+        SDeadlineCase{"ConstantAlone", 0, 200, 0, 6, {}, 200},
+        SDeadlineCase{"MultiplierCountsEveryRequestedByte", 40, 0, 0, 6, {}, 240},
+        SDeadlineCase{"BothPartsOfTheTotalAdd", 20, 100, 0, 6, {}, 220},
+        SDeadlineCase{"MultiplierOfNothingIsNoTime", 40, 0, 0, 0, {}, 0},
+        SDeadlineCase{"IntervalEndsBeforeTheTotal", 0, 2000, 150, 6, {10}, 160},
+        SDeadlineCase{"TotalEndsBeforeTheInterval", 0, 200, 1000, 6, {10}, 200},
+        SDeadlineCase{"NoIntervalLimitWhenItIsZero", 0, 200, 0, 6, {10, 20}, 200},
+        SDeadlineCase{"TheRoadsReplyLimits", 0, 5000, 500, 6, {3, 4}, 504}),
     [](const testing::TestParamInfo<SDeadlineCase>& info) { return info.param.label; });
 
 // The largest figures ask for more time than the clock counts: the end is its last moment, not
@@ -88,4 +88,4 @@ TEST(TransferDeadlineCut, TheEarlierOfTheCutAndTheLimitsEndsTheWait)
     EXPECT_EQ(longer.End(), kStart + milliseconds(5000));   // the cut is not kept
 }
 
-} // namespace
+}   // namespace

@@ -1,10 +1,10 @@
 // An adapter's latency timer, read from a stand-in for the registry laid out as FTDI's driver
 // lays it out, and what the user is told before a press.
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "services/adapter_latency.h"
 
@@ -95,7 +95,7 @@ struct SLatencyCase {
 
 class FtdiLatencyTimer : public testing::TestWithParam<SLatencyCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(FtdiLatencyTimer, IsTheValueOfThePortsOwnDeviceInstance)
 {
@@ -104,12 +104,12 @@ TEST_P(FtdiLatencyTimer, IsTheValueOfThePortsOwnDeviceInstance)
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, FtdiLatencyTimer,
-    testing::Values(SLatencyCase {"COM3", 16u}, SLatencyCase {"com3", 16u},
-                    SLatencyCase {"\\\\.\\COM3", 16u}, SLatencyCase {"COM12", 1u},
-                    SLatencyCase {"\\\\.\\COM12", 1u},
-                    SLatencyCase {"COM1", std::nullopt},    // no FTDI adapter: a built-in port
-                    SLatencyCase {"COM31", std::nullopt},   // not COM3 by its first letters
-                    SLatencyCase {"COM5", std::nullopt}));  // the driver keeps no timer for it
+    testing::Values(SLatencyCase{"COM3", 16u}, SLatencyCase{"com3", 16u},
+                    SLatencyCase{"\\\\.\\COM3", 16u}, SLatencyCase{"COM12", 1u},
+                    SLatencyCase{"\\\\.\\COM12", 1u},
+                    SLatencyCase{"COM1", std::nullopt},     // no FTDI adapter: a built-in port
+                    SLatencyCase{"COM31", std::nullopt},    // not COM3 by its first letters
+                    SLatencyCase{"COM5", std::nullopt}));   // the driver keeps no timer for it
 
 TEST(FtdiLatencyTimer, NothingWithoutFtdisDriver)
 {
@@ -119,9 +119,9 @@ TEST(FtdiLatencyTimer, NothingWithoutFtdisDriver)
 TEST(AdapterLatencyNote, SaysWhatTheTimerCostsAndWhereToChangeIt)
 {
     EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM3", 16),
-              "COM3's USB adapter holds every reply up to 16 ms (its latency timer), which "
-              "makes the bootloader road about 15 s longer than at 1 ms. To change it: Device "
-              "Manager, the port's Port Settings, Advanced, Latency Timer.");
+              "COM3's USB adapter holds every reply up to 16 ms (its latency timer), which makes "
+              "the bootloader road about 15 s longer than at 1 ms. To change it: Device Manager, "
+              "the port's Port Settings, Advanced, Latency Timer.");
     // The cost grows with the timer, as the bench measured it: nearly the whole timer on each
     // of the road's 1,031 exchanges.
     EXPECT_NE(AdapterLatencyNote("COM3", 3).find("about 2 s longer"), std::string::npos)

@@ -1,9 +1,10 @@
 // The line every front end shows once a press has failed: the same words for the same failure.
 
 #include <cerrno>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "services/failure_meanings.h"
 #include "services/open_failure_words.h"
@@ -62,59 +63,61 @@ SOpenFailure SessionOf(const std::string& device, int processId, const std::stri
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OpenFailureDetail,
     testing::Values(
-        SOpenCase {"NotFound", "COM3",
-                   Failure(EOpenFailureKind::kNotFound, ENOENT, "/dev/ttyS2",
-                           "No such file or directory"),
-                   "Cannot open COM3 (/dev/ttyS2): No such file or directory. Check the cable and "
-                   "the port name; COM Settings and korvel-update --list-ports show the ports of "
-                   "this machine."},
-        SOpenCase {"BusyNamesTheHolder", "/dev/ttyUSB0", Busy(),
-                   "Cannot open /dev/ttyUSB0: the port is in use by another program (process "
-                   "4242 minicom). Close that program and press again."},
-        SOpenCase {"BusyHolderUnknown", "/dev/ttyUSB0",
-                   Failure(EOpenFailureKind::kBusy, EBUSY, "/dev/ttyUSB0", "Device or resource busy"),
-                   "Cannot open /dev/ttyUSB0: the port is in use by another program. Close that "
-                   "program and press again."},
-        SOpenCase {"Permission", "ttyUSB0",
-                   Failure(EOpenFailureKind::kPermission, EACCES, "/dev/ttyUSB0",
-                           "Permission denied"),
-                   "Cannot open ttyUSB0 (/dev/ttyUSB0): Permission denied. Add your user to the "
-                   "dialout group (sudo usermod -aG dialout $USER) and log in again."},
-        SOpenCase {"NotSerial", "/tmp/notes.txt",
-                   Failure(EOpenFailureKind::kNotSerial, ENOTTY, "/tmp/notes.txt",
-                           "Inappropriate ioctl for device"),
-                   "Cannot open /tmp/notes.txt: that is not a serial port. Choose the "
-                   "programmer's port."},
+        SOpenCase{
+            "NotFound", "COM3",
+            Failure(EOpenFailureKind::kNotFound, ENOENT, "/dev/ttyS2", "No such file or directory"),
+            "Cannot open COM3 (/dev/ttyS2): No such file or directory. Check the cable and the "
+            "port name; COM Settings and korvel-update --list-ports show the ports of this "
+            "machine."},
+        SOpenCase{"BusyNamesTheHolder", "/dev/ttyUSB0", Busy(),
+                  "Cannot open /dev/ttyUSB0: the port is in use by another program (process 4242 "
+                  "minicom). Close that program and press again."},
+        SOpenCase{
+            "BusyHolderUnknown", "/dev/ttyUSB0",
+            Failure(EOpenFailureKind::kBusy, EBUSY, "/dev/ttyUSB0", "Device or resource busy"),
+            "Cannot open /dev/ttyUSB0: the port is in use by another program. Close that program "
+            "and press again."},
+        SOpenCase{
+            "Permission", "ttyUSB0",
+            Failure(EOpenFailureKind::kPermission, EACCES, "/dev/ttyUSB0", "Permission denied"),
+            "Cannot open ttyUSB0 (/dev/ttyUSB0): Permission denied. Add your user to the dialout "
+            "group (sudo usermod -aG dialout $USER) and log in again."},
+        SOpenCase{
+            "NotSerial", "/tmp/notes.txt",
+            Failure(EOpenFailureKind::kNotSerial, ENOTTY, "/tmp/notes.txt",
+                    "Inappropriate ioctl for device"),
+            "Cannot open /tmp/notes.txt: that is not a serial port. Choose the programmer's port."},
         // A legacy port the driver registers with no chip behind it.
-        SOpenCase {"NoUart", "COM3",
-                   Failure(EOpenFailureKind::kNoUart, ENXIO, "/dev/ttyS2",
-                           "there is no UART behind the name"),
-                   "Cannot open COM3 (/dev/ttyS2): there is no UART behind the name. This machine "
-                   "has no serial port by that name; choose the programmer's port (COM Settings "
-                   "and korvel-update --list-ports show the ports of this machine)."},
-        SOpenCase {"Console", "COM1",
-                   Failure(EOpenFailureKind::kConsole, EBUSY, "/dev/ttyS0", "Device or resource busy"),
-                   "Cannot open COM1 (/dev/ttyS0): it is this machine's console. Choose the "
-                   "programmer's port."},
-        SOpenCase {"ControllingTerminal", "/dev/pts/3",
-                   Failure(EOpenFailureKind::kControllingTerminal, EBUSY, "/dev/pts/3", ""),
-                   "Cannot open /dev/pts/3: it is the terminal this program runs in. Choose the "
-                   "programmer's port."},
-        SOpenCase {"AnotherSessionsTerminal", "/dev/pts/3", SessionOf("/dev/pts/3", 2211, "bash"),
-                   "Cannot open /dev/pts/3: /dev/pts/3 is the terminal of bash (process 2211). "
-                   "Choose the programmer's port, or end that session first (a login prompt on a "
-                   "serial port: stop its serial-getty service)."},
-        SOpenCase {"AGettysPort", "COM2", SessionOf("/dev/ttyS1", 640, "agetty"),
-                   "Cannot open COM2 (/dev/ttyS1): /dev/ttyS1 is the terminal of agetty (process "
-                   "640). Choose the programmer's port, or end that session first (a login prompt "
-                   "on a serial port: stop its serial-getty service)."},
-        SOpenCase {"RefusedName", "../etc/passwd",
-                   Failure(EOpenFailureKind::kRefusedName, EINVAL, "", "Invalid argument"),
-                   "Cannot open ../etc/passwd: the name steps out of /dev/. Give a name under "
-                   "/dev/ (ttyUSB0) or the device's full path."},
-        SOpenCase {"Other", "/dev/ttyUSB0",
-                   Failure(EOpenFailureKind::kOther, EIO, "/dev/ttyUSB0", "Input/output error"),
-                   "Cannot open /dev/ttyUSB0: Input/output error."}),
+        SOpenCase{"NoUart", "COM3",
+                  Failure(EOpenFailureKind::kNoUart, ENXIO, "/dev/ttyS2",
+                          "there is no UART behind the name"),
+                  "Cannot open COM3 (/dev/ttyS2): there is no UART behind the name. This machine "
+                  "has no serial port by that name; choose the programmer's port (COM Settings and "
+                  "korvel-update --list-ports show the ports of this machine)."},
+        SOpenCase{
+            "Console", "COM1",
+            Failure(EOpenFailureKind::kConsole, EBUSY, "/dev/ttyS0", "Device or resource busy"),
+            "Cannot open COM1 (/dev/ttyS0): it is this machine's console. Choose the programmer's "
+            "port."},
+        SOpenCase{"ControllingTerminal", "/dev/pts/3",
+                  Failure(EOpenFailureKind::kControllingTerminal, EBUSY, "/dev/pts/3", ""),
+                  "Cannot open /dev/pts/3: it is the terminal this program runs in. Choose the "
+                  "programmer's port."},
+        SOpenCase{"AnotherSessionsTerminal", "/dev/pts/3", SessionOf("/dev/pts/3", 2211, "bash"),
+                  "Cannot open /dev/pts/3: /dev/pts/3 is the terminal of bash (process 2211). "
+                  "Choose the programmer's port, or end that session first (a login prompt on a "
+                  "serial port: stop its serial-getty service)."},
+        SOpenCase{"AGettysPort", "COM2", SessionOf("/dev/ttyS1", 640, "agetty"),
+                  "Cannot open COM2 (/dev/ttyS1): /dev/ttyS1 is the terminal of agetty (process "
+                  "640). Choose the programmer's port, or end that session first (a login prompt "
+                  "on a serial port: stop its serial-getty service)."},
+        SOpenCase{"RefusedName", "../etc/passwd",
+                  Failure(EOpenFailureKind::kRefusedName, EINVAL, "", "Invalid argument"),
+                  "Cannot open ../etc/passwd: the name steps out of /dev/. Give a name under /dev/ "
+                  "(ttyUSB0) or the device's full path."},
+        SOpenCase{"Other", "/dev/ttyUSB0",
+                  Failure(EOpenFailureKind::kOther, EIO, "/dev/ttyUSB0", "Input/output error"),
+                  "Cannot open /dev/ttyUSB0: Input/output error."}),
     [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.label; });
 
 // What a press showed: status texts (plain) and boxes ("box:" + text, the stop icon).
@@ -147,38 +150,38 @@ TEST_P(RoadFailureDetail, SaysWhatItMeansAndWhatToDo)
 INSTANTIATE_TEST_SUITE_P(
     Roads, RoadFailureDetail,
     testing::Values(
-        SRoadCase {"LineDroppedDuringTheWrite",
-                   {"Connecting....", "Upgrading.... please wait!", "box:Communication error 14a",
-                    "Communication error 14!"},
-                   "The program-memory write broke off: the line dropped, or the programmer "
-                   "stopped answering. A program-memory block could not be sent, or three in a "
-                   "row got no answer. Check the cable and press again: every road starts from "
-                   "the beginning."},
-        SRoadCase {"ReadBackDiffers",
-                   {"Connecting....", "Upgrading.... please wait!", "box:Communication error 15b",
-                    "Communication error 15!"},
-                   "The check of the program memory failed. A program-memory block read back "
-                   "differs from what was written, or did not come. Press again: a programmer "
-                   "left in its bootloader goes straight to the transfer."},
-        SRoadCase {"StatusWithoutBox",
-                   {"Connecting....", "Unknown device state! Please check your hardware!"},
-                   "Nothing, or something else than the programmer, answered the state probe. "
-                   "Check the cable, the power and the port: is the programmer on this port?"},
+        SRoadCase{"LineDroppedDuringTheWrite",
+                  {"Connecting....", "Upgrading.... please wait!", "box:Communication error 14a",
+                   "Communication error 14!"},
+                  "The program-memory write broke off: the line dropped, or the programmer stopped "
+                  "answering. A program-memory block could not be sent, or three in a row got no "
+                  "answer. Check the cable and press again: every road starts from the beginning."},
+        SRoadCase{"ReadBackDiffers",
+                  {"Connecting....", "Upgrading.... please wait!", "box:Communication error 15b",
+                   "Communication error 15!"},
+                  "The check of the program memory failed. A program-memory block read back "
+                  "differs from what was written, or did not come. Press again: a programmer left "
+                  "in its bootloader goes straight to the transfer."},
+        SRoadCase{"StatusWithoutBox",
+                  {"Connecting....", "Unknown device state! Please check your hardware!"},
+                  "Nothing, or something else than the programmer, answered the state probe. Check "
+                  "the cable, the power and the port: is the programmer on this port?"},
         // The closing command's failure leaves "Upgrading.... please wait!": the box speaks.
-        SRoadCase {"ClosingCommandFailed",
-                   {"Connecting....", "Upgrading.... please wait!", "box:Communication error e2"},
-                   "The programmer did not echo a command. Check the cable and press again: "
-                   "every road starts from the beginning."},
+        SRoadCase{"ClosingCommandFailed",
+                  {"Connecting....", "Upgrading.... please wait!", "box:Communication error e2"},
+                  "The programmer did not echo a command. Check the cable and press again: every "
+                  "road starts from the beginning."},
         // The first box is where the road broke; later boxes follow from it.
-        SRoadCase {"FirstBoxCounts",
-                   {"Upgrading.... please wait!", "box:Communication error e2",
-                    "box:Communication error w1", "box:Communication error 12e",
-                    "Communication error 12!"},
-                   "The configuration phase failed. The programmer did not echo a command. Check "
-                   "the cable and press again: every road starts from the beginning."},
-        SRoadCase {"DeclinedSocketRoad", {"Connecting....", "No"},
-                   "You answered No: nothing was started and nothing on the programmer changed. "
-                   "Press again when the blank chip is in the ZIP socket."}),
+        SRoadCase{"FirstBoxCounts",
+                  {"Upgrading.... please wait!", "box:Communication error e2",
+                   "box:Communication error w1", "box:Communication error 12e",
+                   "Communication error 12!"},
+                  "The configuration phase failed. The programmer did not echo a command. Check "
+                  "the cable and press again: every road starts from the beginning."},
+        SRoadCase{"DeclinedSocketRoad",
+                  {"Connecting....", "No"},
+                  "You answered No: nothing was started and nothing on the programmer changed. "
+                  "Press again when the blank chip is in the ZIP socket."}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.label; });
 
 // An adapter pulled out mid-road fails as a dead line does; its device gone, the words say so,
@@ -189,7 +192,7 @@ TEST(PressDetail, AnUnpluggedPortIsSaidToBeUnplugged)
         std::vector<std::string> statuses;
         std::string meaning;
     };
-    for (const SCase& c : std::vector<SCase> {
+    for (const SCase& c : std::vector<SCase>{
              {{"Connecting....", "Upgrading.... please wait!", "Communication error 14!"},
               "The port was unplugged during the program-memory write."},
              {{"Connecting....", "Communication error 9!"},
@@ -262,10 +265,12 @@ TEST(PressDetail, AFailedRoadNamesWhoElseHadThePortOpen)
     CPressRecord record;
     record.NoteStatus("Communication error 13!");
     EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome),
-              "The bootloader did not give a version this updater can write to (180 or 181). "
-              "Check the cable and press again. " + shared);
+              "The bootloader did not give a version this updater can write to (180 or 181). Check "
+              "the cable and press again. " +
+                  shared);
     record.Start();
-    EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome), shared) << "a failure with no words of its own";
+    EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome), shared)
+        << "a failure with no words of its own";
     outcome.upgraded = true;
     EXPECT_EQ(record.Detail("/dev/ttyACM0", outcome), "");
 }
@@ -292,9 +297,10 @@ TEST(PressDetail, AStepAndItsBoxesNeverSayTheSameThingTwice)
             const std::string detail = record.Detail("COM3", outcome);
             EXPECT_NE(std::string(step.meaning), box.meaning) << boxText;
             for (const char* sentence : {step.meaning, box.meaning, step.advice})
-                EXPECT_EQ(detail.find(sentence), detail.rfind(sentence)) << boxText << ": " << detail;
+                EXPECT_EQ(detail.find(sentence), detail.rfind(sentence))
+                    << boxText << ": " << detail;
         }
     }
 }
 
-} // namespace
+}   // namespace

@@ -4,8 +4,6 @@
 // question's buttons cannot give (0, from a box whose window has gone) is No, so the socket
 // road never starts unasked; an abandoned press raises nothing more, stops, and its worker goes
 // without waiting on anyone; the process's front end is the worker's only while one lives.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "services/press_worker.h"
 #include "sim/pty_host.h"
@@ -223,4 +223,4 @@ TEST(PressWorker, TheSeamIsTheWorkersOnlyWhileOneLives)
     EXPECT_EQ(InstallFrontEnd(outside), &earlier);
 }
 
-}  // namespace
+}   // namespace

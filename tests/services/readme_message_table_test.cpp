@@ -2,11 +2,11 @@
 // for word and in the same order, so that what a user reads before a press is what the press
 // says after it. On a difference the expected table is printed whole, ready to paste.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "services/failure_meanings.h"
 
@@ -44,7 +44,7 @@ std::string ReadmeTable()
     return table;
 }
 
-} // namespace
+}   // namespace
 
 TEST(ReadmeMessageTable, SaysWhatTheTableOfMeaningsSays)
 {

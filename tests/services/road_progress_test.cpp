@@ -1,15 +1,15 @@
 // The whole road's progress: measured against the real roads over the simulated programmer, and
 // its one time-left arithmetic.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "serial/traced_port.h"
 #include "services/road_progress.h"
@@ -47,8 +47,8 @@ public:
     }
 
     std::vector<SProgress> reports;
-    std::vector<double> measured;   // line bytes at each report
-    std::vector<int> requestsSent;  // writes made by each report: each waits for its reply
+    std::vector<double> measured;    // line bytes at each report
+    std::vector<int> requestsSent;   // writes made by each report: each waits for its reply
 
 private:
     CSimPress& m_press;
@@ -70,7 +70,8 @@ void MeterRoad(unsigned firmwareVersion, CLineMeter** meter, std::unique_ptr<CSi
     CTracedPort line(press.port, **meter);
     UsableImage();
     press.port.Open("sim");
-    ASSERT_TRUE(RunUpdateOn(line, [&](bool drop) { return press.port.DropDtr(drop); }, &press));
+    ASSERT_TRUE(RunUpdateOn(
+        line, [&](bool drop) { return press.port.DropDtr(drop); }, &press));
     ASSERT_FALSE((*meter)->reports.empty());
 }
 
@@ -100,7 +101,8 @@ TEST_P(WholeRoadProgress, MovesWithTheBytesOnTheLineFromZeroToAHundred)
     CTracedPort line(press.port, meter);
     UsableImage();
     press.port.Open("sim");
-    ASSERT_TRUE(RunUpdateOn(line, [&](bool drop) { return press.port.DropDtr(drop); }, &press));
+    ASSERT_TRUE(RunUpdateOn(
+        line, [&](bool drop) { return press.port.DropDtr(drop); }, &press));
     ASSERT_FALSE(meter.reports.empty());
 
     CRoadProgress progress;
@@ -132,8 +134,10 @@ TEST_P(WholeRoadProgress, MovesWithTheBytesOnTheLineFromZeroToAHundred)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, WholeRoadProgress,
-                         testing::Values(SRoad {"Bootloader", 130, 4}, SRoad {"Socket", 120, 5}),
-                         [](const testing::TestParamInfo<SRoad>& info) { return info.param.label; });
+                         testing::Values(SRoad{"Bootloader", 130, 4}, SRoad{"Socket", 120, 5}),
+                         [](const testing::TestParamInfo<SRoad>& info) {
+                             return info.param.label;
+                         });
 
 // Behind a USB adapter every request waits for its reply to be let through, up to the adapter's
 // latency timer: here each reply of the real road is held for the whole of it, on a clock that
@@ -168,11 +172,10 @@ TEST_P(WholeRoadProgress, TimeLeftFollowsTheRoadBehindASlowAdapter)
             checked.push_back(percent);
             const double leftS = (endMs - atMs(i)) / 1000;
             EXPECT_NEAR(ShownSeconds(bar.timeLeft), leftS, leftS / 10)
-                << percent << "% (" << PhaseName(meter->reports[i].phase) << "): "
-                << bar.timeLeft;
+                << percent << "% (" << PhaseName(meter->reports[i].phase) << "): " << bar.timeLeft;
         }
     }
-    EXPECT_EQ(checked, (std::vector<int> {25, 50}));
+    EXPECT_EQ(checked, (std::vector<int>{25, 50}));
 }
 
 struct STimeLeft {
@@ -191,23 +194,26 @@ TEST_P(TimeLeft, IsTheWholeRoadsRestAtItsPaceSoFar)
 }
 
 // Without round trips (or with a line that kept its pace) the rest goes as the bytes went.
-constexpr SRoadWork Bytes(double bytes) { return {bytes, 0}; }
+constexpr SRoadWork Bytes(double bytes)
+{
+    return {bytes, 0};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeLeft,
-    testing::Values(STimeLeft {999, Bytes(500), Bytes(500), ""},   // too early to know the pace
-                    STimeLeft {10000, Bytes(0), Bytes(1000), ""},
-                    STimeLeft {10000, Bytes(1000), Bytes(0), ""},
-                    STimeLeft {10000, Bytes(500), Bytes(500), "0:10 left"},
-                    STimeLeft {10000, Bytes(250), Bytes(750), "0:30 left"},
-                    STimeLeft {1000, Bytes(999), Bytes(1), "0:01 left"},   // never "0:00" early
-                    STimeLeft {20000, Bytes(250), Bytes(750), "1:00 left"},
-                    STimeLeft {65000, Bytes(500), Bytes(500), "1:05 left"},
+    testing::Values(STimeLeft{999, Bytes(500), Bytes(500), ""},   // too early to know the pace
+                    STimeLeft{10000, Bytes(0), Bytes(1000), ""},
+                    STimeLeft{10000, Bytes(1000), Bytes(0), ""},
+                    STimeLeft{10000, Bytes(500), Bytes(500), "0:10 left"},
+                    STimeLeft{10000, Bytes(250), Bytes(750), "0:30 left"},
+                    STimeLeft{1000, Bytes(999), Bytes(1), "0:01 left"},   // never "0:00" early
+                    STimeLeft{20000, Bytes(250), Bytes(750), "1:00 left"},
+                    STimeLeft{65000, Bytes(500), Bytes(500), "1:05 left"},
                     // 1 s of line time done in 20 s: 0.19 s a round trip. Ahead are 2 s of line
                     // time and only 10 round trips, not twice the time so far.
-                    STimeLeft {20000, {1920, 100}, {3840, 10}, "0:04 left"},
+                    STimeLeft{20000, {1920, 100}, {3840, 10}, "0:04 left"},
                     // Faster than the line (a simulator): no time is put on the round trips.
-                    STimeLeft {1000, {19200, 100}, {19200, 1000}, "0:01 left"}));
+                    STimeLeft{1000, {19200, 100}, {19200, 1000}, "0:01 left"}));
 
 TEST(WholeRoadBar, NamesThePhaseAndTheTimeLeft)
 {
@@ -220,4 +226,4 @@ TEST(WholeRoadBar, NamesThePhaseAndTheTimeLeft)
     EXPECT_EQ(bar.Text(), "program memory write 24%, 1:02 left");
 }
 
-} // namespace
+}   // namespace

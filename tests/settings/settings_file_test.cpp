@@ -25,7 +25,10 @@ struct SLoadCase {
 };
 
 // Names the case in failure reports instead of dumping its bytes.
-void PrintTo(const SLoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SLoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SettingsLoad : public testing::TestWithParam<SLoadCase> {};
 
@@ -43,24 +46,22 @@ TEST_P(SettingsLoad, FileContentsGivePortName)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLoad,
-    testing::Values(
-        SLoadCase{"NoFile", nullptr, false, ""},
-        SLoadCase{"Empty", "", false, ""},
-        SLoadCase{"OtherKeysOnly", "BAUD=19200\nPORT=COM2\n", false, ""},
-        SLoadCase{"Plain", "COM_PORT=COM3", true, "COM3"},
-        SLoadCase{"SpacesRoundEqualsAndCrLf", "COM_PORT = COM4\r\n", true, "COM4"},
-        SLoadCase{"LowerCaseKey", "com_port=COM4", false, ""},
-        SLoadCase{"LetterAndSpaceBeforeKey", "x COM_PORT=COM4", false, ""},
-        SLoadCase{"LastMatchWins", "COM_PORT=COM3\nCOM_PORT=COM5\n", true, "COM5"},
-        SLoadCase{"KeyAlone", "COM_PORT=", true, ""},
-        SLoadCase{"KeyTwiceThenName", "COM_PORT=COM_PORT=COM6", true, "COM6"},
-        SLoadCase{"KeyAfterName", "COM_PORT=COM7COM_PORT=", true, "COM7"},
-        SLoadCase{"TabInsideStays", "COM_PORT=\tCOM7", true, "\tCOM7"},
-        SLoadCase{"SpacesInsideGo", "  COM_PORT=CO M 8  \n\n", true, "COM8"},
-        SLoadCase{"WhiteSpaceAtEnds", "\t\v\fCOM_PORT=COM9\t\r\n", true, "COM9"},
-        SLoadCase{"OtherLinesAround", "[serial]\nCOM_PORT=COM2\nnotes\n", true, "COM2"},
-        SLoadCase{"DevicePath", "COM_PORT=/dev/ttyUSB0", true, "/dev/ttyUSB0"},
-        SLoadCase{"BytesBeyondAscii", "COM_PORT=COM\xe9", true, "COM\xe9"}),
+    testing::Values(SLoadCase{"NoFile", nullptr, false, ""}, SLoadCase{"Empty", "", false, ""},
+                    SLoadCase{"OtherKeysOnly", "BAUD=19200\nPORT=COM2\n", false, ""},
+                    SLoadCase{"Plain", "COM_PORT=COM3", true, "COM3"},
+                    SLoadCase{"SpacesRoundEqualsAndCrLf", "COM_PORT = COM4\r\n", true, "COM4"},
+                    SLoadCase{"LowerCaseKey", "com_port=COM4", false, ""},
+                    SLoadCase{"LetterAndSpaceBeforeKey", "x COM_PORT=COM4", false, ""},
+                    SLoadCase{"LastMatchWins", "COM_PORT=COM3\nCOM_PORT=COM5\n", true, "COM5"},
+                    SLoadCase{"KeyAlone", "COM_PORT=", true, ""},
+                    SLoadCase{"KeyTwiceThenName", "COM_PORT=COM_PORT=COM6", true, "COM6"},
+                    SLoadCase{"KeyAfterName", "COM_PORT=COM7COM_PORT=", true, "COM7"},
+                    SLoadCase{"TabInsideStays", "COM_PORT=\tCOM7", true, "\tCOM7"},
+                    SLoadCase{"SpacesInsideGo", "  COM_PORT=CO M 8  \n\n", true, "COM8"},
+                    SLoadCase{"WhiteSpaceAtEnds", "\t\v\fCOM_PORT=COM9\t\r\n", true, "COM9"},
+                    SLoadCase{"OtherLinesAround", "[serial]\nCOM_PORT=COM2\nnotes\n", true, "COM2"},
+                    SLoadCase{"DevicePath", "COM_PORT=/dev/ttyUSB0", true, "/dev/ttyUSB0"},
+                    SLoadCase{"BytesBeyondAscii", "COM_PORT=COM\xe9", true, "COM\xe9"}),
     [](const testing::TestParamInfo<SLoadCase>& info) { return info.param.name; });
 
 TEST(SettingsLoadFile, LineLongerThanTheReadBufferIsOneLine)
@@ -138,9 +139,11 @@ TEST(SettingsSave, ClearsAwayWhatAKilledSaveLeftBehind)
         ::_exit(0);
     }
     ::waitpid(gone, nullptr, 0);
-    const std::string abandoned = std::string(kSettingsFileName) + ".new-" + std::to_string(gone) + "-0";
+    const std::string abandoned =
+        std::string(kSettingsFileName) + ".new-" + std::to_string(gone) + "-0";
     // A save of a live process (the parent of this test, say) is still under way: left alone.
-    const std::string running = std::string(kSettingsFileName) + ".new-" + std::to_string(::getppid()) + "-0";
+    const std::string running =
+        std::string(kSettingsFileName) + ".new-" + std::to_string(::getppid()) + "-0";
     folder.Write(abandoned, "COM_PORT=COM");
     folder.Write(running, "COM_PORT=CO");
     std::string error;
@@ -178,13 +181,16 @@ TEST(SettingsSave, WritesThroughALinkToTheSettingsFileItReadKeepingItsMode)
 // A link planted where the settings file belongs, to make a save overwrite something else.
 struct SPlantedLink {
     const char* name;
-    const char* target;      // what the link points at, in the scratch folder
-    const char* contents;    // the target's bytes when it is a regular file; nullptr: none
-    bool readFirst;          // the window read the settings before the save
-    bool swapAfterRead;      // the link is pointed at "other.ini" between the read and the save
+    const char* target;     // what the link points at, in the scratch folder
+    const char* contents;   // the target's bytes when it is a regular file; nullptr: none
+    bool readFirst;         // the window read the settings before the save
+    bool swapAfterRead;     // the link is pointed at "other.ini" between the read and the save
 };
 
-void PrintTo(const SPlantedLink& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SPlantedLink& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SettingsPlantedLink : public testing::TestWithParam<SPlantedLink> {};
 
@@ -246,7 +252,7 @@ TEST(SettingsSave, FailedWriteLeavesTheOldFileWholeAndNamesIt)
     CWorkingFolder folder;
     folder.Write(kSettingsFileName, "COM_PORT=COM3");
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous {};
+    rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit tight = previous;
     tight.rlim_cur = 5;
@@ -272,4 +278,4 @@ TEST(SettingsSave, MissingFolderIsReportedWithTheSystemsReason)
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
-}  // namespace
+}   // namespace

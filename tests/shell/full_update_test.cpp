@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
@@ -27,12 +28,15 @@ struct SRoadCase {
     QMessageBox::StandardButton answer;
     std::vector<QString> events;   // "status:..." and "box:..." in the order they showed
     bool upgraded;
-    QString detail;                // how the detail line begins afterwards; empty: hidden
+    QString detail;   // how the detail line begins afterwards; empty: hidden
     std::vector<std::string> faults = {};
 };
 
 // Names the case in failure reports instead of dumping its bytes.
-void PrintTo(const SRoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SRoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FullUpdate : public testing::TestWithParam<SRoadCase> {};
 
@@ -76,8 +80,8 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     QObject::connect(dialog.Progress(), &QProgressBar::valueChanged, [&](int value) {
         barValues.push_back(value);
         const QString text = dialog.Progress()->text();
-        phaseNamed = phaseNamed && (text.contains("write") || text.contains("verify")
-                                    || text.contains("configuration"));
+        phaseNamed = phaseNamed && (text.contains("write") || text.contains("verify") ||
+                                    text.contains("configuration"));
     });
     QObject::connect(&dialog, &CUpdaterDlg::PressFinished, [&](const SPressOutcome& result) {
         finished = true;
@@ -87,7 +91,8 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     const bool demonstration = FirmwareBuildInfo().isDemonstration;
     bool demonstrationDuringPress = false;
     QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown, [&] {
-        demonstrationDuringPress = demonstrationDuringPress || dialog.DemonstrationLine()->isVisible();
+        demonstrationDuringPress =
+            demonstrationDuringPress || dialog.DemonstrationLine()->isVisible();
     });
     EXPECT_EQ(dialog.DemonstrationLine()->isVisible(), demonstration);
 
@@ -118,12 +123,12 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     if (c.upgraded && c.state == ESimState::kFirmware && c.firmwareVersion > 120) {
         EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
                                image + 0x200));
-        EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(),
-                               image + kEepromAreaOffset));
+        EXPECT_TRUE(
+            std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
     }
     if (c.upgraded && c.firmwareVersion <= 120) {
-        EXPECT_TRUE(std::equal(model.chip.programMemory.begin(), model.chip.programMemory.end(),
-                               image));
+        EXPECT_TRUE(
+            std::equal(model.chip.programMemory.begin(), model.chip.programMemory.end(), image));
         EXPECT_TRUE(std::equal(model.chip.eeprom.begin(), model.chip.eeprom.end(),
                                image + kEepromAreaOffset));
         EXPECT_TRUE(model.chip.configured);
@@ -137,32 +142,53 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Roads, FullUpdate,
     testing::Values(
-        SRoadCase{"BootloaderRoad", ESimState::kFirmware, 130, QMessageBox::Yes,
+        SRoadCase{"BootloaderRoad",
+                  ESimState::kFirmware,
+                  130,
+                  QMessageBox::Yes,
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "status:Upgrade completed!"},
-                  true, ""},
-        SRoadCase{"SocketRoad", ESimState::kFirmware, 120, QMessageBox::Yes,
+                  true,
+                  ""},
+        SRoadCase{"SocketRoad",
+                  ESimState::kFirmware,
+                  120,
+                  QMessageBox::Yes,
                   {"status:Connecting....", QString("box:") + kQuestion,
                    "status:Upgrading.... please wait!", "status:Current operation",
                    QString("box:") + kCompletion},
-                  true, kCompletion},
-        SRoadCase{"SocketRoadDeclined", ESimState::kFirmware, 120, QMessageBox::No,
-                  {"status:Connecting....", QString("box:") + kQuestion}, false,
-                  "You answered No: nothing was started and nothing on the programmer "
-                  "changed."},
-        SRoadCase{"UpdatesUsedUp", ESimState::kExhausted, 130, QMessageBox::Yes,
+                  true,
+                  kCompletion},
+        SRoadCase{"SocketRoadDeclined",
+                  ESimState::kFirmware,
+                  120,
+                  QMessageBox::No,
+                  {"status:Connecting....", QString("box:") + kQuestion},
+                  false,
+                  "You answered No: nothing was started and nothing on the programmer changed."},
+        SRoadCase{"UpdatesUsedUp",
+                  ESimState::kExhausted,
+                  130,
+                  QMessageBox::Yes,
                   {"status:Connecting....",
                    "status:Device could not be updated any more! Max update num reached!"},
-                  false, "The programmer refuses further updates."},
-        SRoadCase{"ReadBackDiffers", ESimState::kFirmware, 130, QMessageBox::Yes,
+                  false,
+                  "The programmer refuses further updates."},
+        SRoadCase{"ReadBackDiffers",
+                  ESimState::kFirmware,
+                  130,
+                  QMessageBox::Yes,
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "box:Communication error 15b", "status:Communication error 15!"},
                   false,
                   "The check of the program memory failed. A program-memory block read back "
-                  "differs from what was written, or did not come. Press again: a programmer "
-                  "left in its bootloader goes straight to the transfer.",
+                  "differs from what was written, or did not come. Press again: a programmer left "
+                  "in its bootloader goes straight to the transfer.",
                   {"corrupt@flash-verify:100"}},
-        SRoadCase{"LineDroppedDuringTheWrite", ESimState::kFirmware, 130, QMessageBox::Yes,
+        SRoadCase{"LineDroppedDuringTheWrite",
+                  ESimState::kFirmware,
+                  130,
+                  QMessageBox::Yes,
                   {"status:Connecting....", "status:Upgrading.... please wait!",
                    "box:Communication error 14a", "status:Communication error 14!"},
                   false,
@@ -173,4 +199,4 @@ INSTANTIATE_TEST_SUITE_P(
                   {"hangup@flash-write:300"}}),
     [](const testing::TestParamInfo<SRoadCase>& info) { return info.param.name; });
 
-}  // namespace
+}   // namespace

@@ -1,7 +1,7 @@
 // The port selection dialog: which entry a stored name selects, what OK and Cancel hand back,
 // and the fixed line state a chosen port receives.
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "resources/resource_ids.h"
 #include "shell/qt/port_settings_dlg.h"
@@ -53,13 +54,16 @@ private:
 struct SSelectionCase {
     const char* name;
     std::string stored;
-    QString selected;        // the entry shown; empty for none
-    std::string afterOk;     // the name OK hands back
+    QString selected;      // the entry shown; empty for none
+    std::string afterOk;   // the name OK hands back
     std::vector<std::string> devices = {"/dev/serial/by-id/usb-FTDI_A-if00-port0", "/dev/ttyACM0"};
 };
 
 // Names the case in failure reports instead of dumping its bytes.
-void PrintTo(const SSelectionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SSelectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PortSelection : public PortSettingsDlg, public testing::WithParamInterface<SSelectionCase> {};
 
@@ -104,9 +108,9 @@ TEST_F(PortSettingsDlg, ListsComOneToNineFirstThenTheAdaptersPresent)
     for (int i = 0; i < PortList(dialog)->count(); ++i) {
         entries << PortList(dialog)->itemText(i);
     }
-    EXPECT_EQ(entries, (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-                                    "COM8", "COM9", "/dev/serial/by-id/usb-FTDI_A-if00-port0",
-                                    "/dev/ttyACM0"}));
+    EXPECT_EQ(entries,
+              (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                           "/dev/serial/by-id/usb-FTDI_A-if00-port0", "/dev/ttyACM0"}));
     EXPECT_EQ(dialog.windowTitle(), "Settings");
     EXPECT_TRUE(Button(dialog, kControlOk)->isDefault());
 }
@@ -133,7 +137,7 @@ TEST_F(PortSettingsDlg, CancelAndEscapeAfterBrowsingKeepTheName)
 TEST_F(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
 {
     CPtyPair pty;
-    termios before {};
+    termios before{};
     ASSERT_EQ(::tcgetattr(pty.Master(), &before), 0);
     ::cfsetospeed(&before, B9600);
     ::cfsetispeed(&before, B9600);
@@ -148,7 +152,7 @@ TEST_F(PortSettingsDlg, ChoosingAnEntryAppliesTheFixedLineState)
     // A fixed time on purpose: long enough for a box about COM3, which must not come, to show.
     QTest::qWait(30);
 
-    termios after {};
+    termios after{};
     ASSERT_EQ(::tcgetattr(pty.Master(), &after), 0);
     EXPECT_EQ(::cfgetospeed(&after), speed_t(B19200));
     EXPECT_EQ(after.c_cflag & CSIZE, tcflag_t(CS8));
@@ -207,11 +211,12 @@ TEST_F(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
     EXPECT_FALSE(anything);
     EXPECT_EQ(answerer.boxes.size(), modalsBefore);
     EXPECT_TRUE(PortProblem(dialog)->isVisible());
-    EXPECT_EQ(PortProblem(dialog)->text(),
-              "Cannot open COM6 (/nonexistent/COM6): No such file or directory. Check the cable "
-              "and the port name; COM Settings and korvel-update --list-ports show the ports of "
-              "this machine.");
-    EXPECT_GT(PortProblem(dialog)->geometry().top(), Button(dialog, kControlOk)->geometry().bottom());
+    EXPECT_EQ(
+        PortProblem(dialog)->text(),
+        "Cannot open COM6 (/nonexistent/COM6): No such file or directory. Check the cable and the "
+        "port name; COM Settings and korvel-update --list-ports show the ports of this machine.");
+    EXPECT_GT(PortProblem(dialog)->geometry().top(),
+              Button(dialog, kControlOk)->geometry().bottom());
     EXPECT_LE(PortProblem(dialog)->geometry().bottom(), dialog.height());
 }
 
@@ -222,7 +227,9 @@ TEST_F(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
     lines->entries = {
         {.name = "COM1", .device = "/dev/ttyS0", .refusal = EOpenFailureKind::kConsole},
         {.name = "COM2", .device = "/dev/ttyS1"},
-        {.name = byId, .device = "/dev/ttyUSB0", .description = "FT232R USB UART A12345",
+        {.name = byId,
+         .device = "/dev/ttyUSB0",
+         .description = "FT232R USB UART A12345",
          .usbId = "0403:6001"},
         {.name = "/dev/ttyUSB1", .device = "/dev/ttyUSB1", .description = "FT232R USB UART B777"}};
     CPortSettingsDlg& dialog = Open(byId);
@@ -231,10 +238,10 @@ TEST_F(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
     for (int i = 0; i < PortList(dialog)->count(); ++i) {
         entries << PortList(dialog)->itemText(i);
     }
-    EXPECT_EQ(entries, (QStringList{"COM1 (refused: this machine's console)", "COM2", "COM3",
-                                    "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
-                                    "FT232R USB UART A12345 - ttyUSB0",
-                                    "FT232R USB UART B777 - ttyUSB1"}));
+    EXPECT_EQ(entries,
+              (QStringList{"COM1 (refused: this machine's console)", "COM2", "COM3", "COM4", "COM5",
+                           "COM6", "COM7", "COM8", "COM9", "FT232R USB UART A12345 - ttyUSB0",
+                           "FT232R USB UART B777 - ttyUSB1"}));
     const auto* model = qobject_cast<QStandardItemModel*>(PortList(dialog)->model());
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->item(0)->isEnabled()) << "the console is offered as a choice";
@@ -253,7 +260,7 @@ TEST_F(PortSettingsDlg, EntriesShowWhatThePortIsAndStandForTheirNames)
 TEST_F(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
 {
     CPtyPair pty;
-    termios before {};
+    termios before{};
     ASSERT_EQ(::tcgetattr(pty.Slave(), &before), 0);
     // The pty is this process's standard input for the length of the test.
     const int savedInput = ::dup(STDIN_FILENO);
@@ -264,7 +271,7 @@ TEST_F(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
     ::dup2(savedInput, STDIN_FILENO);
     ::close(savedInput);
 
-    termios after {};
+    termios after{};
     ASSERT_EQ(::tcgetattr(pty.Slave(), &after), 0);
     EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
     EXPECT_EQ(after.c_cflag, before.c_cflag);
@@ -279,4 +286,4 @@ TEST_F(PortSettingsDlg, TheProgramsOwnTerminalIsRefusedAndSaidSo)
     EXPECT_TRUE(PortProblem(dialog)->isHidden());
 }
 
-}  // namespace
+}   // namespace

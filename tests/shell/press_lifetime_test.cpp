@@ -6,8 +6,9 @@
 // two exchanges, and the process's front end is the one it had before the windows.
 #include <QMessageBox>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "services/press_record.h"
@@ -21,19 +22,17 @@ namespace {
 constexpr int kWaitMs = 20000;
 
 enum class EMoment {
-    kBoxOpen,      // the socket road's question is up and the press waits for its answer
-    kRoadRunning,  // the bootloader road is under way, its bar showing
+    kBoxOpen,       // the socket road's question is up and the press waits for its answer
+    kRoadRunning,   // the bootloader road is under way, its bar showing
 };
 
 // A window pressing against its own programmer model, stopped at `moment`.
 struct SPressingWindow {
     explicit SPressingWindow(EMoment moment)
-        : moment(moment),
-          model(Config(moment)),
+        : moment(moment), model(Config(moment)),
           host(model, SPtyHostOptions{moment == EMoment::kRoadRunning, {}}),
           window(std::make_unique<CUpdaterDlg>(nullptr, std::make_shared<CTestPortLines>()))
-    {
-    }
+    {}
 
     static SSimConfig Config(EMoment moment)
     {
@@ -56,7 +55,8 @@ std::vector<QMessageBox*> BoxesOf(const QWidget* owner)
     std::vector<QMessageBox*> boxes;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box != nullptr && box->isVisible() && (owner == nullptr || box->parentWidget() == owner)) {
+        if (box != nullptr && box->isVisible() &&
+            (owner == nullptr || box->parentWidget() == owner)) {
             boxes.push_back(box);
         }
     }
@@ -77,11 +77,14 @@ public:
 
 struct SLifetimeCase {
     const char* name;
-    EMoment moment;          // where the first window's press stands when the windows go
-    bool pressingGoesFirst;  // the pressing window is destroyed before the refused one
+    EMoment moment;           // where the first window's press stands when the windows go
+    bool pressingGoesFirst;   // the pressing window is destroyed before the refused one
 };
 
-void PrintTo(const SLifetimeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SLifetimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PressLifetime : public testing::TestWithParam<SLifetimeCase> {};
 
@@ -155,4 +158,4 @@ INSTANTIATE_TEST_SUITE_P(
                     SLifetimeCase{"RoadRunningRefusedGoesFirst", EMoment::kRoadRunning, false}),
     [](const testing::TestParamInfo<SLifetimeCase>& info) { return info.param.name; });
 
-}  // namespace
+}   // namespace

@@ -1,5 +1,6 @@
 // The press's progress bar: one bar for the whole road, shown during a road, hidden after.
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "shell/qt/press_progress.h"
@@ -58,4 +59,4 @@ TEST_F(PressProgress, ACompletedRoadStaysAtItsEnd)
     EXPECT_TRUE(bar.isHidden());
 }
 
-}  // namespace
+}   // namespace

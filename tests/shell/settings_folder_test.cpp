@@ -2,6 +2,7 @@
 // configuration folder, whatever the working directory the launcher gave.
 #include <QDir>
 #include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "settings/settings_file.h"
@@ -46,7 +47,10 @@ struct SFolderCase {
     const char* expected;     // where the settings file then lives, under the scratch folder
 };
 
-void PrintTo(const SFolderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SFolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UserSettingsStart : public testing::TestWithParam<SFolderCase> {};
 
@@ -81,10 +85,11 @@ TEST_P(UserSettingsStart, LoadsAndSavesThereNotInTheLaunchFolder)
     EXPECT_EQ(read.portName, "COM7");
 }
 
-INSTANTIATE_TEST_SUITE_P(, UserSettingsStart, testing::Values(
-    SFolderCase{"XdgConfigHome", "config", "config/korvel"},
-    SFolderCase{"XdgConfigHomeUnset", nullptr, "home/.config/korvel"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, UserSettingsStart,
+                         testing::Values(SFolderCase{"XdgConfigHome", "config", "config/korvel"},
+                                         SFolderCase{"XdgConfigHomeUnset", nullptr,
+                                                     "home/.config/korvel"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UserSettingsFolderMissing, FolderThatCannotBeMadeLeavesTheWorkingDirectory)
 {
@@ -95,8 +100,9 @@ TEST(UserSettingsFolderMissing, FolderThatCannotBeMadeLeavesTheWorkingDirectory)
     CScopedEnv configEnv("XDG_CONFIG_HOME", &configHome);
     QString error;
     EXPECT_FALSE(EnterUserSettingsFolder(&error));
-    EXPECT_NE(error.toStdString().find(configHome + "/korvel"), std::string::npos) << error.toStdString();
+    EXPECT_NE(error.toStdString().find(configHome + "/korvel"), std::string::npos)
+        << error.toStdString();
     EXPECT_EQ(QDir::currentPath(), launchPath);
 }
 
-}  // namespace
+}   // namespace

@@ -1,6 +1,7 @@
 // One QApplication for every test; the window tests never want a real display.
 #include <QApplication>
 #include <cstdlib>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

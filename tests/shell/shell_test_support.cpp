@@ -96,8 +96,7 @@ CBoxAnswerer::CBoxAnswerer(QMessageBox::StandardButton answer)
               menu->close();
           }
       })
-{
-}
+{}
 
 CSettingsFolder::CSettingsFolder(const std::string& portName)
 {

@@ -78,8 +78,8 @@ struct SStartedWindow {
 
     CBoxAnswerer answerer;
     bool active = false;
-    std::vector<bool> visibleAtBox;         // whether the window showed, at each modal window
-    std::function<void(QWidget*)> onModal;  // the test's own look at each modal window
+    std::vector<bool> visibleAtBox;          // whether the window showed, at each modal window
+    std::function<void(QWidget*)> onModal;   // the test's own look at each modal window
     CUpdaterDlg dialog;
 };
 

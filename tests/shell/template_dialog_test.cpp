@@ -4,8 +4,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
@@ -37,9 +38,12 @@ bool IsKind(QWidget* widget, EControlKind kind)
 
 QString TextOf(QWidget* widget)
 {
-    if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
-    if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
-    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
     return {};
 }
 
@@ -47,7 +51,8 @@ QString TextOf(QWidget* widget)
 std::vector<QWidget*> TabChain(QWidget* first)
 {
     std::vector<QWidget*> chain{first};
-    for (QWidget* next = first->nextInFocusChain(); next != first; next = next->nextInFocusChain()) {
+    for (QWidget* next = first->nextInFocusChain(); next != first;
+         next = next->nextInFocusChain()) {
         if (next->focusPolicy() & Qt::TabFocus) {
             chain.push_back(next);
         }
@@ -71,8 +76,8 @@ void ExpectRendersItsTemplate(const CTemplateDialog& dialog, int templateId)
         EXPECT_EQ(dialog.minimumSize(), size);
     }
     EXPECT_EQ(dialog.maximumSize(), dialog.minimumSize());
-    EXPECT_FALSE(dialog.windowFlags()
-                 & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(dialog.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     if (form.title[0] != '\0') {   // else the window names itself at run time
         EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(form.title));
     }
@@ -177,4 +182,4 @@ TEST(TemplateDialogs, StringsAndUnknownNumbers)
     EXPECT_EQ(CTemplateDialog::LoadIconResource(kIconStatus).pixmap(32, 32).size(), QSize(32, 32));
 }
 
-}  // namespace
+}   // namespace

@@ -13,15 +13,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "image/crc32.h"
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
+#include "settings/settings_file.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/press_progress.h"
-#include "settings/settings_file.h"
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
 #include "tests/support/device_holder.h"
@@ -31,9 +32,8 @@
 namespace {
 
 constexpr int kPressTimeoutMs = 20000;
-constexpr char kDemonstrationText[] =
-    "This build carries a demonstration image, not KORVEL firmware: do not use it on a real "
-    "programmer.";
+constexpr char kDemonstrationText[] = "This build carries a demonstration image, not KORVEL "
+                                      "firmware: do not use it on a real programmer.";
 
 QLabel* StatusLine(CUpdaterDlg& dialog)
 {
@@ -168,11 +168,8 @@ TEST(UpdaterDlg, OnlyOkSavesThePortAndItAlwaysRewritesTheFile)
         bool changePort;
         std::string after;
     } cases[] = {
-        {"Quit", true, stored},
-        {"Escape", true, stored},
-        {"Close", true, stored},
-        {"OK", true, "COM_PORT=COM6"},
-        {"OK", false, "COM_PORT=COM5"},
+        {"Quit", true, stored},        {"Escape", true, stored},       {"Close", true, stored},
+        {"OK", true, "COM_PORT=COM6"}, {"OK", false, "COM_PORT=COM5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.leave) + (c.changePort ? " after a change" : ""));
@@ -207,7 +204,8 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
     QStringList startedWith;
     window.onModal = [&](QWidget* modal) {
         if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
-            startedWith << qobject_cast<QComboBox*>(ports->GetDlgItem(kControlPortList))->currentText();
+            startedWith
+                << qobject_cast<QComboBox*>(ports->GetDlgItem(kControlPortList))->currentText();
             QTest::mouseClick(ports->GetDlgItem(kControlOk), Qt::LeftButton);
         }
     };
@@ -226,7 +224,8 @@ TEST(UpdaterDlg, PortDialogStartsFromTheLastChoiceAndCancelKeepsIt)
 
     window.onModal = [&](QWidget* modal) {
         if (auto* ports = qobject_cast<CPortSettingsDlg*>(modal)) {
-            startedWith << qobject_cast<QComboBox*>(ports->GetDlgItem(kControlPortList))->currentText();
+            startedWith
+                << qobject_cast<QComboBox*>(ports->GetDlgItem(kControlPortList))->currentText();
             QTest::keyClick(ports->GetDlgItem(kControlPortList), Qt::Key_Down);
             QTest::mouseClick(ports->GetDlgItem(kControlCancel), Qt::LeftButton);
         }
@@ -354,9 +353,9 @@ protected:
     bool AnswerProbeWithUpdatesUsedUp()
     {
         std::string probe;
-        return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000)
-               && probe == "\xEE" && ::write(pty.Master(), "\xEF", 1) == 1
-               && QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs);
+        return QTest::qWaitFor([&] { return ReadFromUpdater(pty.Master(), &probe); }, 5000) &&
+               probe == "\xEE" && ::write(pty.Master(), "\xEF", 1) == 1 &&
+               QTest::qWaitFor([&] { return record.finished; }, kPressTimeoutMs);
     }
 
     CSettingsFolder folder{"COM1"};
@@ -393,9 +392,10 @@ TEST_F(WindowPress, KeepsTheWindowPaintingButClosedToInputUntilItEnds)
 
     ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp());
 
-    EXPECT_EQ(record.statuses,
-              (std::vector<QString>{"Connecting....",
-                                    "Device could not be updated any more! Max update num reached!"}));
+    EXPECT_EQ(
+        record.statuses,
+        (std::vector<QString>{"Connecting....",
+                              "Device could not be updated any more! Max update num reached!"}));
     EXPECT_EQ(StatusLine(window.dialog)->text(), record.statuses.back());
     EXPECT_GT(paints.paintsDuringPress, 0);
     EXPECT_TRUE(record.outcome.portOpened);
@@ -416,14 +416,16 @@ TEST_F(WindowPress, AnotherProgramWithThePortOpenIsNamedUnderTheStatusLineBefore
     ASSERT_TRUE(modemManager.Ready());
     std::vector<QString> detailAtStatus;
     QObject::connect(&window.dialog, &CUpdaterDlg::StatusTextShown, [&](const QString&) {
-        detailAtStatus.push_back(window.dialog.StatusDetail()->isVisible() ? window.dialog.StatusDetail()->text()
-                                                                          : QString());
+        detailAtStatus.push_back(window.dialog.StatusDetail()->isVisible()
+                                     ? window.dialog.StatusDetail()->text()
+                                     : QString());
     });
 
     QTest::mouseClick(Button(window.dialog, kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(AnswerProbeWithUpdatesUsedUp());
     const QString named = QString::fromStdString(
-        "ModemManager (process " + std::to_string(modemManager.Pid()) + ") also has " + pty.SlavePath() +
+        "ModemManager (process " + std::to_string(modemManager.Pid()) + ") also has " +
+        pty.SlavePath() +
         " open: it can take the programmer's replies. Stop it or tell it to ignore this adapter.");
     ASSERT_EQ(detailAtStatus.size(), 2u);
     EXPECT_EQ(detailAtStatus[0], named) << "already at \"Connecting....\"";
@@ -439,7 +441,10 @@ struct SCloseWay {
     std::function<void(CUpdaterDlg&)> close;
 };
 
-void PrintTo(const SCloseWay& way, std::ostream* os) { *os << way.name; }
+void PrintTo(const SCloseWay& way, std::ostream* os)
+{
+    *os << way.name;
+}
 
 class RefusedClose : public WindowPress, public testing::WithParamInterface<SCloseWay> {};
 
@@ -453,9 +458,9 @@ TEST_P(RefusedClose, SaysWhyUnderTheStatusLine)
     const QLabel* detail = window.dialog.StatusDetail();
     EXPECT_TRUE(QTest::qWaitFor([&] { return detail->isVisible(); }, kPressTimeoutMs));
     EXPECT_TRUE(window.dialog.isVisible());
-    EXPECT_EQ(detail->text(), "An update is running: closing now could leave the programmer "
-                              "without working firmware. Wait until the update has ended, then "
-                              "close the window.");
+    EXPECT_EQ(detail->text(),
+              "An update is running: closing now could leave the programmer without working "
+              "firmware. Wait until the update has ended, then close the window.");
     // The Status group makes room for it: nothing is cut, nothing overlaps the button.
     EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
     EXPECT_LT(detail->geometry().bottom(), window.dialog.GetDlgItem(kControlUpdate)->y());
@@ -495,7 +500,10 @@ struct SOpenCase {
     std::vector<QString> says;
 };
 
-void PrintTo(const SOpenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SOpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindowOpenFailure : public WindowPress, public testing::WithParamInterface<SOpenCase> {};
 
@@ -509,7 +517,8 @@ TEST_P(WindowOpenFailure, SaysWhyAndWhatToDoUnderTheStatusLine)
     EXPECT_EQ(StatusLine(window.dialog)->text(), "Communication error 2!");
     const QLabel* detail = window.dialog.StatusDetail();
     EXPECT_TRUE(detail->isVisible());
-    EXPECT_TRUE(detail->text().startsWith(QString::fromStdString("Cannot open " + window.dialog.m_portName)))
+    EXPECT_TRUE(detail->text().startsWith(
+        QString::fromStdString("Cannot open " + window.dialog.m_portName)))
         << detail->text().toStdString();
     for (const QString& words : GetParam().says) {
         EXPECT_TRUE(detail->text().contains(words)) << detail->text().toStdString();
@@ -550,4 +559,4 @@ INSTANTIATE_TEST_SUITE_P(
                   {"steps out of /dev/"}}),
     [](const testing::TestParamInfo<SOpenCase>& info) { return info.param.name; });
 
-}  // namespace
+}   // namespace

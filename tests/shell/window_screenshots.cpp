@@ -29,15 +29,21 @@ namespace {
 // Every port name leads nowhere; the list is a machine's with its console on COM1.
 class CNoPorts final : public CPortLines {
 public:
-    std::string DevicePath(const std::string& name) const override { return "/nonexistent/" + name; }
+    std::string DevicePath(const std::string& name) const override
+    {
+        return "/nonexistent/" + name;
+    }
     std::vector<SPortEntry> Ports() const override
     {
         return {{.name = "COM1", .device = "/dev/ttyS0", .refusal = EOpenFailureKind::kConsole},
                 {.name = "COM2", .device = "/dev/ttyS1"},
                 {.name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
-                 .device = "/dev/ttyUSB0", .description = "FT232R USB UART A50285BI",
+                 .device = "/dev/ttyUSB0",
+                 .description = "FT232R USB UART A50285BI",
                  .usbId = "0403:6001"},
-                {.name = "/dev/ttyACM0", .device = "/dev/ttyACM0", .description = "Arduino Uno 7523",
+                {.name = "/dev/ttyACM0",
+                 .device = "/dev/ttyACM0",
+                 .description = "Arduino Uno 7523",
                  .usbId = "2341:0043"}};
     }
 };
@@ -91,8 +97,8 @@ void Press(CUpdaterDlg& updater, const std::string& portName,
 {
     updater.m_portName = portName;
     QEventLoop ended;
-    const auto connection = QObject::connect(&updater, &CUpdaterDlg::PressFinished, &ended,
-                                             &QEventLoop::quit);
+    const auto connection =
+        QObject::connect(&updater, &CUpdaterDlg::PressFinished, &ended, &QEventLoop::quit);
     updater.OnUpdate();
     if (during) {
         QTimer::singleShot(6000, during);
@@ -101,15 +107,16 @@ void Press(CUpdaterDlg& updater, const std::string& portName,
     QObject::disconnect(connection);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    g_folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
+    g_folder =
+        QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     auto lines = std::make_shared<const CNoPorts>();
-    CBoxCamera camera({"settings-box", "road-failure-box", "socket-question-box", "socket-closing-box",
-                       "save-failed-box"});
+    CBoxCamera camera({"settings-box", "road-failure-box", "socket-question-box",
+                       "socket-closing-box", "save-failed-box"});
 
     CUpdaterDlg updater(nullptr, lines);
     updater.InitDialog();
@@ -159,7 +166,8 @@ int main(int argc, char** argv)
     auto* portList = qobject_cast<QComboBox*>(ports.GetDlgItem(kControlPortList));
     portList->showPopup();
     QApplication::processEvents();
-    portList->view()->window()->grab().save(QDir(g_folder).filePath("port-settings-named-list.png"));
+    portList->view()->window()->grab().save(
+        QDir(g_folder).filePath("port-settings-named-list.png"));
     portList->hidePopup();
     // "Status ..." on a port that does not open: the reason, under the buttons.
     qobject_cast<QPushButton*>(ports.GetDlgItem(kControlPortStatus))->click();
@@ -167,7 +175,8 @@ int main(int argc, char** argv)
 
     // A stored name that is none of the entries: shown as one of its own, elided in the box.
     CPortSettingsDlg unlisted(&updater, lines);
-    unlisted.m_portName = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    unlisted.m_portName =
+        "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
     unlisted.InitDialog();
     Save(unlisted, "port-settings-unlisted");
     auto* list = qobject_cast<QComboBox*>(unlisted.GetDlgItem(kControlPortList));

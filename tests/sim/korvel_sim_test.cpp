@@ -1,14 +1,16 @@
 // korvel-sim as a user runs it: started in the background, reached through its link, stopped by
 // a signal.
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "serial/com_port.h"
 #include "tests/support/cli_run.h"
@@ -30,7 +32,7 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> argv {const_cast<char*>(program.c_str())};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const auto& arg : args)
                 argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
@@ -62,7 +64,7 @@ public:
             }
             const auto left = std::chrono::duration_cast<milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            pollfd watch {m_out, POLLIN, 0};
+            pollfd watch{m_out, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) <= 0)
                 return {};
             char chunk[512];
@@ -111,7 +113,8 @@ private:
 std::string Exchange(CComPort& port, std::vector<std::uint8_t> request, int replyLength)
 {
     std::vector<std::uint8_t> reply(static_cast<std::size_t>(replyLength));
-    if (port.Write(static_cast<std::int32_t>(request.size()), request.data()) != static_cast<int>(request.size()))
+    if (port.Write(static_cast<std::int32_t>(request.size()), request.data()) !=
+        static_cast<int>(request.size()))
         return "write failed";
     const int n = port.Read(replyLength, reply.data());
     return n < 0 ? "read failed" : std::string(reply.begin(), reply.begin() + n);
@@ -140,7 +143,8 @@ TEST(KorvelSim, ServesThroughItsLinkUntilStopped)
 
     sim.Signal(SIGTERM);
     EXPECT_EQ(sim.Wait(milliseconds(5000)), 0);
-    EXPECT_EQ(sim.RestOfOutput(milliseconds(1000)), std::vector<std::string> {"korvel-sim: stopped"});
+    EXPECT_EQ(sim.RestOfOutput(milliseconds(1000)),
+              std::vector<std::string>{"korvel-sim: stopped"});
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
@@ -239,4 +243,4 @@ TEST(KorvelSim, VersionAnswersAsTheUpdaterDoes)
     }
 }
 
-} // namespace
+}   // namespace

@@ -2,9 +2,9 @@
 // timeouts would: what the model sent is there at once, so a short read ends at its first
 // limit; a read without any limit that the model leaves short could only wait for ever.
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "sim/memory_port.h"
 
@@ -23,7 +23,7 @@ class MemoryPortWait : public testing::TestWithParam<SWaitCase> {};
 TEST_P(MemoryPortWait, AdvancesTheClockByTheWaitOfARealLine)
 {
     const auto& c = GetParam();
-    CProgrammerModel model {SSimConfig {}};
+    CProgrammerModel model{SSimConfig{}};
     CVirtualClock clock;
     CMemoryPort port(model, clock);
     ASSERT_TRUE(port.SetTimeout(kReadIntervalTimeout, c.intervalMs));
@@ -40,21 +40,21 @@ TEST_P(MemoryPortWait, AdvancesTheClockByTheWaitOfARealLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, MemoryPortWait,
-    testing::Values(SWaitCase {"SilenceSpendsTheTotal", 500, 0, 5000, false, 0, 5000},
-                    SWaitCase {"MultiplierCountsEveryRequestedByte", 0, 40, 100, false, 0, 220},
-                    SWaitCase {"IntervalEndsAPartialReply", 500, 0, 5000, true, 1, 500},
-                    SWaitCase {"TotalEndsFirstWhenShorter", 500, 0, 200, true, 1, 200},
-                    SWaitCase {"IntervalAloneEndsAPartialReply", 150, 0, 0, true, 1, 150},
+    testing::Values(SWaitCase{"SilenceSpendsTheTotal", 500, 0, 5000, false, 0, 5000},
+                    SWaitCase{"MultiplierCountsEveryRequestedByte", 0, 40, 100, false, 0, 220},
+                    SWaitCase{"IntervalEndsAPartialReply", 500, 0, 5000, true, 1, 500},
+                    SWaitCase{"TotalEndsFirstWhenShorter", 500, 0, 200, true, 1, 200},
+                    SWaitCase{"IntervalAloneEndsAPartialReply", 150, 0, 0, true, 1, 150},
                     // No total limit, as Windows has it: the whole count or nothing.
-                    SWaitCase {"ZeroAndZeroOnASilentLineFails", 0, 0, 0, false, -1, 0},
-                    SWaitCase {"IntervalAloneOnASilentLineFails", 150, 0, 0, false, -1, 0},
-                    SWaitCase {"ZeroAndZeroOnAShortReplyFails", 0, 0, 0, true, -1, 0}),
+                    SWaitCase{"ZeroAndZeroOnASilentLineFails", 0, 0, 0, false, -1, 0},
+                    SWaitCase{"IntervalAloneOnASilentLineFails", 150, 0, 0, false, -1, 0},
+                    SWaitCase{"ZeroAndZeroOnAShortReplyFails", 0, 0, 0, true, -1, 0}),
     [](const testing::TestParamInfo<SWaitCase>& info) { return info.param.label; });
 
 // A read that failed for want of a limit took nothing: the bytes are there for the next one.
 TEST(MemoryPort, AReadThatCannotEndLeavesTheBytesThatCame)
 {
-    CProgrammerModel model {SSimConfig {}};
+    CProgrammerModel model{SSimConfig{}};
     CVirtualClock clock;
     CMemoryPort port(model, clock);
     ASSERT_TRUE(port.SetTimeouts(0, 0, 0));
@@ -66,4 +66,4 @@ TEST(MemoryPort, AReadThatCannotEndLeavesTheBytesThatCame)
     EXPECT_EQ(buffer[0], 0xEE);
 }
 
-} // namespace
+}   // namespace

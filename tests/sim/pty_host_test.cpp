@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "serial/com_port.h"
@@ -58,7 +59,7 @@ TEST(PtyHost, AnswersThroughTheSerialPort)
     ASSERT_EQ(host.SlavePath().rfind("/dev/pts/", 0), 0u) << host.SlavePath();
     {
         SPress press(host.SlavePath());
-        EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t> {kProbe});
+        EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
         const std::vector<std::uint8_t> version = press.Exchange({'S', 'V', '\r'}, 6);
         EXPECT_EQ(std::string(version.begin(), version.end()), "130KV\r");
     }
@@ -78,7 +79,7 @@ TEST(PtyHost, LineSurvivesThePortClosingAndOpeningAgain)
     for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(press);
         SPress open(host.SlavePath());
-        EXPECT_EQ(open.Exchange({kProbe}, 1), std::vector<std::uint8_t> {kProbe});
+        EXPECT_EQ(open.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
     }
     host.Stop();
     EXPECT_EQ(model.exchangeCounts["probe"], 3);
@@ -90,14 +91,15 @@ TEST(PtyHost, PacingCarriesBytesAtTheLineRate)
 {
     constexpr std::size_t kProbes = 96;   // 50 ms of line time
     CProgrammerModel model(ConfigWith());
-    CPtyHost host(model, SPtyHostOptions {true, ""});
+    CPtyHost host(model, SPtyHostOptions{true, ""});
     ASSERT_TRUE(host.Start(nullptr));
     SPress press(host.SlavePath());
     const auto start = CClock::now();
     const auto replies = press.Exchange(std::vector<std::uint8_t>(kProbes, kProbe), kProbes);
     const auto elapsed = CClock::now() - start;
     EXPECT_EQ(replies, std::vector<std::uint8_t>(kProbes, kProbe));
-    const auto lineTime = CPtyHost::LineTime(kProbes + 1);   // the last reply follows the last request
+    const auto lineTime =
+        CPtyHost::LineTime(kProbes + 1);   // the last reply follows the last request
     EXPECT_GE(elapsed, lineTime * 8 / 10);
     EXPECT_EQ(CPtyHost::LineTime(1920), std::chrono::seconds(1));
 }
@@ -116,7 +118,7 @@ TEST(PtyHost, UsbLatencyHoldsRepliesUntilAPacketIsFullOrTheTimerRuns)
     SPress press(host.SlavePath());
 
     auto start = CClock::now();
-    EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t> {kProbe});
+    EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
     EXPECT_GE(CClock::now() - start, kLatency);
 
     constexpr std::size_t kBurst = CPtyHost::kUsbPacketBytes + 8;
@@ -134,13 +136,13 @@ TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
     CScratchFolder dir;
     const std::string link = dir.File("korvel-port");
     CProgrammerModel model(ConfigWith({"hangup@probe:1"}));
-    CPtyHost host(model, SPtyHostOptions {false, link});
+    CPtyHost host(model, SPtyHostOptions{false, link});
     ASSERT_TRUE(host.Start(nullptr));
     EXPECT_EQ(std::filesystem::read_symlink(link), host.SlavePath());
     const std::string firstPath = host.SlavePath();
     {
         SPress press(link);
-        EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t> {kProbe});
+        EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
         int result = 0;
         const auto start = CClock::now();
         press.Exchange({kProbe}, 1, &result);
@@ -157,7 +159,7 @@ TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
     EXPECT_EQ(std::filesystem::read_symlink(link), host.SlavePath());
     {
         SPress press(link);
-        EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t> {kProbe});
+        EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
     }
     host.Stop();
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
@@ -169,7 +171,7 @@ TEST(PtyHost, LinkNeverReplacesAFileOfTheUser)
     const std::string path = dir.File("notes.txt");
     std::ofstream(path) << "keep me";
     CProgrammerModel model(ConfigWith());
-    CPtyHost host(model, SPtyHostOptions {false, path});
+    CPtyHost host(model, SPtyHostOptions{false, path});
     std::string error;
     EXPECT_FALSE(host.Start(&error));
     EXPECT_NE(error.find("not a symbolic link"), std::string::npos) << error;
@@ -181,9 +183,9 @@ TEST(PtyHost, LinkNeverReplacesAFileOfTheUser)
     // A stale link from an earlier run is replaced.
     const std::string link = dir.File("port");
     std::filesystem::create_symlink("/dev/pts/nowhere", link);
-    CPtyHost second(model, SPtyHostOptions {false, link});
+    CPtyHost second(model, SPtyHostOptions{false, link});
     ASSERT_TRUE(second.Start(&error)) << error;
     EXPECT_EQ(std::filesystem::read_symlink(link), second.SlavePath());
 }
 
-} // namespace
+}   // namespace

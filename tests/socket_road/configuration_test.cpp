@@ -1,8 +1,8 @@
 // The configuration phase: its exact bytes, the register writes and their failure texts.
 
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "socket_fixture.h"
 #include "update/device_link.h"
@@ -63,7 +63,7 @@ std::vector<std::string> Boxes(std::initializer_list<const char*> texts)
     return boxes;
 }
 
-} // namespace
+}   // namespace
 
 TEST(WriteConfigurationTest, GoodPhaseSendsExactlyTheseBytes)
 {
@@ -101,9 +101,9 @@ namespace {
 
 struct SConfigurationFailure {
     const char* name;
-    std::size_t silentAt;             // the first request without an answer
+    std::size_t silentAt;   // the first request without an answer
     std::vector<std::string> boxes;
-    std::size_t requestsSent;         // how far the phase got before it judged
+    std::size_t requestsSent;   // how far the phase got before it judged
 };
 
 // Failures name the case, not its bytes.
@@ -114,7 +114,7 @@ void PrintTo(const SConfigurationFailure& c, std::ostream* os)
 
 class ConfigurationFailureTest : public testing::TestWithParam<SConfigurationFailure> {};
 
-} // namespace
+}   // namespace
 
 // Silence from one request on: where the phase stops, and which steps still run their
 // remaining exchanges before they are judged.
@@ -182,7 +182,7 @@ const std::vector<std::uint8_t> kFail = {0xFF, 0xFF, 0xFF, 0xFF};
 
 class WriteRegisterTest : public testing::TestWithParam<SRegisterCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(WriteRegisterTest, Boxes)
 {
@@ -205,33 +205,62 @@ TEST_P(WriteRegisterTest, Boxes)
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteRegisterTest,
     testing::Values(
-        SRegisterCase{"Good", {0x00, 0x81}, 8,
+        SRegisterCase{"Good",
+                      {0x00, 0x81},
+                      8,
                       {{'p'}, {0x00, 0x81, 0x42}, {0x8E}, {0x30}, {0x00}, {8}, {0x00}, {0x01}},
-                      {}, true},
+                      {},
+                      true},
         SRegisterCase{"NoValueCommandEcho", {0x22, 0x00}, 2, {}, {"e2", "w1"}, false},
-        SRegisterCase{"ValueHalfRepeated", {0x00, 0x81}, 8, {{'p'}, {0x00, 0x00, 0x81}},
-                      {"w2"}, false},
+        SRegisterCase{
+            "ValueHalfRepeated", {0x00, 0x81}, 8, {{'p'}, {0x00, 0x00, 0x81}}, {"w2"}, false},
         // A zero value must still be answered: silence cannot pass as its repeat.
         SRegisterCase{"ZeroValueSilent", {0x00, 0x00}, 12, {{'p'}}, {"w2"}, false},
         SRegisterCase{"ValueReadFails", {0x01, 0x00}, 6, {{'p'}, kFail}, {"w2"}, false},
         // A lost 0x8E still lets 0x30 go, then ends the write at w4.
-        SRegisterCase{"OpenSilent", {0x22, 0x00}, 2, {{'p'}, {0x22, 0x00, 0x00}, {}, {0x30}},
-                      {"e2", "w3", "w4"}, false},
-        SRegisterCase{"OpenAndBankSilent", {0x22, 0x00}, 2, {{'p'}, {0x22, 0x00, 0x00}},
-                      {"e2", "w3", "e2", "w4"}, false},
-        SRegisterCase{"BankSilent", {0x22, 0x00}, 2, {{'p'}, {0x22, 0x00, 0x00}, {0x8E}},
-                      {"e2", "w4"}, false},
-        SRegisterCase{"ZeroSilent", {0x22, 0x00}, 2,
-                      {{'p'}, {0x22, 0x00, 0x00}, {0x8E}, {0x30}}, {"e2", "w5"}, false},
-        // The selector 0x00 is primed with 1, so silence fails it too.
-        SRegisterCase{"ZeroSelectorSilent", {0x12, 0x34}, 0x00,
-                      {{'p'}, {0x12, 0x34, 0x00}, {0x8E}, {0x30}, {0x00}}, {"e2", "w5"}, false},
-        SRegisterCase{"SecondZeroSilent", {0x22, 0x00}, 2,
-                      {{'p'}, {0x22, 0x00, 0x00}, {0x8E}, {0x30}, {0x00}, {2}}, {"e2", "w6"},
+        SRegisterCase{"OpenSilent",
+                      {0x22, 0x00},
+                      2,
+                      {{'p'}, {0x22, 0x00, 0x00}, {}, {0x30}},
+                      {"e2", "w3", "w4"},
                       false},
-        SRegisterCase{"OneSilent", {0x22, 0x00}, 2,
+        SRegisterCase{"OpenAndBankSilent",
+                      {0x22, 0x00},
+                      2,
+                      {{'p'}, {0x22, 0x00, 0x00}},
+                      {"e2", "w3", "e2", "w4"},
+                      false},
+        SRegisterCase{"BankSilent",
+                      {0x22, 0x00},
+                      2,
+                      {{'p'}, {0x22, 0x00, 0x00}, {0x8E}},
+                      {"e2", "w4"},
+                      false},
+        SRegisterCase{"ZeroSilent",
+                      {0x22, 0x00},
+                      2,
+                      {{'p'}, {0x22, 0x00, 0x00}, {0x8E}, {0x30}},
+                      {"e2", "w5"},
+                      false},
+        // The selector 0x00 is primed with 1, so silence fails it too.
+        SRegisterCase{"ZeroSelectorSilent",
+                      {0x12, 0x34},
+                      0x00,
+                      {{'p'}, {0x12, 0x34, 0x00}, {0x8E}, {0x30}, {0x00}},
+                      {"e2", "w5"},
+                      false},
+        SRegisterCase{"SecondZeroSilent",
+                      {0x22, 0x00},
+                      2,
+                      {{'p'}, {0x22, 0x00, 0x00}, {0x8E}, {0x30}, {0x00}, {2}},
+                      {"e2", "w6"},
+                      false},
+        SRegisterCase{"OneSilent",
+                      {0x22, 0x00},
+                      2,
                       {{'p'}, {0x22, 0x00, 0x00}, {0x8E}, {0x30}, {0x00}, {2}, {0x00}},
-                      {"e2", "w7"}, false}),
+                      {"e2", "w7"},
+                      false}),
     [](const testing::TestParamInfo<SRegisterCase>& info) { return std::string(info.param.name); });
 
 TEST(WriteRegisterTest, LostOpenStillSendsTheBankByte)

@@ -1,9 +1,9 @@
 // korvel-update as a user runs it, against the simulator on a pseudo-terminal with firmware
 // 120: the socket road over a real serial line, from the question to the chip's contents.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "sim/pty_host.h"
 #include "socket_fixture.h"
@@ -34,12 +34,13 @@ void RunUpdater(SRun& run, const std::string& answer)
     CPtyHost host(run.model);
     std::string error;
     ASSERT_TRUE(host.Start(&error)) << error;
-    CScratchFolder workingDirectory;   // no settings file there: the port comes from the command line
+    CScratchFolder
+        workingDirectory;   // no settings file there: the port comes from the command line
     run.result = RunCli({"--port", host.SlavePath(), answer}, workingDirectory.Path());
     host.Stop();
 }
 
-} // namespace
+}   // namespace
 
 TEST(SocketEndToEndTest, YesProgramsTheSocketedChipWithTheCarriedFirmware)
 {

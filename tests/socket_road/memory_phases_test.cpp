@@ -1,9 +1,9 @@
 // The memory phases of the socket road: what goes on the wire, in which order, and what each
 // failure shows.
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "socket_fixture.h"
 #include "update/device_link.h"
@@ -21,7 +21,7 @@ std::vector<std::uint8_t> Concatenated(const std::vector<std::vector<std::uint8_
     return all;
 }
 
-} // namespace
+}   // namespace
 
 TEST(WriteProgramMemoryTest, SendsTheProgramAreaIn1024BlocksHighByteFirst)
 {
@@ -84,7 +84,8 @@ TEST(VerifyProgramMemoryTest, ComparesEveryBlockOfTheProgramArea)
 
 // Whole blocks only: a remainder of fewer than 16 words is not sent, and a count below 16
 // leaves the command and the closing byte.
-class ProgramBlockCountTest : public testing::TestWithParam<std::pair<std::int32_t, std::size_t>> {};
+class ProgramBlockCountTest : public testing::TestWithParam<std::pair<std::int32_t, std::size_t>> {
+};
 
 TEST_P(ProgramBlockCountTest, WriteAndVerify)
 {
@@ -119,8 +120,8 @@ TEST(WriteDataEepromTest, Sends128PairsHighByteFirst)
     EXPECT_TRUE(link.WriteDataEeprom());
 
     ASSERT_EQ(recorder.writes.size(), 1u + 128u);
-    EXPECT_EQ(recorder.writes[1], (std::vector<std::uint8_t>{UsableImage()[0x1FF01],
-                                                             UsableImage()[0x1FF00]}));
+    EXPECT_EQ(recorder.writes[1],
+              (std::vector<std::uint8_t>{UsableImage()[0x1FF01], UsableImage()[0x1FF00]}));
     EXPECT_EQ(Concatenated(recorder.writes, 1), WireBytes(0x1FF00, 256));
     EXPECT_EQ(recorder.trace[3], "R2[]");
     EXPECT_EQ(progress.reports.back().phase, EPhase::kDataEepromWrite);
@@ -130,8 +131,9 @@ TEST(WriteDataEepromTest, Sends128PairsHighByteFirst)
 TEST(WriteEightBytesTest, SendsTheGroupInPairOrderAndAcceptsAnyNinthByte)
 {
     const std::uint8_t* image = UsableImage();
-    const std::vector<std::uint8_t> group = {image[0x511], image[0x510], image[0x513], image[0x512],
-                                             image[0x515], image[0x514], image[0x517], image[0x516]};
+    const std::vector<std::uint8_t> group = {image[0x511], image[0x510], image[0x513],
+                                             image[0x512], image[0x515], image[0x514],
+                                             image[0x517], image[0x516]};
     CRecorder recorder;
     std::vector<std::uint8_t> reply = group;
     reply.push_back(0xC3);
@@ -139,8 +141,8 @@ TEST(WriteEightBytesTest, SendsTheGroupInPairOrderAndAcceptsAnyNinthByte)
     recorder.Reply(reply);
     CDeviceLink link(&recorder, &recorder);
     EXPECT_TRUE(link.WriteEightBytes());
-    EXPECT_EQ(recorder.Trace(), "W[68] R1[68] " + WriteEntry(group.data(), 8) + " R9[" +
-                                    Hex(reply.data(), 9) + "]");
+    EXPECT_EQ(recorder.Trace(),
+              "W[68] R1[68] " + WriteEntry(group.data(), 8) + " R9[" + Hex(reply.data(), 9) + "]");
 }
 
 // A mismatch hidden behind a zero byte is still a mismatch, in both verify phases.
@@ -152,10 +154,9 @@ TEST(VerifyBlocksTest, DifferenceAfterAZeroByteIsCaught)
         std::size_t offset;
         const char* box;
     };
-    for (const SCase& c : {SCase{&CDeviceLink::VerifyProgramMemory, 'T', 0x0000,
-                                 "box16:Communication error 7a"},
-                           SCase{&CDeviceLink::VerifyDataEeprom, 'd', 0x1FF00,
-                                 "box16:Communication error 9a"}}) {
+    for (const SCase& c :
+         {SCase{&CDeviceLink::VerifyProgramMemory, 'T', 0x0000, "box16:Communication error 7a"},
+          SCase{&CDeviceLink::VerifyDataEeprom, 'd', 0x1FF00, "box16:Communication error 9a"}}) {
         CSocketRecords records;
         std::vector<std::uint8_t> block(kBlock, 0x5A);
         block[3] = 0x00;   // on the wire at position 2
@@ -181,9 +182,8 @@ TEST(VerifyBlocksTest, SilenceAfterARunOfEqualBlocksFails)
     recorder.Reply(WireBytes(0, kBlock));
     CDeviceLink link(&recorder, &recorder);
     EXPECT_FALSE(link.VerifyProgramMemory());
-    EXPECT_EQ(recorder.Trace(),
-              "W[54] R1[54] R32[" + Hex(WireBytes(0, kBlock).data(), kBlock) +
-                  "] R32[] box16:Communication error 7a");
+    EXPECT_EQ(recorder.Trace(), "W[54] R1[54] R32[" + Hex(WireBytes(0, kBlock).data(), kBlock) +
+                                    "] R32[] box16:Communication error 7a");
 }
 
 namespace {
@@ -215,7 +215,7 @@ std::vector<std::uint8_t> Group()
 
 class PhaseFailureTest : public testing::TestWithParam<SPhaseFailure> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(PhaseFailureTest, ShowsItsOwnBox)
 {
@@ -235,15 +235,34 @@ TEST_P(PhaseFailureTest, ShowsItsOwnBox)
 INSTANTIATE_TEST_SUITE_P(
     Table, PhaseFailureTest,
     testing::Values(
-        SPhaseFailure{"QNoEcho", &CDeviceLink::WriteProgramMemory,
-                      [](CRecorder& r) { r.Reply({'q'}); }, {"e2"}},
-        SPhaseFailure{"QBlockFails", &CDeviceLink::WriteProgramMemory,
-                      [](CRecorder& r) { r.Reply({'Q'}); r.FailRead(); }, {"6a"}},
-        SPhaseFailure{"QClosingFails", &CDeviceLink::WriteProgramMemory,
-                      [](CRecorder& r) { r.Reply({'Q'}); r.Reply({}); r.FailRead(); }, {"6b"}},
-        SPhaseFailure{"TBlockFails", &CDeviceLink::VerifyProgramMemory,
-                      [](CRecorder& r) { r.Reply({'T'}); r.FailRead(); }, {"7a"}},
-        SPhaseFailure{"TBlockDiffers", &CDeviceLink::VerifyProgramMemory,
+        SPhaseFailure{"QNoEcho",
+                      &CDeviceLink::WriteProgramMemory,
+                      [](CRecorder& r) { r.Reply({'q'}); },
+                      {"e2"}},
+        SPhaseFailure{"QBlockFails",
+                      &CDeviceLink::WriteProgramMemory,
+                      [](CRecorder& r) {
+                          r.Reply({'Q'});
+                          r.FailRead();
+                      },
+                      {"6a"}},
+        SPhaseFailure{"QClosingFails",
+                      &CDeviceLink::WriteProgramMemory,
+                      [](CRecorder& r) {
+                          r.Reply({'Q'});
+                          r.Reply({});
+                          r.FailRead();
+                      },
+                      {"6b"}},
+        SPhaseFailure{"TBlockFails",
+                      &CDeviceLink::VerifyProgramMemory,
+                      [](CRecorder& r) {
+                          r.Reply({'T'});
+                          r.FailRead();
+                      },
+                      {"7a"}},
+        SPhaseFailure{"TBlockDiffers",
+                      &CDeviceLink::VerifyProgramMemory,
                       [](CRecorder& r) {
                           r.Reply({'T'});
                           auto block = WireBytes(0, kBlock);
@@ -251,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                           r.Reply(block);
                       },
                       {"7a"}},
-        SPhaseFailure{"TShortBlock", &CDeviceLink::VerifyProgramMemory,
+        SPhaseFailure{"TShortBlock",
+                      &CDeviceLink::VerifyProgramMemory,
                       [](CRecorder& r) {
                           r.Reply({'T'});
                           auto block = WireBytes(0, kBlock);
@@ -259,12 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
                           r.Reply(block);
                       },
                       {"7a"}},
-        SPhaseFailure{"TClosingFails", &CDeviceLink::VerifyProgramMemory,
-                      [](CRecorder& r) { r.Reply({'T'}); GoodBlocks(r, 0, 1); r.FailRead(); },
+        SPhaseFailure{"TClosingFails",
+                      &CDeviceLink::VerifyProgramMemory,
+                      [](CRecorder& r) {
+                          r.Reply({'T'});
+                          GoodBlocks(r, 0, 1);
+                          r.FailRead();
+                      },
                       {"7b"}},
-        SPhaseFailure{"IPairFails", &CDeviceLink::WriteDataEeprom,
-                      [](CRecorder& r) { r.Reply({'i'}); r.Reply({}); r.FailRead(); }, {"8a"}},
-        SPhaseFailure{"IClosingFails", &CDeviceLink::WriteDataEeprom,
+        SPhaseFailure{"IPairFails",
+                      &CDeviceLink::WriteDataEeprom,
+                      [](CRecorder& r) {
+                          r.Reply({'i'});
+                          r.Reply({});
+                          r.FailRead();
+                      },
+                      {"8a"}},
+        SPhaseFailure{"IClosingFails",
+                      &CDeviceLink::WriteDataEeprom,
                       [](CRecorder& r) {
                           r.Reply({'i'});
                           for (int p = 0; p < 128; ++p)
@@ -272,9 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                           r.FailRead();
                       },
                       {"8b"}},
-        SPhaseFailure{"DNoEcho", &CDeviceLink::VerifyDataEeprom,
-                      [](CRecorder& r) { r.FailRead(); }, {"e1"}},
-        SPhaseFailure{"DBlockDiffers", &CDeviceLink::VerifyDataEeprom,
+        SPhaseFailure{
+            "DNoEcho", &CDeviceLink::VerifyDataEeprom, [](CRecorder& r) { r.FailRead(); }, {"e1"}},
+        SPhaseFailure{"DBlockDiffers",
+                      &CDeviceLink::VerifyDataEeprom,
                       [](CRecorder& r) {
                           r.Reply({'d'});
                           GoodBlocks(r, 0x1FF00, 7);
@@ -283,12 +316,23 @@ INSTANTIATE_TEST_SUITE_P(
                           r.Reply(last);
                       },
                       {"9a"}},
-        SPhaseFailure{"DClosingFails", &CDeviceLink::VerifyDataEeprom,
-                      [](CRecorder& r) { r.Reply({'d'}); GoodBlocks(r, 0x1FF00, 8); r.FailRead(); },
+        SPhaseFailure{"DClosingFails",
+                      &CDeviceLink::VerifyDataEeprom,
+                      [](CRecorder& r) {
+                          r.Reply({'d'});
+                          GoodBlocks(r, 0x1FF00, 8);
+                          r.FailRead();
+                      },
                       {"9b"}},
-        SPhaseFailure{"HGroupFails", &CDeviceLink::WriteEightBytes,
-                      [](CRecorder& r) { r.Reply({'h'}); r.FailRead(); }, {"10a"}},
-        SPhaseFailure{"HGroupDiffers", &CDeviceLink::WriteEightBytes,
+        SPhaseFailure{"HGroupFails",
+                      &CDeviceLink::WriteEightBytes,
+                      [](CRecorder& r) {
+                          r.Reply({'h'});
+                          r.FailRead();
+                      },
+                      {"10a"}},
+        SPhaseFailure{"HGroupDiffers",
+                      &CDeviceLink::WriteEightBytes,
                       [](CRecorder& r) {
                           r.Reply({'h'});
                           auto reply = Group();
@@ -297,10 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
                           r.Reply(reply);
                       },
                       {"10b"}},
-        SPhaseFailure{"HGroupSilent", &CDeviceLink::WriteEightBytes,
-                      [](CRecorder& r) { r.Reply({'h'}); }, {"10b"}},
-        SPhaseFailure{"NineFails", &CDeviceLink::ReadNineBytes,
-                      [](CRecorder& r) { r.FailRead(); }, {"11a"}}),
+        SPhaseFailure{"HGroupSilent",
+                      &CDeviceLink::WriteEightBytes,
+                      [](CRecorder& r) { r.Reply({'h'}); },
+                      {"10b"}},
+        SPhaseFailure{
+            "NineFails", &CDeviceLink::ReadNineBytes, [](CRecorder& r) { r.FailRead(); }, {"11a"}}),
     [](const testing::TestParamInfo<SPhaseFailure>& info) { return std::string(info.param.name); });
 
 // Silence is no failure of the nine-byte read: its bytes are not judged.

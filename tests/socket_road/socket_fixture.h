@@ -3,15 +3,15 @@
 // the image for data the carried firmware may not hold, the shared records as the road sets
 // them, and a front end that keeps the progress reports beside the recorder's trace.
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "image/firmware_image.h"
-#include "tests/support/recorder.h"
 #include "tests/support/image_patch.h"
 #include "tests/support/progress_log.h"
+#include "tests/support/recorder.h"
 #include "tests/support/sim_press.h"
 
 // The road only ever runs on the usable image (the window descrambles it at start-up), so every

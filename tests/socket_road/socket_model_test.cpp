@@ -1,10 +1,10 @@
 // The programmer model's socket side on its own: it holds the updater to the protocol, and its
 // list of exchange kinds is the one fault rules can name.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "sim/programmer_model.h"
 #include "socket_fixture.h"
@@ -34,7 +34,7 @@ public:
     CProgrammerModel model;
 };
 
-} // namespace
+}   // namespace
 
 TEST(SocketModelTest, ChipCommandsBeforeTheParameterBlocksAreViolations)
 {
@@ -71,8 +71,9 @@ TEST(SocketModelTest, AbandonedSelectorSequenceLetsTheNextCommandStartAfresh)
 
 TEST(SocketModelTest, OnlyTheClosingValueConfiguresTheChip)
 {
-    for (const auto& [closing, configured] : {std::pair{std::vector<std::uint8_t>{0x80, 0x0F}, true},
-                                              std::pair{std::vector<std::uint8_t>{0x80, 0x0E}, false}}) {
+    for (const auto& [closing, configured] :
+         {std::pair{std::vector<std::uint8_t>{0x80, 0x0F}, true},
+          std::pair{std::vector<std::uint8_t>{0x80, 0x0E}, false}}) {
         CSocketModel device;
         device.SetUpSession();
         device.Send({0x8E, 0x30, 0x00, 0x00, 0x00, 0x01});

@@ -2,9 +2,9 @@
 // question to the completion box, what the socketed chip then holds, and the failures that a
 // fault at one exchange brings.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "sim/programmer_model.h"
 #include "socket_fixture.h"
@@ -24,17 +24,16 @@ const std::string kQuestion = "box4:Put PIC 18F252 in ZIP socket and remove ICSP
 const std::string kCompletion =
     "box0:Upgrade completed! Remove power and put PIC18F252 in DIL socket.";
 
-} // namespace
+}   // namespace
 
 TEST(SocketRoadTest, ProgramsTheSocketedChipWithTheCarriedFirmware)
 {
     CSimPress press(SocketProgrammer());
     EXPECT_TRUE(press.Press());
 
-    EXPECT_EQ(press.events,
-              (std::vector<std::string>{"status:Connecting....", kQuestion,
-                                        "status:Upgrading.... please wait!",
-                                        "status:Current operation", kCompletion}));
+    EXPECT_EQ(press.events, (std::vector<std::string>{"status:Connecting....", kQuestion,
+                                                      "status:Upgrading.... please wait!",
+                                                      "status:Current operation", kCompletion}));
     EXPECT_TRUE(press.model.violations.empty()) << press.model.violations.front();
 
     const SSocketChip& chip = press.model.chip;
@@ -42,9 +41,12 @@ TEST(SocketRoadTest, ProgramsTheSocketedChipWithTheCarriedFirmware)
     EXPECT_TRUE(std::equal(chip.programMemory.begin(), chip.programMemory.end(), image));
     EXPECT_TRUE(std::equal(chip.eeprom.begin(), chip.eeprom.end(), image + 0x1FF00));
     EXPECT_TRUE(std::equal(chip.eightByteGroup.begin(), chip.eightByteGroup.end(), image + 0x510));
-    EXPECT_EQ(chip.registers, (std::vector<std::array<std::uint8_t, 3>>{
-                                  {0x22, 0x00, 2}, {0x0F, 0x06, 4}, {0x01, 0x00, 6},
-                                  {0x00, 0x81, 8}, {0x00, 0x00, 12}, {0x00, 0x0F, 10}}));
+    EXPECT_EQ(chip.registers, (std::vector<std::array<std::uint8_t, 3>>{{0x22, 0x00, 2},
+                                                                        {0x0F, 0x06, 4},
+                                                                        {0x01, 0x00, 6},
+                                                                        {0x00, 0x81, 8},
+                                                                        {0x00, 0x00, 12},
+                                                                        {0x00, 0x0F, 10}}));
     EXPECT_TRUE(chip.configured);
     // Against a programmer that answers every exchange, only the fixed pauses pass: the DTR
     // pulse (500 ms), before "DV\r" (500), before the road (200), before and after the
@@ -89,7 +91,7 @@ void PrintTo(const SFaultCase& c, std::ostream* os)
 
 class SocketFaultTest : public testing::TestWithParam<SFaultCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(SocketFaultTest, ShowsTheBoxesAndTheStepsText)
 {
@@ -126,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         SFaultCase{"HangUpInQ", {"hangup@Q-block:300"}, {"6a"}, "6!"},
         // Silent from block 500 on: the write does not notice, the verify command does.
         SFaultCase{"SilentFromQBlock500",
-                   {"silence@Q-block:500+", "silence@Q-close", "silence@cmd-T",
-                    "silence@T-block+", "silence@T-close"},
-                   {"e2"}, "7!"},
+                   {"silence@Q-block:500+", "silence@Q-close", "silence@cmd-T", "silence@T-block+",
+                    "silence@T-close"},
+                   {"e2"},
+                   "7!"},
         SFaultCase{"WrongEchoT", {"wrong@cmd-T"}, {"e2"}, "7!"},
         SFaultCase{"CorruptT", {"corrupt@T-block:700"}, {"7a"}, "7!"},
         SFaultCase{"ShortT", {"short@T-block:1023", "silence@T-close"}, {"7a"}, "7!"},
@@ -142,10 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The opening answered, then nothing.
         SFaultCase{"SilentAfterOpening",
                    {"silence@config-echo:6+", "silence@p-value+", "silence@config-close+"},
-                   FourteenBoxes(), "12!"},
-        // The first register's 0x8E: 0x30 still goes, and the next register write still runs.
-        SFaultCase{"SilentRegisterOpen", {"silence@config-echo:7"}, {"e2", "w3", "w4", "12e"},
+                   FourteenBoxes(),
                    "12!"},
+        // The first register's 0x8E: 0x30 still goes, and the next register write still runs.
+        SFaultCase{
+            "SilentRegisterOpen", {"silence@config-echo:7"}, {"e2", "w3", "w4", "12e"}, "12!"},
         // Row 5 is 0x00 0x00: silence must not pass as its repeat.
         SFaultCase{"SilentZeroValue", {"silence@p-value:4"}, {"w2", "12e"}, "12!"},
         SFaultCase{"SilentClosingValue", {"silence@config-close"}, {"12f"}, "12!"}),
@@ -156,8 +160,10 @@ TEST(SocketRoadTest, LostRegisterOpenLeavesTheOtherRegistersWritten)
     CSimPress press(SocketProgrammer({"silence@config-echo:7"}));
     EXPECT_FALSE(press.Press());
     EXPECT_EQ(press.model.chip.registers,
-              (std::vector<std::array<std::uint8_t, 3>>{{0x0F, 0x06, 4}, {0x01, 0x00, 6},
-                                                        {0x00, 0x81, 8}, {0x00, 0x00, 12},
+              (std::vector<std::array<std::uint8_t, 3>>{{0x0F, 0x06, 4},
+                                                        {0x01, 0x00, 6},
+                                                        {0x00, 0x81, 8},
+                                                        {0x00, 0x00, 12},
                                                         {0x00, 0x0F, 10}}));
     EXPECT_FALSE(press.model.chip.configured);
 }
@@ -172,4 +178,3 @@ TEST(SocketRoadTest, SecondPressAfterAFailedOneProgramsTheChip)
     EXPECT_EQ(press.model.chip.registers.size(), 6u);
     EXPECT_TRUE(press.model.chip.configured);
 }
-

@@ -1,16 +1,17 @@
 #include "tests/support/cli_run.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <signal.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 #include "services/window_texts.h"
 
@@ -41,7 +42,7 @@ constexpr int kPassedFd = 3;
     ::_exit(127);
 }
 
-} // namespace
+}   // namespace
 
 std::vector<std::string> SCliResult::OutLines() const
 {
@@ -122,8 +123,8 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
 SCliResult RunCli(const std::vector<std::string>& args, const std::string& workingDirectory,
                   int timeoutSeconds)
 {
-    SCliResult result = RunProgram(BuiltProgram("cli/korvel-update"), args, workingDirectory,
-                                   timeoutSeconds);
+    SCliResult result =
+        RunProgram(BuiltProgram("cli/korvel-update"), args, workingDirectory, timeoutSeconds);
     const std::string notice = std::string(kDemonstrationImageText) + "\n";
     for (std::size_t at; (at = result.err.find(notice)) != std::string::npos;) {
         result.err.erase(at, notice.size());
@@ -214,8 +215,8 @@ CSimProgram::CSimProgram(const std::vector<std::string>& args, int timeoutMs)
         return;
     std::vector<std::string> withReady = args;
     withReady.insert(withReady.end(), {"--ready-fd", std::to_string(kPassedFd)});
-    m_program = std::make_unique<CBackgroundProgram>(BuiltProgram("sim/korvel-sim"), withReady,
-                                                     ready[1]);
+    m_program =
+        std::make_unique<CBackgroundProgram>(BuiltProgram("sim/korvel-sim"), withReady, ready[1]);
     ::close(ready[1]);
     // One line, then the simulator closes its end; an end without a line: it never listened.
     std::string said;
@@ -225,7 +226,7 @@ CSimProgram::CSimProgram(const std::vector<std::string>& args, int timeoutMs)
             until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
-        pollfd watch {ready[0], POLLIN, 0};
+        pollfd watch{ready[0], POLLIN, 0};
         const int polled = ::poll(&watch, 1, static_cast<int>(left.count()));
         if (polled < 0 && errno == EINTR)
             continue;
@@ -243,4 +244,3 @@ CSimProgram::CSimProgram(const std::vector<std::string>& args, int timeoutMs)
     if (const auto end = said.find('\n'); end != std::string::npos)
         m_port = said.substr(0, end);
 }
-

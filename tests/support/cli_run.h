@@ -8,9 +8,9 @@
 #include <vector>
 
 struct SCliResult {
-    int exitCode = -1;        // -1 when it did not exit normally (killed, timed out)
-    std::string out;          // stdout
-    std::string err;          // stderr
+    int exitCode = -1;   // -1 when it did not exit normally (killed, timed out)
+    std::string out;     // stdout
+    std::string err;     // stderr
     // RunCli: how many times korvel-update said, before a press, that the build carries the
     // demonstration image; those lines are taken out of `err`, so that every other test reads
     // the same stderr from a demonstration build and from a release.
@@ -76,4 +76,3 @@ private:
     std::unique_ptr<CBackgroundProgram> m_program;
     std::string m_port;
 };
-

@@ -1,25 +1,29 @@
 #include "tests/support/device_holder.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <memory>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
-CDeviceHolder CDeviceHolder::Opening(const std::string& device, const std::string& name, bool exclusive,
-                                     uid_t user)
+CDeviceHolder CDeviceHolder::Opening(const std::string& device, const std::string& name,
+                                     bool exclusive, uid_t user)
 {
-    return CDeviceHolder(name, [device, exclusive]() -> std::string {
-        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0 || (exclusive && ::ioctl(fd, TIOCEXCL) != 0))
-            return {};
-        return "open";
-    }, user);
+    return CDeviceHolder(
+        name,
+        [device, exclusive]() -> std::string {
+            const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0 || (exclusive && ::ioctl(fd, TIOCEXCL) != 0))
+                return {};
+            return "open";
+        },
+        user);
 }
 
 CDeviceHolder CDeviceHolder::SessionOn(const std::string& device, const std::string& name)
@@ -65,8 +69,8 @@ CDeviceHolder CDeviceHolder::Reading(const std::string& device, const std::strin
         });
 }
 
-CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::string()>& setUp, uid_t user,
-                             const std::function<void()>& keep)
+CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::string()>& setUp,
+                             uid_t user, const std::function<void()>& keep)
 {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0)
@@ -81,8 +85,9 @@ CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::s
         ::prctl(PR_SET_NAME, name.c_str());
         // A process that changed its user is not dumpable, and its /proc entries are then
         // root's: as a program started by that user it is.
-        if (user != uid_t(-1) && (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0 ||
-                                  ::prctl(PR_SET_DUMPABLE, 1) != 0))
+        if (user != uid_t(-1) &&
+            (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0 ||
+             ::prctl(PR_SET_DUMPABLE, 1) != 0))
             ::_exit(1);
         const std::string text = setUp() + "\n";
         if (::write(ready[1], text.data(), text.size()) < 0)
@@ -96,7 +101,8 @@ CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::s
     char buffer[256];
     ssize_t n = 0;
     // Up to the newline: the child keeps its end open while it holds the device.
-    while ((m_text.empty() || m_text.back() != '\n') && (n = ::read(ready[0], buffer, sizeof buffer)) > 0)
+    while ((m_text.empty() || m_text.back() != '\n') &&
+           (n = ::read(ready[0], buffer, sizeof buffer)) > 0)
         m_text.append(buffer, static_cast<std::size_t>(n));
     ::close(ready[0]);
     if (!m_text.empty() && m_text.back() == '\n')
@@ -105,8 +111,7 @@ CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::s
 
 CDeviceHolder::CDeviceHolder(CDeviceHolder&& other) noexcept
     : m_pid(std::exchange(other.m_pid, -1)), m_text(std::move(other.m_text))
-{
-}
+{}
 
 CDeviceHolder::~CDeviceHolder()
 {

@@ -4,9 +4,10 @@
 // its session's terminal (a shell, a getty), or as the server of a new pseudo-terminal (a pty
 // host). It calls itself `name`, as ps and /proc show it, and lives until the object goes.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 class CDeviceHolder {
 public:

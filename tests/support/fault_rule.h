@@ -2,10 +2,10 @@
 // Fault rules written as korvel-sim takes them ("silence@flash-verify:5+"). A malformed text
 // fails the test that wrote it, with the parser's reason.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "sim/programmer_model.h"
 

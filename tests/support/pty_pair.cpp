@@ -2,9 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <stdexcept>
 
 CPtyPair::CPtyPair()
 {
@@ -14,7 +15,7 @@ CPtyPair::CPtyPair()
         ::ptsname_r(m_master, name, sizeof name) != 0)
         throw std::runtime_error("no pseudo-terminal");
     m_slavePath = name;
-    termios raw {};
+    termios raw{};
     ::tcgetattr(m_master, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(m_master, TCSANOW, &raw);
@@ -44,7 +45,7 @@ void CPtyPair::Send(const std::vector<std::uint8_t>& bytes)
             sent += static_cast<std::size_t>(n);
             continue;
         }
-        pollfd watch {m_master, POLLOUT, 0};
+        pollfd watch{m_master, POLLOUT, 0};
         if (::poll(&watch, 1, 1000) <= 0)
             throw std::runtime_error("the pty takes no more bytes");
     }
@@ -63,7 +64,7 @@ std::vector<std::uint8_t> CPtyPair::Receive(std::size_t count, std::chrono::mill
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd watch {m_master, POLLIN, 0};
+        pollfd watch{m_master, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) <= 0)
             break;
     }
@@ -85,7 +86,7 @@ bool CPtyPair::Exclusive() const
 
 termios CPtyPair::SlaveSettings() const
 {
-    termios settings {};
+    termios settings{};
     ::tcgetattr(m_slave, &settings);
     return settings;
 }

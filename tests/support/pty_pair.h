@@ -1,13 +1,14 @@
 #pragma once
 // A pseudo-terminal for exercising a port without hardware: the test plays the device on the
-// master side (raw, not blocking) and the port under test opens SlavePath(). The pair also holds a slave descriptor of its own
-// (opened before the port, so the port's exclusive flag does not shut it out) through which a
-// test reads and presets the line settings the port works with.
+// master side (raw, not blocking) and the port under test opens SlavePath(). The pair also holds a
+// slave descriptor of its own (opened before the port, so the port's exclusive flag does not shut
+// it out) through which a test reads and presets the line settings the port works with.
+
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <termios.h>
 #include <vector>
 
 class CPtyPair {

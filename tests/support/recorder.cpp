@@ -98,7 +98,8 @@ std::int32_t CRecorder::Read(std::int32_t byteCount, std::uint8_t* buffer)
         trace.push_back("R" + std::to_string(byteCount) + "!");
         return -1;
     }
-    const auto count = std::min<std::size_t>(next.bytes.size(), static_cast<std::size_t>(byteCount));
+    const auto count =
+        std::min<std::size_t>(next.bytes.size(), static_cast<std::size_t>(byteCount));
     std::copy_n(next.bytes.begin(), count, buffer);   // memcpy may not take an empty vector's null
     trace.push_back("R" + std::to_string(byteCount) + "[" + Hex(buffer, count) + "]");
     return static_cast<std::int32_t>(count);

@@ -32,11 +32,11 @@ public:
     void Answer(int answer);
 
     std::vector<std::string> trace;
-    std::string Trace() const;                          // the whole trace, space-separated
-    std::vector<std::string> Boxes() const;             // "box16:text" entries only
-    std::vector<std::string> Statuses() const;          // status texts only
-    std::vector<std::vector<std::uint8_t>> writes;      // every write's bytes
-    bool statusAlive = true;                            // IsWindow's answer
+    std::string Trace() const;                       // the whole trace, space-separated
+    std::vector<std::string> Boxes() const;          // "box16:text" entries only
+    std::vector<std::string> Statuses() const;       // status texts only
+    std::vector<std::vector<std::uint8_t>> writes;   // every write's bytes
+    bool statusAlive = true;                         // IsWindow's answer
 
     // The port: what the procedure does to the line is recorded, the rest is CPortStandIn's.
     bool Close() override;

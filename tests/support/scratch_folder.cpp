@@ -1,11 +1,12 @@
 #include "tests/support/scratch_folder.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <stdlib.h>
 
 CScratchFolder::CScratchFolder()
 {

@@ -5,8 +5,7 @@
 
 CSimPress::CSimPress(SSimConfig config)
     : model(std::move(config)), port(model, clock), m_previous(InstallFrontEnd(this))
-{
-}
+{}
 
 CSimPress::~CSimPress()
 {
@@ -17,7 +16,8 @@ bool CSimPress::Press()
 {
     UsableImage();
     port.Open("sim");
-    return RunUpdateOn(port, [this](bool drop) { return port.DropDtr(drop); }, this);
+    return RunUpdateOn(
+        port, [this](bool drop) { return port.DropDtr(drop); }, this);
 }
 
 std::vector<std::string> CSimPress::Boxes() const

@@ -38,4 +38,3 @@ public:
 private:
     CFrontEnd* m_previous;
 };
-

@@ -74,10 +74,17 @@ TEST_P(SendCommandTest, EchoRule)
     CRecorder recorder;
     CDeviceLink link(&recorder, &recorder);
     switch (c.programmer) {
-    case SSendCommandCase::kEcho: recorder.Reply({c.command}); break;
-    case SSendCommandCase::kSilent: break;
-    case SSendCommandCase::kOther: recorder.Reply({std::uint8_t(c.command ^ 0x40)}); break;
-    case SSendCommandCase::kWriteFails: recorder.FailNextWrite(); break;
+    case SSendCommandCase::kEcho:
+        recorder.Reply({c.command});
+        break;
+    case SSendCommandCase::kSilent:
+        break;
+    case SSendCommandCase::kOther:
+        recorder.Reply({std::uint8_t(c.command ^ 0x40)});
+        break;
+    case SSendCommandCase::kWriteFails:
+        recorder.FailNextWrite();
+        break;
     }
     EXPECT_EQ(link.SendCommand(c.command), c.ok);
     const auto boxes = recorder.Boxes();
@@ -123,7 +130,9 @@ TEST(ShowStatusTest, DroppedWhenStatusLineIsGoneOrAbsent)
 TEST(DeviceLinkTest, DestroyingTheLinkClosesThePortOnce)
 {
     CRecorder recorder;
-    { CDeviceLink link(&recorder, &recorder); }
+    {
+        CDeviceLink link(&recorder, &recorder);
+    }
     EXPECT_EQ(recorder.Trace(), "Close");
     EXPECT_FALSE(recorder.IsOpen());
 }

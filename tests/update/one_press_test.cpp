@@ -2,11 +2,11 @@
 // while another waits on its question is refused before it touches a port or shows a text, and
 // the next press after the first has ended runs as usual.
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "sim/memory_port.h"
 #include "tests/support/recorder.h"
@@ -61,7 +61,8 @@ TEST(OnePress, ASecondPressWhileOneRunsIsRefusedUntouchedAndTheNextOneRuns)
     CMemoryPort port(model, clock);
     CHeldQuestion question;
     std::thread first([&] {
-        RunUpdateOn(port, [&](bool drop) { return port.DropDtr(drop); }, &question);
+        RunUpdateOn(
+            port, [&](bool drop) { return port.DropDtr(drop); }, &question);
     });
     question.WaitUntilAsked();
 
@@ -70,7 +71,8 @@ TEST(OnePress, ASecondPressWhileOneRunsIsRefusedUntouchedAndTheNextOneRuns)
     EXPECT_TRUE(refused.anotherPressRunning);
     EXPECT_FALSE(refused.portOpened);
     EXPECT_FALSE(refused.upgraded);
-    EXPECT_FALSE(RunUpdateOn(other, [&](bool drop) { return other.DropDtr(drop); }, &other));
+    EXPECT_FALSE(RunUpdateOn(
+        other, [&](bool drop) { return other.DropDtr(drop); }, &other));
     EXPECT_EQ(other.Trace(), "Close");   // not a byte, not a pulse, not a text
     EXPECT_TRUE(other.Statuses().empty());
 
@@ -82,4 +84,4 @@ TEST(OnePress, ASecondPressWhileOneRunsIsRefusedUntouchedAndTheNextOneRuns)
               (std::vector<std::string>{"Connecting....", "Communication error 2!"}));
 }
 
-} // namespace
+}   // namespace

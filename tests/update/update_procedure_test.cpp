@@ -8,22 +8,23 @@
 
 namespace {
 
-const std::string kPulse =
-    "SetTimeouts(5000,5000,500) status:Connecting.... DropDtr(1) sleep(200) DropDtr(0) "
-    "sleep(300) PurgeInput W[EE]";
+const std::string kPulse = "SetTimeouts(5000,5000,500) status:Connecting.... DropDtr(1) sleep(200) "
+                           "DropDtr(0) sleep(300) PurgeInput W[EE]";
 
 std::string Press(CRecorder& recorder)
 {
-    RunUpdateOn(recorder, [&](bool drop) { return recorder.DropDtr(drop); }, &recorder);
+    RunUpdateOn(
+        recorder, [&](bool drop) { return recorder.DropDtr(drop); }, &recorder);
     return recorder.Trace();
 }
 
 struct SProcedureCase {
     const char* name;
-    std::vector<std::vector<std::uint8_t>> replies;   // {} is silence; {0xFF, 0xFF, 0xFF, 0xFF} a failed read
-    int answer;                                      // to the Yes/No question
-    std::string after;                               // the trace after the probe's W[EE]
-    bool whole;                                      // `after` is the whole rest, not a prefix
+    std::vector<std::vector<std::uint8_t>>
+        replies;         // {} is silence; {0xFF, 0xFF, 0xFF, 0xFF} a failed read
+    int answer;          // to the Yes/No question
+    std::string after;   // the trace after the probe's W[EE]
+    bool whole;          // `after` is the whole rest, not a prefix
 };
 
 std::vector<std::uint8_t> Text(const char* text)
@@ -41,7 +42,7 @@ void PrintTo(const SProcedureCase& c, std::ostream* out)
 
 class UpdateProcedureTest : public testing::TestWithParam<SProcedureCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(UpdateProcedureTest, Trace)
 {
@@ -67,56 +68,90 @@ TEST_P(UpdateProcedureTest, Trace)
 INSTANTIATE_TEST_SUITE_P(
     Table, UpdateProcedureTest,
     testing::Values(
-        SProcedureCase{"Silent", {}, kAnswerYes,
-                       "R1[] status:Unknown device state! Please check your hardware! Close", true},
-        SProcedureCase{"OtherByte", {{0x42}}, kAnswerYes,
-                       "R1[42] status:Unknown device state! Please check your hardware! Close", true},
-        SProcedureCase{"Exhausted", {{0xEF}}, kAnswerYes,
-                       "R1[EF] status:Device could not be updated any more! Max update num reached! "
-                       "Close",
+        SProcedureCase{"Silent",
+                       {},
+                       kAnswerYes,
+                       "R1[] status:Unknown device state! Please check your hardware! Close",
                        true},
-        SProcedureCase{"ProbeFails", {kFail}, kAnswerYes, "R1! status:Communication error 2! Close",
+        SProcedureCase{"OtherByte",
+                       {{0x42}},
+                       kAnswerYes,
+                       "R1[42] status:Unknown device state! Please check your hardware! Close",
                        true},
+        SProcedureCase{
+            "Exhausted",
+            {{0xEF}},
+            kAnswerYes,
+            "R1[EF] status:Device could not be updated any more! Max update num reached! Close",
+            true},
+        SProcedureCase{
+            "ProbeFails", {kFail}, kAnswerYes, "R1! status:Communication error 2! Close", true},
         // Already in the bootloader: the transfer starts at once, no version query.
         SProcedureCase{"Bootloader", {{0xED}}, kAnswerYes, "R1[ED] PurgeOutput PurgeInput", false},
-        SProcedureCase{"SvFails", {{0xEE}, kFail}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6! status:Communication error 3 Close", true},
-        SProcedureCase{"Version121Plain", {{0xEE}, Text("121KV\r")}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 32 31 4B 56 0D] W[EF] R1[]", false},
-        SProcedureCase{"Version127Plain", {{0xEE}, Text("127KV\r")}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 32 37 4B 56 0D] W[EF] R1[]", false},
-        SProcedureCase{"Version128Challenge", {{0xEE}, Text("128KV\r")}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 32 38 4B 56 0D] W[EF] R2[]", false},
-        // Only the low four bits count: ':' is ten, so "1:0" is 200.
-        SProcedureCase{"LowNibbles", {{0xEE}, {0x31, 0x3A, 0x30}}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 3A 30] W[EF] R2[]", false},
-        SProcedureCase{"Version120AskedNo", {{0xEE}, Text("120KV\r")}, kAnswerNo,
-                       "R1[EE] W[53 56 0D] R6[31 32 30 4B 56 0D] "
-                       "box4:Put PIC 18F252 in ZIP socket and remove ICSP jumper. Close",
+        SProcedureCase{"SvFails",
+                       {{0xEE}, kFail},
+                       kAnswerYes,
+                       "R1[EE] W[53 56 0D] R6! status:Communication error 3 Close",
                        true},
-        SProcedureCase{"Version120AskedYes", {{0xEE}, Text("120KV\r"), Text("120KV\r")}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 32 30 4B 56 0D] "
-                       "box4:Put PIC 18F252 in ZIP socket and remove ICSP jumper. sleep(500) "
-                       "W[44 56 0D] R6[31 32 30 4B 56 0D] sleep(200) "
-                       "status:Upgrading.... please wait! PurgeOutput PurgeInput",
+        SProcedureCase{"Version121Plain",
+                       {{0xEE}, Text("121KV\r")},
+                       kAnswerYes,
+                       "R1[EE] W[53 56 0D] R6[31 32 31 4B 56 0D] W[EF] R1[]",
+                       false},
+        SProcedureCase{"Version127Plain",
+                       {{0xEE}, Text("127KV\r")},
+                       kAnswerYes,
+                       "R1[EE] W[53 56 0D] R6[31 32 37 4B 56 0D] W[EF] R1[]",
+                       false},
+        SProcedureCase{"Version128Challenge",
+                       {{0xEE}, Text("128KV\r")},
+                       kAnswerYes,
+                       "R1[EE] W[53 56 0D] R6[31 32 38 4B 56 0D] W[EF] R2[]",
+                       false},
+        // Only the low four bits count: ':' is ten, so "1:0" is 200.
+        SProcedureCase{"LowNibbles",
+                       {{0xEE}, {0x31, 0x3A, 0x30}},
+                       kAnswerYes,
+                       "R1[EE] W[53 56 0D] R6[31 3A 30] W[EF] R2[]",
+                       false},
+        SProcedureCase{"Version120AskedNo",
+                       {{0xEE}, Text("120KV\r")},
+                       kAnswerNo,
+                       "R1[EE] W[53 56 0D] R6[31 32 30 4B 56 0D] box4:Put PIC 18F252 in ZIP socket "
+                       "and remove ICSP jumper. Close",
+                       true},
+        SProcedureCase{"Version120AskedYes",
+                       {{0xEE}, Text("120KV\r"), Text("120KV\r")},
+                       kAnswerYes,
+                       "R1[EE] W[53 56 0D] R6[31 32 30 4B 56 0D] box4:Put PIC 18F252 in ZIP socket "
+                       "and remove ICSP jumper. sleep(500) W[44 56 0D] R6[31 32 30 4B 56 0D] "
+                       "sleep(200) status:Upgrading.... please wait! PurgeOutput PurgeInput",
                        false},
         // Silence after the probe reads as version 0: the socket road's question.
-        SProcedureCase{"SilentVersionIsZero", {{0xEE}}, kAnswerNo,
-                       "R1[EE] W[53 56 0D] R6[] "
-                       "box4:Put PIC 18F252 in ZIP socket and remove ICSP jumper. Close",
+        SProcedureCase{"SilentVersionIsZero",
+                       {{0xEE}},
+                       kAnswerNo,
+                       "R1[EE] W[53 56 0D] R6[] box4:Put PIC 18F252 in ZIP socket and remove ICSP "
+                       "jumper. Close",
                        true},
-        SProcedureCase{"DvFails", {{0xEE}, Text("100KV\r"), kFail}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 30 30 4B 56 0D] "
-                       "box4:Put PIC 18F252 in ZIP socket and remove ICSP jumper. sleep(500) "
-                       "W[44 56 0D] R6! status:Communication error 4 Close",
-                       true},
+        SProcedureCase{
+            "DvFails",
+            {{0xEE}, Text("100KV\r"), kFail},
+            kAnswerYes,
+            "R1[EE] W[53 56 0D] R6[31 30 30 4B 56 0D] box4:Put PIC 18F252 in ZIP socket and remove "
+            "ICSP jumper. sleep(500) W[44 56 0D] R6! status:Communication error 4 Close",
+            true},
         // A silent "DV\r" does not stop the press: the socket road starts 200 ms later.
-        SProcedureCase{"DvSilent", {{0xEE}, Text("100KV\r")}, kAnswerYes,
-                       "R1[EE] W[53 56 0D] R6[31 30 30 4B 56 0D] "
-                       "box4:Put PIC 18F252 in ZIP socket and remove ICSP jumper. sleep(500) "
-                       "W[44 56 0D] R6[] sleep(200) status:Upgrading.... please wait!",
-                       false}),
-    [](const testing::TestParamInfo<SProcedureCase>& info) { return std::string(info.param.name); });
+        SProcedureCase{
+            "DvSilent",
+            {{0xEE}, Text("100KV\r")},
+            kAnswerYes,
+            "R1[EE] W[53 56 0D] R6[31 30 30 4B 56 0D] box4:Put PIC 18F252 in ZIP socket and remove "
+            "ICSP jumper. sleep(500) W[44 56 0D] R6[] sleep(200) status:Upgrading.... please wait!",
+            false}),
+    [](const testing::TestParamInfo<SProcedureCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(UpdateProcedureTest, PortThatDidNotOpenFailsTheProbeWithoutABox)
 {

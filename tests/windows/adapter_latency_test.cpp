@@ -2,13 +2,12 @@
 // driver would write for a port (HKLM, the Wine prefix's own registry) and reads it back the way
 // the programs do before a press, without asking for more than KEY_READ.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "services/adapter_latency.h"
 #include "tests/windows/ftdi_key.h"
-
 
 TEST(AdapterLatencyFromTheRegistry, SixteenMillisecondsAreSaidOneIsNot)
 {

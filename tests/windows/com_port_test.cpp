@@ -19,18 +19,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string PortFromEnvironment(const char* variable) {
+std::string PortFromEnvironment(const char* variable)
+{
     const char* value = std::getenv(variable);
     return value != nullptr ? value : "";
 }
 
-long MillisecondsSince(Clock::time_point start) {
+long MillisecondsSince(Clock::time_point start)
+{
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // The driver's record for `name`, read through a handle of our own once CComPort let go.
-bool ReadDriverSettings(const std::string& name, DCB* dcb) {
+bool ReadDriverSettings(const std::string& name, DCB* dcb)
+{
     const HANDLE handle = CreateFileA(ResolvePortName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                                       0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -44,32 +47,44 @@ bool ReadDriverSettings(const std::string& name, DCB* dcb) {
 
 class CComPortTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_name = PortFromEnvironment("KORVEL_ECHO_PORT");
         ASSERT_FALSE(m_name.empty()) << "KORVEL_ECHO_PORT is not set: run through run-wine-tests";
     }
 
     // The update procedure's timeouts: 5000 ms reply, 5000 ms write, 500 ms between bytes.
-    static void SetUpdateTimeouts(CComPort& port) { ASSERT_TRUE(port.SetTimeouts(5000, 5000, 500)); }
+    static void SetUpdateTimeouts(CComPort& port)
+    {
+        ASSERT_TRUE(port.SetTimeouts(5000, 5000, 500));
+    }
 
     std::string m_name;
 };
 
-TEST(ComPortNames, OnlyComTenAndAboveGetTheDevicePrefix) {
+TEST(ComPortNames, OnlyComTenAndAboveGetTheDevicePrefix)
+{
     const std::pair<const char*, const char*> cases[] = {
-        {"COM1", "COM1"},          {"COM9", "COM9"},
-        {"COM10", "\\\\.\\COM10"}, {"com12", "\\\\.\\com12"},
-        {"COM256", "\\\\.\\COM256"}, {"\\\\.\\COM12", "\\\\.\\COM12"},
-        {"COM0", "COM0"},          {"COM012", "COM012"},
-        {"COMX", "COMX"},          {"COM", "COM"},
-        {"", ""},                  {"LPT1", "LPT1"},
+        {"COM1", "COM1"},
+        {"COM9", "COM9"},
+        {"COM10", "\\\\.\\COM10"},
+        {"com12", "\\\\.\\com12"},
+        {"COM256", "\\\\.\\COM256"},
+        {"\\\\.\\COM12", "\\\\.\\COM12"},
+        {"COM0", "COM0"},
+        {"COM012", "COM012"},
+        {"COMX", "COMX"},
+        {"COM", "COM"},
+        {"", ""},
+        {"LPT1", "LPT1"},
     };
     for (const auto& [name, device] : cases) {
         EXPECT_EQ(ResolvePortName(name), device) << name;
     }
 }
 
-TEST(ComPortAbsent, EveryOperationFailsInItsOwnWay) {
+TEST(ComPortAbsent, EveryOperationFailsInItsOwnWay)
+{
     for (const char* name : {"COM99", "KORVEL_NO_SUCH_PORT"}) {
         CComPort port(name);
         EXPECT_FALSE(port.IsOpen()) << name;
@@ -100,7 +115,8 @@ TEST(ComPortAbsent, EveryOperationFailsInItsOwnWay) {
     }
 }
 
-TEST(ComPortNotAPort, FileUnderThePortNameIsRefusedAndLeftAlone) {
+TEST(ComPortNotAPort, FileUnderThePortNameIsRefusedAndLeftAlone)
+{
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
     const std::string path = std::string(folder) + "korvel-not-a-port.txt";
@@ -128,10 +144,11 @@ TEST(ComPortNotAPort, FileUnderThePortNameIsRefusedAndLeftAlone) {
 }
 
 // A pipe or a console is no serial port either: it has no line settings.
-TEST(ComPortNotAPort, PipeAndConsoleAreRefused) {
+TEST(ComPortNotAPort, PipeAndConsoleAreRefused)
+{
     const char pipeName[] = "\\\\.\\pipe\\korvel-not-a-port";
-    const HANDLE pipe = CreateNamedPipeA(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64, 64,
-                                         0, nullptr);
+    const HANDLE pipe =
+        CreateNamedPipeA(pipeName, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 64, 64, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     CComPort port(pipeName);
     EXPECT_FALSE(port.IsOpen());
@@ -144,7 +161,8 @@ TEST(ComPortNotAPort, PipeAndConsoleAreRefused) {
     EXPECT_NE(console.LastOpenFailure().code, 0);
 }
 
-TEST_F(CComPortTest, OpensClosesAndReopens) {
+TEST_F(CComPortTest, OpensClosesAndReopens)
+{
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
     EXPECT_EQ(port.LastOpenFailure().code, 0);
@@ -157,7 +175,8 @@ TEST_F(CComPortTest, OpensClosesAndReopens) {
     EXPECT_TRUE(port.Open(m_name.c_str()));
 }
 
-TEST_F(CComPortTest, BusyPortIsRefusedUntilItsHolderLetsGo) {
+TEST_F(CComPortTest, BusyPortIsRefusedUntilItsHolderLetsGo)
+{
     CComPort holder(m_name.c_str());
     ASSERT_TRUE(holder.IsOpen());
 
@@ -181,7 +200,8 @@ TEST_F(CComPortTest, BusyPortIsRefusedUntilItsHolderLetsGo) {
 // port_holder.exe, beside this program, holding `port` until the object goes.
 class CPortHolder {
 public:
-    explicit CPortHolder(const std::string& port) {
+    explicit CPortHolder(const std::string& port)
+    {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE childInput = nullptr;
         HANDLE childOutput = nullptr;
@@ -212,7 +232,8 @@ public:
         CloseHandle(childOutput);
     }
 
-    ~CPortHolder() {
+    ~CPortHolder()
+    {
         if (m_input != nullptr) {
             CloseHandle(m_input);   // the holder ends when its input closes
         }
@@ -226,7 +247,8 @@ public:
     }
 
     // The holder's first line: "held" or "refused".
-    std::string Answer() {
+    std::string Answer()
+    {
         std::string line;
         char letter = 0;
         DWORD count = 0;
@@ -244,7 +266,8 @@ private:
     PROCESS_INFORMATION m_process{};
 };
 
-TEST_F(CComPortTest, PortHeldByAnotherProgramIsRefused) {
+TEST_F(CComPortTest, PortHeldByAnotherProgramIsRefused)
+{
     {
         CPortHolder holder(m_name);
         ASSERT_EQ(holder.Answer(), "held");
@@ -257,7 +280,8 @@ TEST_F(CComPortTest, PortHeldByAnotherProgramIsRefused) {
     EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
 }
 
-TEST_F(CComPortTest, OpeningForcesTheLineStateWhateverTheDriverHad) {
+TEST_F(CComPortTest, OpeningForcesTheLineStateWhateverTheDriverHad)
+{
     {
         CComPort port(m_name.c_str());
         ASSERT_TRUE(port.IsOpen());
@@ -295,7 +319,8 @@ TEST_F(CComPortTest, OpeningForcesTheLineStateWhateverTheDriverHad) {
 // control. The next open through CComPort carries 0x00 (and the flow-control and error
 // characters) both ways, goes on after a transfer that failed to complete, and leaves the
 // driver with those flags off.
-TEST_F(CComPortTest, FlagsAnotherProgramLeftInTheDriverAreForcedOff) {
+TEST_F(CComPortTest, FlagsAnotherProgramLeftInTheDriverAreForcedOff)
+{
     const HANDLE raw = CreateFileA(ResolvePortName(m_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     ASSERT_NE(raw, INVALID_HANDLE_VALUE);
@@ -347,7 +372,8 @@ TEST_F(CComPortTest, FlagsAnotherProgramLeftInTheDriverAreForcedOff) {
 
 // A read of six bytes under the update procedure's timeouts, with the echo sending back what
 // was written first: nothing, half or all of the reply.
-TEST_F(CComPortTest, ReadEndsAsTheTimeoutsSay) {
+TEST_F(CComPortTest, ReadEndsAsTheTimeoutsSay)
+{
     struct SCase {
         const char* what;
         std::int32_t bytesSent;
@@ -385,7 +411,8 @@ TEST_F(CComPortTest, ReadEndsAsTheTimeoutsSay) {
     }
 }
 
-TEST_F(CComPortTest, LongTransferArrivesWhole) {
+TEST_F(CComPortTest, LongTransferArrivesWhole)
+{
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen());
     SetUpdateTimeouts(port);
@@ -401,7 +428,8 @@ TEST_F(CComPortTest, LongTransferArrivesWhole) {
     EXPECT_EQ(reply, request);
 }
 
-TEST_F(CComPortTest, TimeoutsByIndex) {
+TEST_F(CComPortTest, TimeoutsByIndex)
+{
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen());
     SetUpdateTimeouts(port);
@@ -433,7 +461,8 @@ TEST_F(CComPortTest, TimeoutsByIndex) {
     EXPECT_EQ(port.GetTimeout(kWriteTotalTimeoutConstant), 4000);
 }
 
-TEST_F(CComPortTest, LineSettingsChangeOneAtATime) {
+TEST_F(CComPortTest, LineSettingsChangeOneAtATime)
+{
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen());
     EXPECT_TRUE(port.SetBaudRate(38400));
@@ -453,7 +482,8 @@ TEST_F(CComPortTest, LineSettingsChangeOneAtATime) {
     EXPECT_EQ(port.GetBaudRate(), 19200);
 }
 
-TEST_F(CComPortTest, FreshlyOpenedPortHoldsNothingFromBefore) {
+TEST_F(CComPortTest, FreshlyOpenedPortHoldsNothingFromBefore)
+{
     {
         CComPort earlier(m_name.c_str());
         ASSERT_TRUE(earlier.IsOpen());
@@ -468,7 +498,8 @@ TEST_F(CComPortTest, FreshlyOpenedPortHoldsNothingFromBefore) {
     EXPECT_EQ(port.Read(4, reply), 0);
 }
 
-TEST_F(CComPortTest, PurgeInputDiscardsWhatArrived) {
+TEST_F(CComPortTest, PurgeInputDiscardsWhatArrived)
+{
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(port.SetTimeouts(300, 1000, 50));
@@ -483,7 +514,8 @@ TEST_F(CComPortTest, PurgeInputDiscardsWhatArrived) {
 
 // A pseudo-terminal has no modem lines: Wine refuses DTR moves on one with
 // ERROR_NOT_SUPPORTED. A driver with the lines accepts them. Either way the line stays usable.
-TEST_F(CComPortTest, DtrMovesAreAcceptedOrRefusedAsNotSupported) {
+TEST_F(CComPortTest, DtrMovesAreAcceptedOrRefusedAsNotSupported)
+{
     CComPort port(m_name.c_str());
     ASSERT_TRUE(port.IsOpen());
     SetUpdateTimeouts(port);
@@ -506,7 +538,8 @@ TEST_F(CComPortTest, DtrMovesAreAcceptedOrRefusedAsNotSupported) {
     EXPECT_EQ(echo, probe);
 }
 
-TEST(ComPortHighNumber, ComTwelveOpensByItsBareName) {
+TEST(ComPortHighNumber, ComTwelveOpensByItsBareName)
+{
     const std::string name = PortFromEnvironment("KORVEL_HIGH_ECHO_PORT");
     ASSERT_FALSE(name.empty()) << "KORVEL_HIGH_ECHO_PORT is not set: run through run-wine-tests";
     CComPort port(name.c_str());
@@ -520,4 +553,4 @@ TEST(ComPortHighNumber, ComTwelveOpensByItsBareName) {
     EXPECT_EQ(echo, probe);
 }
 
-}  // namespace
+}   // namespace

@@ -2,13 +2,14 @@
 // A fresh folder under the temporary directory, made the current one while the object lives:
 // the settings file is found by its bare name, as the programs find it.
 
-#include "shell/win32/windows_api.h"
-
 #include <string>
+
+#include "shell/win32/windows_api.h"
 
 class CCurrentFolder {
 public:
-    explicit CCurrentFolder(const std::string& tag) {
+    explicit CCurrentFolder(const std::string& tag)
+    {
         char base[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, base);
         m_path = std::string(base) + "korvel-" + tag + "-" + std::to_string(GetCurrentProcessId());
@@ -19,7 +20,8 @@ public:
         m_entered = SetCurrentDirectoryA(m_path.c_str()) != FALSE;
     }
 
-    ~CCurrentFolder() {
+    ~CCurrentFolder()
+    {
         SetCurrentDirectoryA(m_previous.c_str());
         WIN32_FIND_DATAA found{};
         const HANDLE search = FindFirstFileA((m_path + "\\*").c_str(), &found);

@@ -23,8 +23,8 @@ public:
             return;
         RegSetValueExA(key, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(portName),
                        static_cast<DWORD>(std::strlen(portName) + 1));
-        RegSetValueExA(key, "LatencyTimer", 0, REG_DWORD,
-                       reinterpret_cast<const BYTE*>(&latencyMs), sizeof latencyMs);
+        RegSetValueExA(key, "LatencyTimer", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&latencyMs),
+                       sizeof latencyMs);
         RegCloseKey(key);
     }
     ~CFtdiKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, Device().c_str()); }

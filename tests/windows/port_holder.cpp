@@ -9,7 +9,8 @@
 
 #include "serial/com_port.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: port_holder PORT\n");
         return 2;

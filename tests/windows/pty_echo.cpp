@@ -21,9 +21,13 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 
-void OnStopSignal(int) { g_stop = 1; }
+void OnStopSignal(int)
+{
+    g_stop = 1;
+}
 
-bool MakeRaw(int fd) {
+bool MakeRaw(int fd)
+{
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0) {
         return false;
@@ -32,9 +36,10 @@ bool MakeRaw(int fd) {
     return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     long lifetimeSeconds = 1800;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--lifetime") == 0) {
@@ -76,7 +81,8 @@ int main(int argc, char** argv) {
             continue;
         }
         for (ssize_t written = 0; written < count;) {
-            const ssize_t step = ::write(master, buffer + written, static_cast<size_t>(count - written));
+            const ssize_t step =
+                ::write(master, buffer + written, static_cast<size_t>(count - written));
             if (step < 0 && errno != EINTR) {
                 break;
             }

@@ -20,23 +20,27 @@ class CSettingsFolderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.Entered()); }
 
-    static std::string Contents(const char* name) {
+    static std::string Contents(const char* name)
+    {
         std::ifstream file(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    static void Put(const char* name, const std::string& text) {
+    static void Put(const char* name, const std::string& text)
+    {
         std::ofstream(name, std::ios::binary) << text;
     }
 
-    static std::string FullPath(const char* name) {
+    static std::string FullPath(const char* name)
+    {
         char path[MAX_PATH] = {};
         const DWORD length = GetFullPathNameA(name, sizeof path, path, nullptr);
         return std::string(path, length);
     }
 
     // Holds `name` open without sharing, as another program may.
-    static HANDLE HoldExclusively(const char* name) {
+    static HANDLE HoldExclusively(const char* name)
+    {
         return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     }
@@ -44,7 +48,8 @@ protected:
     CCurrentFolder m_folder{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
-TEST_F(CSettingsFolderTest, SavedNameLoadsBackByteForByte) {
+TEST_F(CSettingsFolderTest, SavedNameLoadsBackByteForByte)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"COM2", "COM_PORT=COM2"},
         {"", "COM_PORT="},
@@ -60,7 +65,8 @@ TEST_F(CSettingsFolderTest, SavedNameLoadsBackByteForByte) {
     }
 }
 
-TEST_F(CSettingsFolderTest, SaveReplacesWhateverTheFileHeld) {
+TEST_F(CSettingsFolderTest, SaveReplacesWhateverTheFileHeld)
+{
     Put(kSettingsFileName, "# a longer file than the new one\r\nCOM_PORT=COM7\r\nOTHER=1\r\n");
     std::string error;
     ASSERT_TRUE(WriteSettingsFile(kSettingsFileName, "COM3", &error)) << error;
@@ -78,13 +84,15 @@ TEST_F(CSettingsFolderTest, SaveReplacesWhateverTheFileHeld) {
     EXPECT_EQ(files, 1);
 }
 
-TEST_F(CSettingsFolderTest, LoadingReadsLinesAsTheyAre) {
+TEST_F(CSettingsFolderTest, LoadingReadsLinesAsTheyAre)
+{
     Put(kSettingsFileName, "COM_PORT = COM4\r\nCOM_PORT=COM5");
     EXPECT_EQ(ReadSettingsFile(kSettingsFileName).portName, "COM5");
     EXPECT_FALSE(ReadSettingsFile("missing.ini").found);
 }
 
-TEST_F(CSettingsFolderTest, FileHeldByAnotherProgramCannotBeLoaded) {
+TEST_F(CSettingsFolderTest, FileHeldByAnotherProgramCannotBeLoaded)
+{
     Put(kSettingsFileName, "COM_PORT=COM4");
     const HANDLE holder = HoldExclusively(kSettingsFileName);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -93,7 +101,8 @@ TEST_F(CSettingsFolderTest, FileHeldByAnotherProgramCannotBeLoaded) {
     EXPECT_EQ(ReadSettingsFile(kSettingsFileName).portName, "COM4");
 }
 
-TEST_F(CSettingsFolderTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
+TEST_F(CSettingsFolderTest, FailedSaveNamesTheFileAndKeepsTheOldOne)
+{
     Put(kSettingsFileName, "COM_PORT=COM4");
     const HANDLE holder = HoldExclusively(kSettingsFileName);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -106,7 +115,8 @@ TEST_F(CSettingsFolderTest, FailedSaveNamesTheFileAndKeepsTheOldOne) {
 
 // A symbolic link (a reparse point) where the settings file belongs: written through only to
 // the settings file this process read, otherwise replaced by a file of its own.
-TEST_F(CSettingsFolderTest, PlantedLinkIsReplacedAndWhatItLeadsToLeftAlone) {
+TEST_F(CSettingsFolderTest, PlantedLinkIsReplacedAndWhatItLeadsToLeftAlone)
+{
     const std::string stand_in = "root:x:0:0:root:/root:/bin/sh\n";
     Put("passwd", stand_in);
     Put("shared.ini", "COM_PORT=COM3");
@@ -132,4 +142,4 @@ TEST_F(CSettingsFolderTest, PlantedLinkIsReplacedAndWhatItLeadsToLeftAlone) {
     EXPECT_NE(GetFileAttributesA(kSettingsFileName) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
-}  // namespace
+}   // namespace

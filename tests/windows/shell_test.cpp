@@ -6,10 +6,6 @@
 // KORVEL_SIM_SILENT_PORT (a programmer that answers nothing) and KORVEL_SIM_SILENCED_PORT (one
 // that goes silent during the program-memory read-back).
 
-#include <gtest/gtest.h>
-
-#include "shell/win32/windows_api.h"
-
 #include <commctrl.h>
 #include <oleacc.h>
 
@@ -25,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "image/firmware_image.h"
 #include "resources/dialog_templates.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
@@ -34,13 +33,13 @@
 #include "services/open_failure_words.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
-#include "image/firmware_image.h"
 #include "shell/win32/about_dlg.h"
 #include "shell/win32/accessible_name.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "shell/win32/updater_dlg.h"
+#include "shell/win32/windows_api.h"
 #include "tests/windows/current_folder.h"
 #include "tests/windows/ftdi_key.h"
 
@@ -48,13 +47,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string TextOf(HWND window) {
+std::string TextOf(HWND window)
+{
     char text[512] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
 }
 
-std::string ClassOf(HWND window) {
+std::string ClassOf(HWND window)
+{
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     std::string lower(name);
@@ -64,7 +65,8 @@ std::string ClassOf(HWND window) {
     return lower;
 }
 
-std::vector<HWND> Children(HWND dialog) {
+std::vector<HWND> Children(HWND dialog)
+{
     std::vector<HWND> children;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
@@ -73,14 +75,16 @@ std::vector<HWND> Children(HWND dialog) {
     return children;
 }
 
-RECT InDialog(HWND dialog, HWND control) {
+RECT InDialog(HWND dialog, HWND control)
+{
     RECT rect{};
     GetWindowRect(control, &rect);
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
 
-void Pump() {
+void Pump()
+{
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -91,7 +95,8 @@ void Pump() {
 // With KORVEL_WINDOW_SHOTS naming a folder, the tests keep there what the screen shows at the
 // moments worth a look (BMP files named after the moment), for a person to check the windows'
 // looks; without it, nothing is kept.
-void KeepShot(const std::string& name, RECT area) {
+void KeepShot(const std::string& name, RECT area)
+{
     const char* folder = std::getenv("KORVEL_WINDOW_SHOTS");
     if (folder == nullptr || folder[0] == '\0') {
         return;
@@ -138,12 +143,14 @@ void KeepShot(const std::string& name, RECT area) {
     out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
 }
 
-void KeepScreenShot(const std::string& name) {
+void KeepScreenShot(const std::string& name)
+{
     KeepShot(name, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
 }
 
 // `window` as it stands, painted afresh.
-void KeepWindowShot(const std::string& name, HWND window) {
+void KeepWindowShot(const std::string& name, HWND window)
+{
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RECT area{};
@@ -152,7 +159,8 @@ void KeepWindowShot(const std::string& name, HWND window) {
 }
 
 // The window class the platform gives a control of `kind`.
-std::string WindowClassOf(EControlKind kind) {
+std::string WindowClassOf(EControlKind kind)
+{
     switch (kind) {
     case EControlKind::kPushButton:
     case EControlKind::kGroupBox:
@@ -169,7 +177,8 @@ std::string WindowClassOf(EControlKind kind) {
 // Each dialog renders its template: its client area in dialog units, its title, and every
 // control in template (tab) order, findable by its number, of its kind, with its text and at
 // its place; the tab stops marked as such, and the default button the one marked so.
-TEST(Win32TemplatesTest, EachDialogHoldsItsControlsInTabOrderWithTheirTextsAndPlaces) {
+TEST(Win32TemplatesTest, EachDialogHoldsItsControlsInTabOrderWithTheirTextsAndPlaces)
+{
     for (const int id : {kDialogAbout, kDialogUpdater, kDialogPortSettings}) {
         SCOPED_TRACE("dialog " + std::to_string(id));
         ASSERT_NE(FindDialogTemplate(id), nullptr);
@@ -207,8 +216,8 @@ TEST(Win32TemplatesTest, EachDialogHoldsItsControlsInTabOrderWithTheirTextsAndPl
             }
             // A picture's text is its icon's number, a list has none of its own; both take their
             // own size, except that a list keeps its width.
-            const bool sized = control.kind != EControlKind::kIcon &&
-                               control.kind != EControlKind::kDropDownList;
+            const bool sized =
+                control.kind != EControlKind::kIcon && control.kind != EControlKind::kDropDownList;
             if (sized) {
                 EXPECT_EQ(TextOf(children[i]), control.text);
             }
@@ -231,22 +240,24 @@ TEST(Win32TemplatesTest, EachDialogHoldsItsControlsInTabOrderWithTheirTextsAndPl
     }
 }
 
-TEST(Win32ResourcesTest, StringsAndIconsAreTheProgramsOwn) {
+TEST(Win32ResourcesTest, StringsAndIconsAreTheProgramsOwn)
+{
     for (const int id : {kStringAboutEntry, kStringSettingsFile}) {
         char text[128] = {};
         LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof text);
         EXPECT_STREQ(text, LoadResourceString(id)) << id;
     }
     for (const int id : {kIconMain, kIconStatus}) {
-        const HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON,
-                                       32, 32, 0);
+        const HANDLE icon =
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, 32, 32, 0);
         EXPECT_NE(icon, nullptr) << id;
     }
 }
 
 // This program carries the manifest of firmware_updater.exe, so it runs with the same common
 // controls; the program itself also carries its version record.
-TEST(Win32ResourcesTest, ManifestAndVersionRecordDescribeTheProgram) {
+TEST(Win32ResourcesTest, ManifestAndVersionRecordDescribeTheProgram)
+{
     // The process's activation context sends comctl32.dll to the version 6 assembly.
     ACTCTX_SECTION_KEYED_DATA redirection{};
     redirection.cbSize = sizeof redirection;
@@ -267,7 +278,8 @@ TEST(Win32ResourcesTest, ManifestAndVersionRecordDescribeTheProgram) {
         char* value = nullptr;
         UINT length = 0;
         const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
-        return VerQueryValueA(record.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)
+        return VerQueryValueA(record.data(), path.c_str(), reinterpret_cast<void**>(&value),
+                              &length)
                    ? std::string(value)
                    : std::string();
     };
@@ -287,7 +299,8 @@ TEST(Win32ResourcesTest, ManifestAndVersionRecordDescribeTheProgram) {
     FreeLibrary(image);
 }
 
-TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
+TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision)
+{
     struct SCase {
         int clientWidth, clientHeight, iconSize, x, y;
     };
@@ -298,7 +311,8 @@ TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
         {20, 40, 32, -5, 4},
     };
     for (const SCase& c : cases) {
-        const POINT at = MinimisedIconPosition(c.clientWidth, c.clientHeight, c.iconSize, c.iconSize);
+        const POINT at =
+            MinimisedIconPosition(c.clientWidth, c.clientHeight, c.iconSize, c.iconSize);
         EXPECT_EQ(at.x, c.x) << c.clientWidth;
         EXPECT_EQ(at.y, c.y) << c.clientHeight;
     }
@@ -307,16 +321,19 @@ TEST(Win32MinimisedIconTest, IconIsCentredByTruncatingDivision) {
 // A folder of its own as the current one, holding the settings file the window reads.
 class CWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_folder.Entered());
         PutSettings("COM_PORT=COM3");
     }
 
-    static void PutSettings(const std::string& text) {
+    static void PutSettings(const std::string& text)
+    {
         std::ofstream(kSettingsFileName, std::ios::binary) << text;
     }
 
-    static std::string Settings() {
+    static std::string Settings()
+    {
         std::ifstream file(kSettingsFileName, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
@@ -332,30 +349,33 @@ struct SShownBox {
     RECT okButton;   // on the screen; empty when the box has none
 };
 
-POINT CentreOf(const RECT& rect) {
+POINT CentreOf(const RECT& rect)
+{
     return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-RECT WindowRect(HWND window) {
+RECT WindowRect(HWND window)
+{
     RECT rect{};
     GetWindowRect(window, &rect);
     return rect;
 }
 
-RECT WorkArea() {
+RECT WorkArea()
+{
     RECT area{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     return area;
 }
 
 // Within two pixels: halving an odd difference may round either way.
-void ExpectCentredOn(const RECT& inner, const RECT& outer) {
+void ExpectCentredOn(const RECT& inner, const RECT& outer)
+{
     SCOPED_TRACE("placed at " + std::to_string(inner.left) + "," + std::to_string(inner.top) + " " +
                  std::to_string(inner.right - inner.left) + "x" +
-                 std::to_string(inner.bottom - inner.top) + " over " +
-                 std::to_string(outer.left) + "," + std::to_string(outer.top) + " " +
-                 std::to_string(outer.right - outer.left) + "x" +
-                 std::to_string(outer.bottom - outer.top));
+                 std::to_string(inner.bottom - inner.top) + " over " + std::to_string(outer.left) +
+                 "," + std::to_string(outer.top) + " " + std::to_string(outer.right - outer.left) +
+                 "x" + std::to_string(outer.bottom - outer.top));
     EXPECT_NEAR(CentreOf(inner).x, CentreOf(outer).x, 2);
     EXPECT_NEAR(CentreOf(inner).y, CentreOf(outer).y, 2);
 }
@@ -368,14 +388,17 @@ public:
     // the screen is kept as each box shows (see KeepShot).
     CBoxAnswerer(std::string title, int command, int question = IDYES, std::string shot = "")
         : m_title(std::move(title)), m_command(command), m_question(question),
-          m_shot(std::move(shot)), m_thread([this] { Watch(); }) {}
+          m_shot(std::move(shot)), m_thread([this] { Watch(); })
+    {}
     ~CBoxAnswerer() { Stop(); }
     int Answered() const { return m_answered; }
-    std::vector<SShownBox> Boxes() {
+    std::vector<SShownBox> Boxes()
+    {
         Stop();
         return m_boxes;
     }
-    std::vector<std::string> Texts() {
+    std::vector<std::string> Texts()
+    {
         std::vector<std::string> texts;
         for (const SShownBox& box : Boxes()) {
             texts.push_back(box.text);
@@ -384,14 +407,16 @@ public:
     }
 
 private:
-    void Stop() {
+    void Stop()
+    {
         m_stop = true;
         if (m_thread.joinable()) {
             m_thread.join();
         }
     }
 
-    void Watch() {
+    void Watch()
+    {
         while (!m_stop) {
             const HWND box = FindWindowA(nullptr, m_title.c_str());
             if (box != nullptr && IsWindowVisible(box)) {
@@ -432,13 +457,15 @@ private:
     std::thread m_thread;
 };
 
-TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry) {
+TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(dialog.m_portName, "COM3");
     EXPECT_EQ(TextOf(window), "KORVEL Upgrade 1.30");
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)), dialog.Icon());
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)),
+              dialog.Icon());
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_QUERYDRAGICON, 0, 0)), dialog.Icon());
 
     const HMENU menu = GetSystemMenu(window, FALSE);
@@ -457,9 +484,11 @@ TEST_F(CWindowTest, InitialisationLoadsThePortSetsTitleIconAndAboutEntry) {
 }
 
 // What a screen reader hears for `control`: its standard accessible object's name.
-std::string AccessibleNameOf(HWND control) {
+std::string AccessibleNameOf(HWND control)
+{
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          IID_IAccessible,
                                           reinterpret_cast<void**>(&accessible)))) {
         return "(no accessible object)";
     }
@@ -481,7 +510,8 @@ std::string AccessibleNameOf(HWND control) {
 // A build that carries the demonstration image says so between the Status group and the
 // button from the first paint, and in the About box; the button keeps its text and is named
 // "Update" for screen readers where the platform takes the name.
-TEST_F(CWindowTest, DemonstrationImageIsSaidAboveTheUpdateButton) {
+TEST_F(CWindowTest, DemonstrationImageIsSaidAboveTheUpdateButton)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     const HWND update = dialog.GetDlgItem(kControlUpdate);
@@ -502,8 +532,9 @@ TEST_F(CWindowTest, DemonstrationImageIsSaidAboveTheUpdateButton) {
         EXPECT_GT(line.top, group.bottom);
         EXPECT_LT(line.bottom, button.top);
         EXPECT_LE(button.bottom, client.bottom);
-        EXPECT_GE(line.bottom - line.top, 2 * (InDialog(window, dialog.GetDlgItem(kControlStatusLine)).bottom -
-                                               InDialog(window, dialog.GetDlgItem(kControlStatusLine)).top))
+        EXPECT_GE(line.bottom - line.top,
+                  2 * (InDialog(window, dialog.GetDlgItem(kControlStatusLine)).bottom -
+                       InDialog(window, dialog.GetDlgItem(kControlStatusLine)).top))
             << "two lines, wholly shown";
     }
     KeepWindowShot("main-window-idle", window);
@@ -530,7 +561,8 @@ TEST_F(CWindowTest, DemonstrationImageIsSaidAboveTheUpdateButton) {
 
 // The bar's first showing paints the bar, its line and the picture's place, never the whole
 // window: an erase of the whole client area shows it blank for a frame.
-TEST_F(CWindowTest, TheBarAppearsWithoutErasingTheWindow) {
+TEST_F(CWindowTest, TheBarAppearsWithoutErasingTheWindow)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     ShowWindow(window, SW_SHOWNA);
@@ -542,8 +574,8 @@ TEST_F(CWindowTest, TheBarAppearsWithoutErasingTheWindow) {
     EXPECT_TRUE(IsWindowVisible(dialog.ProgressBar()));
     const HRGN repaint = CreateRectRgn(0, 0, 0, 0);
     GetUpdateRgn(window, repaint, FALSE);
-    for (const int id : {kControlOk, kControlCancel, kControlComSettings, kControlUpdate,
-                         kControlStatusLine}) {
+    for (const int id :
+         {kControlOk, kControlCancel, kControlComSettings, kControlUpdate, kControlStatusLine}) {
         const RECT control = InDialog(window, dialog.GetDlgItem(id));
         EXPECT_FALSE(RectInRegion(repaint, &control)) << "control " << id << " is painted again";
     }
@@ -552,7 +584,8 @@ TEST_F(CWindowTest, TheBarAppearsWithoutErasingTheWindow) {
     DestroyWindow(window);
 }
 
-TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
+TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne)
+{
     DeleteFileA(kSettingsFileName);
     CBoxAnswerer answerer(kSettingsDefaultTitle, IDOK, IDYES, "first-run-box");
     CUpdaterDlg dialog;
@@ -581,7 +614,8 @@ TEST_F(CWindowTest, MissingSettingsFileGivesTheDefaultBoxAndComOne) {
     DestroyWindow(window);
 }
 
-TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners) {
+TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     ExpectCentredOn(WindowRect(window), WorkArea());
@@ -609,7 +643,8 @@ TEST_F(CWindowTest, WindowsAndBoxesOpenCentredOnTheirOwners) {
     DestroyWindow(window);
 }
 
-TEST_F(CWindowTest, WindowMenuCommandsSixteenToThirtyOneOpenTheAboutBox) {
+TEST_F(CWindowTest, WindowMenuCommandsSixteenToThirtyOneOpenTheAboutBox)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     CBoxAnswerer about("About Firmware Updater", IDOK);
@@ -620,7 +655,8 @@ TEST_F(CWindowTest, WindowMenuCommandsSixteenToThirtyOneOpenTheAboutBox) {
     DestroyWindow(window);
 }
 
-TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone) {
+TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone)
+{
     {
         CUpdaterDlg dialog;
         const HWND window = dialog.Create();
@@ -639,7 +675,8 @@ TEST_F(CWindowTest, OkSavesThePortAndQuitLeavesTheFileAlone) {
 
 // A save that fails still closes the window; its box says that the port was not kept and where
 // it would have been.
-TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
+TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     dialog.m_portName = "COM7";
@@ -664,7 +701,8 @@ TEST_F(CWindowTest, FailedSaveSaysWhereAndThatThePortWasNotKept) {
 
 // A settings file another program held at start-up keeps what it holds: COM1 is only for this
 // run, and OK says so instead of saving over it.
-TEST_F(CWindowTest, FileThatCouldNotBeReadIsKeptAtOk) {
+TEST_F(CWindowTest, FileThatCouldNotBeReadIsKeptAtOk)
+{
     PutSettings("COM_PORT=COM12");
     const HANDLE holder = CreateFileA(kSettingsFileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -692,7 +730,8 @@ TEST_F(CWindowTest, FileThatCouldNotBeReadIsKeptAtOk) {
     EXPECT_EQ(Settings(), "COM_PORT=COM12");
 }
 
-TEST_F(CWindowTest, HelpNamesTheSettingsFileItUses) {
+TEST_F(CWindowTest, HelpNamesTheSettingsFileItUses)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     char folder[MAX_PATH] = {};
@@ -711,31 +750,35 @@ TEST_F(CWindowTest, HelpNamesTheSettingsFileItUses) {
 // Records which ports the port selection dialog reaches for, and sends it to none.
 class CRecordedLines final : public CPortLines {
 public:
-    std::vector<SPortEntry> Ports() const override {
-        return {{.name = "COM10", .device = "\\\\.\\COM10"}, {.name = "COM12", .device = "\\\\.\\COM12"}};
+    std::vector<SPortEntry> Ports() const override
+    {
+        return {{.name = "COM10", .device = "\\\\.\\COM10"},
+                {.name = "COM12", .device = "\\\\.\\COM12"}};
     }
-    std::string DevicePath(const std::string& portName) const override {
+    std::string DevicePath(const std::string& portName) const override
+    {
         applied.push_back(portName);
         return "\\\\.\\KORVEL_NO_SUCH_PORT";
     }
     mutable std::vector<std::string> applied;
 };
 
-TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt) {
+TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt)
+{
     struct SCase {
         const char* stored;
-        int selected;           // -1: nothing
+        int selected;   // -1: nothing
         const char* afterOk;
     };
     // COM1 to COM9, then the adapters COM10 and COM12; a stored name that is no entry comes
     // last, as entry 11.
     const SCase cases[] = {
         {"COM3", 2, "COM3"},
-        {"com3", 2, "COM3"},    // found without regard to case, handed back as the entry says
-        {"COM1", 0, "COM1"},    // the equal entry, not COM10 that the prefix search meets first
-        {"com12", 10, "COM12"}, // an adapter beyond the nine, after them in the list
-        {"COM", 1, "COM2"},     // no equal entry: the prefix search starts at the second entry
-        {"COM13", 11, "COM13"}, // no entry at all: the stored name as an entry of its own
+        {"com3", 2, "COM3"},      // found without regard to case, handed back as the entry says
+        {"COM1", 0, "COM1"},      // the equal entry, not COM10 that the prefix search meets first
+        {"com12", 10, "COM12"},   // an adapter beyond the nine, after them in the list
+        {"COM", 1, "COM2"},       // no equal entry: the prefix search starts at the second entry
+        {"COM13", 11, "COM13"},   // no entry at all: the stored name as an entry of its own
         {"\\\\.\\CNCB0", 11, "\\\\.\\CNCB0"},
         {"", -1, ""},
     };
@@ -756,7 +799,8 @@ TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt) {
 
 // The tip text of `control` in `tooltip`; empty when it has none. Asked in wide characters: the
 // narrow question answers at most 80 bytes.
-std::string TipOf(HWND tooltip, HWND owner, HWND control) {
+std::string TipOf(HWND tooltip, HWND owner, HWND control)
+{
     wchar_t text[1024] = {};
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -769,7 +813,8 @@ std::string TipOf(HWND tooltip, HWND owner, HWND control) {
     return narrow;
 }
 
-HWND ToolTipOf(HWND dialog) {
+HWND ToolTipOf(HWND dialog)
+{
     for (HWND candidate = GetTopWindow(nullptr); candidate != nullptr;
          candidate = GetWindow(candidate, GW_HWNDNEXT)) {
         if (GetWindow(candidate, GW_OWNER) == dialog && ClassOf(candidate) == "tooltips_class32") {
@@ -781,9 +826,9 @@ HWND ToolTipOf(HWND dialog) {
 
 // A long name is shown whole in the opened list and elided in the middle in the closed box,
 // with the whole name as the box's tip; a short one needs no tip.
-TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox) {
-    const std::string longName =
-        "\\\\.\\USB-SERIAL-ADAPTER-FT232R-A50285BI-INTERFACE-0-PORT-1";
+TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox)
+{
+    const std::string longName = "\\\\.\\USB-SERIAL-ADAPTER-FT232R-A50285BI-INTERFACE-0-PORT-1";
     for (const std::string& stored : {longName, std::string("COM3")}) {
         SCOPED_TRACE(stored);
         CPortSettingsDlg dialog(std::make_shared<CRecordedLines>());
@@ -813,7 +858,8 @@ TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox) {
     }
 }
 
-TEST(Win32PortSettingsTest, ElidingKeepsBothEndsOfTheName) {
+TEST(Win32PortSettingsTest, ElidingKeepsBothEndsOfTheName)
+{
     const HDC context = CreateCompatibleDC(nullptr);
     SelectObject(context, GetStockObject(DEFAULT_GUI_FONT));
     const std::string name = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
@@ -832,7 +878,8 @@ TEST(Win32PortSettingsTest, ElidingKeepsBothEndsOfTheName) {
     DeleteDC(context);
 }
 
-TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
+TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort)
+{
     auto lines = std::make_shared<CRecordedLines>();
     CPortSettingsDlg dialog(lines);
     dialog.m_portName = "COM3";
@@ -849,7 +896,8 @@ TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort) {
 // "Status ..." writes the fixed state, then shows the platform's configuration dialog with it
 // while the port is held: owned by the Settings dialog, modal (the Settings dialog takes no
 // input meanwhile) and centred on it. The port is free once it closes.
-TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
+TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld)
+{
     const char* port = std::getenv("KORVEL_ECHO_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
     CPortSettingsDlg dialog;
@@ -911,15 +959,22 @@ TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld) {
 // Entries read as Device Manager names the port; the name behind each is what is stored. The
 // label is as wide as its text in the dialog's font (under Wine the template's width cut it to
 // "COM"), the list right of it. "Status ..." on a port that does not open says why, below.
-TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasLeftAlone) {
+TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasLeftAlone)
+{
     class CFriendlyLines final : public CPortLines {
     public:
-        std::vector<SPortEntry> Ports() const override {
+        std::vector<SPortEntry> Ports() const override
+        {
             return {{.name = "COM1", .device = "COM1", .description = "Communications Port"},
-                    {.name = "COM14", .device = "\\\\.\\COM14", .description = "USB Serial Port",
+                    {.name = "COM14",
+                     .device = "\\\\.\\COM14",
+                     .description = "USB Serial Port",
                      .usbId = "0403:6001"}};
         }
-        std::string DevicePath(const std::string&) const override { return "\\\\.\\KORVEL_NO_SUCH_PORT"; }
+        std::string DevicePath(const std::string&) const override
+        {
+            return "\\\\.\\KORVEL_NO_SUCH_PORT";
+        }
     };
     CPortSettingsDlg dialog(std::make_shared<CFriendlyLines>());
     dialog.m_portName = "com14";
@@ -964,7 +1019,8 @@ TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasL
     DestroyWindow(window);
 }
 
-TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
+TEST(Win32PortSettingsTest, FixedStateReachesARealPort)
+{
     const char* port = std::getenv("KORVEL_ECHO_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
     EXPECT_TRUE(CPortLines().ApplyFixedState(port, [](const SLineState& state) {
@@ -980,15 +1036,15 @@ TEST(Win32PortSettingsTest, FixedStateReachesARealPort) {
 // One press of "U P D A T E" on the window, its boxes answered, until the window is idle.
 struct SPress {
     std::string finalStatus;
-    std::string statusTip;      // the status line's tooltip once the press has ended
-    std::string detail;         // the detail line once the press has ended; "" when hidden
+    std::string statusTip;   // the status line's tooltip once the press has ended
+    std::string detail;      // the detail line once the press has ended; "" when hidden
     std::string detailTip;
     std::vector<std::string> boxes;
     bool progressShown = false;
-    bool progressShownAfter = false;    // the bar once the press has ended
+    bool progressShownAfter = false;   // the bar once the press has ended
     std::string barTextAfter;
     bool demonstrationDuringPress = false;
-    std::vector<int> barPositions;      // the bar as the window showed it, in thousandths
+    std::vector<int> barPositions;   // the bar as the window showed it, in thousandths
     std::vector<std::string> barTexts;
     long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
 };
@@ -1001,10 +1057,13 @@ struct SPressSetup {
     const char* endShot = nullptr;      // kept once the press has ended
 };
 
-std::string ShownText(HWND control) { return IsWindowVisible(control) ? TextOf(control) : ""; }
+std::string ShownText(HWND control)
+{
+    return IsWindowVisible(control) ? TextOf(control) : "";
+}
 
-SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName,
-                   const SPressSetup& setup = {}) {
+SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPressSetup& setup = {})
+{
     SPress press;
     const HWND window = dialog.Window();
     dialog.m_portName = portName;
@@ -1079,7 +1138,8 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName,
     return press;
 }
 
-SPress PressUpdate(const std::string& portName, const SPressSetup& setup = {}) {
+SPress PressUpdate(const std::string& portName, const SPressSetup& setup = {})
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     SPress press = PressUpdate(dialog, portName, setup);
@@ -1087,7 +1147,8 @@ SPress PressUpdate(const std::string& portName, const SPressSetup& setup = {}) {
     return press;
 }
 
-const char* PortFromRun(const char* variable) {
+const char* PortFromRun(const char* variable)
+{
     const char* port = std::getenv(variable);
     EXPECT_NE(port, nullptr) << variable << ": run through run-wine-tests";
     return port != nullptr ? port : "COM13";
@@ -1095,7 +1156,8 @@ const char* PortFromRun(const char* variable) {
 
 // After every failure the Status group shows, under the status line, what went wrong and what
 // to do, with the whole text also as the tip of both lines; the status line keeps its text.
-TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
+TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo)
+{
     std::ofstream("plain.txt") << "not a port";
     CComPort holder(PortFromRun("KORVEL_ECHO_PORT"));
     ASSERT_TRUE(holder.IsOpen());
@@ -1107,17 +1169,30 @@ TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
         std::vector<std::string> detailParts;   // in this order
     };
     const SCase cases[] = {
-        {"detail-port-not-found", "COM13", IDYES, "Communication error 2!",
+        {"detail-port-not-found",
+         "COM13",
+         IDYES,
+         "Communication error 2!",
          {"Cannot open COM13", OpenFailureAdvice(EOpenFailureKind::kNotFound)}},
-        {"detail-port-busy", PortFromRun("KORVEL_ECHO_PORT"), IDYES, "Communication error 2!",
+        {"detail-port-busy",
+         PortFromRun("KORVEL_ECHO_PORT"),
+         IDYES,
+         "Communication error 2!",
          {"in use by another program", OpenFailureAdvice(EOpenFailureKind::kBusy)}},
-        {"detail-not-a-port", "plain.txt", IDYES, "Communication error 2!",
+        {"detail-not-a-port",
+         "plain.txt",
+         IDYES,
+         "Communication error 2!",
          {"not a serial port", OpenFailureAdvice(EOpenFailureKind::kNotSerial)}},
-        {"detail-read-back-differs", PortFromRun("KORVEL_SIM_SILENCED_PORT"), IDYES,
+        {"detail-read-back-differs",
+         PortFromRun("KORVEL_SIM_SILENCED_PORT"),
+         IDYES,
          "Communication error 15!",
          {FindFailureMeaning("Communication error 15!")->meaning,
           FindFailureMeaning("Communication error 15!")->advice}},
-        {"detail-socket-road-declined", PortFromRun("KORVEL_SIM_SOCKET_PORT"), IDNO,
+        {"detail-socket-road-declined",
+         PortFromRun("KORVEL_SIM_SOCKET_PORT"),
+         IDNO,
          "Connecting....",
          {kDeclinedSocketRoad.meaning, kDeclinedSocketRoad.advice}},
     };
@@ -1164,7 +1239,8 @@ TEST_F(CWindowTest, DetailLineSaysWhatWentWrongAndWhatToDo) {
 
 // The reason shows where the pointer rests: on the status line as on the detail line (a
 // static control passes the mouse on to its tip only with SS_NOTIFY).
-TEST_F(CWindowTest, TipShowsWhenThePointerRestsOnTheStatusLine) {
+TEST_F(CWindowTest, TipShowsWhenThePointerRestsOnTheStatusLine)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     PressUpdate(dialog, "COM13");
@@ -1201,7 +1277,8 @@ TEST_F(CWindowTest, TipShowsWhenThePointerRestsOnTheStatusLine) {
 
 // During a press, whatever would close the window leaves it open and says why; the press
 // clears what the last one left on the detail line, and ends with a detail of its own.
-TEST_F(CWindowTest, RefusedCloseSaysWhy) {
+TEST_F(CWindowTest, RefusedCloseSaysWhy)
+{
     CUpdaterDlg dialog;
     const HWND window = dialog.Create();
     PressUpdate(dialog, "COM13");
@@ -1239,7 +1316,8 @@ TEST_F(CWindowTest, RefusedCloseSaysWhy) {
 
 // A log-off or shutdown waits while a press runs (the silent programmer holds it for the
 // reply timeout), and goes ahead once the window is idle.
-TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress) {
+TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress)
+{
     CUpdaterDlg idle;
     const HWND window = idle.Create();
     EXPECT_NE(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
@@ -1258,7 +1336,8 @@ TEST_F(CWindowTest, EndingTheSessionIsRefusedDuringAPress) {
 
 // One bar for the whole road: it never falls back as one phase gives way to the next, names the
 // phase it is in, and ends full.
-void ExpectOneBarForTheWholeRoad(const SPress& press) {
+void ExpectOneBarForTheWholeRoad(const SPress& press)
+{
     ASSERT_TRUE(press.progressShown);
     for (std::size_t i = 1; i < press.barPositions.size(); ++i) {
         EXPECT_GE(press.barPositions[i], press.barPositions[i - 1]) << "sample " << i;
@@ -1276,14 +1355,16 @@ void ExpectOneBarForTheWholeRoad(const SPress& press) {
 
 // A completed road's bar stays at its end and says so; the demonstration line gave way to the
 // press meanwhile.
-void ExpectCompletedBar(const SPress& press) {
+void ExpectCompletedBar(const SPress& press)
+{
     EXPECT_TRUE(press.progressShownAfter);
     EXPECT_EQ(press.barPositions.back(), 1000);
     EXPECT_EQ(press.barTextAfter, kRoadCompletedBarText);
     EXPECT_FALSE(press.demonstrationDuringPress);
 }
 
-TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
+TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive)
+{
     const char* port = std::getenv("KORVEL_SIM_BOOTLOADER_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
     const SPress press = PressUpdate(
@@ -1296,11 +1377,12 @@ TEST_F(CWindowTest, BootloaderRoadRunsWithTheWindowAlive) {
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
-TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
+TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip)
+{
     const char* port = std::getenv("KORVEL_SIM_SOCKET_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    const SPress press = PressUpdate(
-        port, SPressSetup{IDYES, {}, "socket-road-midway", "socket-road-completed"});
+    const SPress press =
+        PressUpdate(port, SPressSetup{IDYES, {}, "socket-road-midway", "socket-road-completed"});
     EXPECT_EQ(press.boxes,
               (std::vector<std::string>{
                   "Put PIC 18F252 in ZIP socket and remove ICSP jumper.",
@@ -1315,7 +1397,8 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip) {
 
 // Behind an FTDI adapter left at 16 ms the detail line says so as the press starts, with what it
 // costs and where to change it; a road that completes leaves nothing there.
-TEST_F(CWindowTest, SlowAdapterIsSaidInTheDetailLineBeforeTheRoad) {
+TEST_F(CWindowTest, SlowAdapterIsSaidInTheDetailLineBeforeTheRoad)
+{
     const char* port = PortFromRun("KORVEL_SIM_BOOTLOADER_PORT");
     const CFtdiKey key(port, 16);
     if (key.Error() != ERROR_SUCCESS) {
@@ -1339,7 +1422,8 @@ TEST_F(CWindowTest, SlowAdapterIsSaidInTheDetailLineBeforeTheRoad) {
 // destroys it: the box goes with its owner and gives no answer, which counts as No, and the
 // press stops. The programmer (whose log lists what it served) hears nothing after the probe
 // and the version query.
-TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad) {
+TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad)
+{
     const char* port = PortFromRun("KORVEL_SIM_ABANDONED_PORT");
     const char* logPath = std::getenv("KORVEL_SIM_ABANDONED_LOG");
     ASSERT_NE(logPath, nullptr) << "run through run-wine-tests";
@@ -1382,4 +1466,4 @@ TEST_F(CWindowTest, AWindowGoneAtTheQuestionStartsNoRoad) {
                                                              << log;
 }
 
-}  // namespace
+}   // namespace

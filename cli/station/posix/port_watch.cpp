@@ -1,14 +1,15 @@
 #include "cli/station/port_watch.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "file_descriptor/file_descriptor.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr std::uint32_t kPortEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF;
 
-} // namespace
+}   // namespace
 
 struct CPortWatch::SPlatform {
     CFileDescriptor inotify;
@@ -45,7 +46,8 @@ CPortWatch::~CPortWatch()
     }
 }
 
-bool CPortWatch::Start(const std::string& devRoot, std::function<void()> changed, std::string* error)
+bool CPortWatch::Start(const std::string& devRoot, std::function<void()> changed,
+                       std::string* error)
 {
     SPlatform& p = *m_platform;
     p.devRoot = devRoot;
@@ -89,7 +91,7 @@ std::string StationDevRoot()
 
 int TerminalColumns()
 {
-    winsize size {};
+    winsize size{};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;

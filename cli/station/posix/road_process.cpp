@@ -1,12 +1,13 @@
 #include "cli/station/road_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "file_descriptor/file_descriptor.h"
 
@@ -33,7 +34,7 @@ bool MakePipe(CFileDescriptor* readEnd, CFileDescriptor* writeEnd)
     return readEnd->Get() >= 0 && writeEnd->Get() >= 0;
 }
 
-} // namespace
+}   // namespace
 
 struct CRoadProcess::SPlatform {
     pid_t pid = -1;
@@ -60,7 +61,7 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
         *error = std::strerror(errno);
         return false;
     }
-    std::vector<std::string> argv {"/proc/self/exe"};
+    std::vector<std::string> argv{"/proc/self/exe"};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--events-fd");
     argv.push_back(std::to_string(kEventFd));
@@ -111,7 +112,8 @@ std::size_t CRoadProcess::ReadEvents(char* buffer, std::size_t size)
 void CRoadProcess::Send(const std::string& line)
 {
     const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(m_platform->orders.Get(), text.data(), text.size());
+    [[maybe_unused]] const ssize_t written =
+        ::write(m_platform->orders.Get(), text.data(), text.size());
 }
 
 void CRoadProcess::Kill()

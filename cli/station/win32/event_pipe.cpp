@@ -1,7 +1,8 @@
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cli/station/station_link.h"

@@ -9,7 +9,7 @@ namespace {
 // Windows enters every serial port in the registry's SERIALCOMM list; looking once a second is
 // what a user plugging in an adapter notices as at once.
 constexpr DWORD kLookIntervalMs = 1000;
-} // namespace
+}   // namespace
 
 struct CPortWatch::SPlatform {
     HANDLE stop = nullptr;
@@ -49,7 +49,7 @@ std::string StationDevRoot()
 
 int TerminalColumns()
 {
-    CONSOLE_SCREEN_BUFFER_INFO info {};
+    CONSOLE_SCREEN_BUFFER_INFO info{};
     if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info))
         return info.srWindow.Right - info.srWindow.Left + 1;
     return 80;

@@ -45,7 +45,7 @@ void CloseIf(HANDLE* handle)
     *handle = nullptr;
 }
 
-} // namespace
+}   // namespace
 
 struct CRoadProcess::SPlatform {
     HANDLE process = nullptr;
@@ -67,7 +67,7 @@ CRoadProcess::~CRoadProcess()
 
 bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* error)
 {
-    SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE eventsRead = nullptr, eventsWrite = nullptr, ordersRead = nullptr, ordersWrite = nullptr;
     if (!::CreatePipe(&eventsRead, &eventsWrite, &inherited, 0) ||
         !::CreatePipe(&ordersRead, &ordersWrite, &inherited, 0)) {
@@ -87,16 +87,17 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
     std::string commandLine = Quoted(program);
     for (const std::string& arg : args)
         commandLine += " " + Quoted(arg);
-    commandLine += " --events-fd " +
-                   std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(eventsWrite)));
+    commandLine +=
+        " --events-fd " +
+        std::to_string(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(eventsWrite)));
 
-    STARTUPINFOA startup {};
+    STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ordersRead;
     startup.hStdOutput = nul;
     startup.hStdError = nul;
-    PROCESS_INFORMATION info {};
+    PROCESS_INFORMATION info{};
     // A console of its own, never shown: the user's Ctrl-C reaches the station, which passes
     // the stop on at the next exchange.
     const BOOL started = ::CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE,
