@@ -1,5 +1,7 @@
 #include "shell/win32/tool_tip.h"
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #include <commctrl.h>
 
 namespace {

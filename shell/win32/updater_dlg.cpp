@@ -1,5 +1,7 @@
 #include "shell/win32/updater_dlg.h"
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>

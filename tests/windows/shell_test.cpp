@@ -6,6 +6,8 @@
 // KORVEL_SIM_SILENT_PORT (a programmer that answers nothing) and KORVEL_SIM_SILENCED_PORT (one
 // that goes silent during the program-memory read-back).
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
 
