@@ -10,11 +10,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 #include <utility>
+
+#include "serial/posix/process_table.h"
 
 extern char** environ;
 
@@ -39,25 +38,11 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra)
     return merged;
 }
 
-// user + system time of one process alone, in seconds; fields 14 and 15 of /proc/PID/stat. A
-// process that has ended still tells them until it is reaped.
+// user + system time of one process alone, in seconds; -1 where its record cannot be read.
 double OwnCpuSeconds(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), {});
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+    const std::optional<SProcessStat> stat = ReadProcessStat(std::to_string(pid));
+    return stat ? double(stat->cpuTicks) / double(::sysconf(_SC_CLK_TCK)) : -1;
 }
 
 double Seconds(const timeval& time)

@@ -83,9 +83,17 @@ std::optional<SProcessStat> ReadProcessStat(const std::string& process)
     long long terminal = 0;   // printed as a signed int
     if (!(fields >> state >> parent >> group >> session >> terminal))
         return std::nullopt;
+    // Fields 8 to 13 (the foreground group, flags and page faults), then 14 and 15.
+    unsigned long long skipped = 0, userTicks = 0, systemTicks = 0;
+    long long foreground = 0;
+    fields >> foreground;
+    for (int field = 9; field <= 13; ++field)
+        fields >> skipped;
+    fields >> userTicks >> systemTicks;
     return SProcessStat{static_cast<pid_t>(session),
                         terminal == 0 ? 0
-                                      : DecodeDeviceNumber(static_cast<std::uint32_t>(terminal))};
+                                      : DecodeDeviceNumber(static_cast<std::uint32_t>(terminal)),
+                        fields ? userTicks + systemTicks : 0};
 }
 
 void ForEachOpenFile(pid_t process,

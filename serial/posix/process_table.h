@@ -22,10 +22,12 @@ std::string ProcessName(pid_t process);
 
 struct SProcessStat {
     pid_t session = 0;
-    dev_t terminal = 0;   // the controlling terminal; 0 for none
+    dev_t terminal = 0;                // the controlling terminal; 0 for none
+    unsigned long long cpuTicks = 0;   // user + system time so far, in clock ticks
 };
 
-// The session and controlling terminal of `process` ("1234", or "self").
+// The session, controlling terminal and CPU time of `process` ("1234", or "self"). An ended
+// process still has its record until it is reaped.
 std::optional<SProcessStat> ReadProcessStat(const std::string& process);
 
 // Calls `visit` with the number and the stat record of each file `process` has open, where this
