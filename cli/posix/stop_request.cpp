@@ -13,8 +13,9 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool>* g_stop = nullptr;
-std::atomic<int> g_signal{0};   // the first stop signal that came; 0 while none has
-bool g_endLine = false;         // stderr is a terminal, where a progress line may be open
+std::atomic<int> g_signal{0};       // the first stop signal that came; 0 while none has
+std::atomic<bool> g_asked{false};   // a stop came, by a signal or by RequestStop
+bool g_endLine = false;             // stderr is a terminal, where a progress line may be open
 
 // How the user asked, in their terms; a plain string, so a handler may write it.
 const char* SignalName(int signal)
@@ -54,7 +55,9 @@ void EndAtOnce(const char* how, int signal)
 
 void OnStopSignal(int signal)
 {
-    if (g_signal.exchange(signal) != 0) {
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
+    if (g_asked.exchange(true)) {
         EndAtOnce("a second ", signal);
         ::_exit(kExitInterrupted);
     }
@@ -101,6 +104,14 @@ void CatchStopRequests(std::atomic<bool>* stop)
         ::sigaction(signal, &action, nullptr);
     action.sa_handler = OnQuitSignal;
     ::sigaction(SIGQUIT, &action, nullptr);
+}
+
+void RequestStop()
+{
+    g_asked.store(true);
+    if (g_stop)
+        g_stop->store(true);
+    CutPortWaits();
 }
 
 std::string StopRequestName()
