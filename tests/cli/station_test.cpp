@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/station/road_event.h"
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "station/road_event.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
