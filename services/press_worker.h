@@ -83,5 +83,6 @@ private:
     std::deque<SPressEvent> m_events;       // guarded by m_mutex
     std::optional<int> m_answer;            // guarded by m_mutex
     std::atomic<bool> m_abandoned{false};   // set under m_mutex
+    bool m_running = false;                 // the press has begun and not ended; m_mutex
     std::thread m_thread;
 };

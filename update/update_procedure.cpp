@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "serial/port_list.h"
+#include "serial/stop_request.h"
 #include "serial/stoppable_port.h"
 #include "update/device_link.h"
 #include "update/state_probe.h"
@@ -24,7 +25,11 @@ std::atomic<bool> g_pressRunning{false};
 // had it already.
 class CPressClaim final {
 public:
-    CPressClaim() : m_held(!g_pressRunning.exchange(true)) {}
+    CPressClaim() : m_held(!g_pressRunning.exchange(true))
+    {
+        if (m_held)
+            ArmStopRequest();   // an earlier press's stop is no stop of this one
+    }
     ~CPressClaim()
     {
         if (m_held)

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "serial/posix/port_guard.h"
+#include "serial/stop_request.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ void OnStopSignal(int signal)
         EndAtOnce("a second ", signal);
         ::_exit(kExitInterrupted);
     }
-    g_stop->store(true);
-    CutPortWaits();   // a reply that is not coming is not waited for
+    RequestStop(*g_stop);   // a reply that is not coming is not waited for
 }
 
 // Ctrl-\ asks for the end at once, and for the shell to see how it ended (a core, where the
@@ -79,6 +79,17 @@ void OnQuitSignal(int signal)
     ::_exit(128 + signal);
 }
 
+// A signal that was ignored when the program started stays ignored, as POSIX programs keep it:
+// `nohup korvel-update ... &` must outlive the terminal it was started from, and a shell that
+// starts a job in the background without job control ignores Ctrl-C for it.
+void CatchUnlessIgnored(int signal, const struct sigaction& action)
+{
+    struct sigaction found {};
+    if (::sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+        return;
+    ::sigaction(signal, &action, nullptr);
+}
+
 }   // namespace
 
 void CatchStopRequests(std::atomic<bool>* stop)
@@ -87,7 +98,6 @@ void CatchStopRequests(std::atomic<bool>* stop)
                   "the handler may only touch lock-free atomics");
     g_stop = stop;
     g_endLine = ::isatty(STDERR_FILENO) == 1;
-    PreparePortWaits();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     // Restarted calls: the port's waits and the terminal's writes carry on where they were, so
@@ -98,9 +108,9 @@ void CatchStopRequests(std::atomic<bool>* stop)
         sigaddset(&action.sa_mask, signal);
     sigaddset(&action.sa_mask, SIGQUIT);
     for (const int signal : kStopSignals)
-        ::sigaction(signal, &action, nullptr);
+        CatchUnlessIgnored(signal, action);
     action.sa_handler = OnQuitSignal;
-    ::sigaction(SIGQUIT, &action, nullptr);
+    CatchUnlessIgnored(SIGQUIT, action);
 }
 
 std::string StopRequestName()

@@ -2,20 +2,46 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "cli/cli_options.h"
+#include "serial/stop_request.h"
+#include "serial/win32/port_guard.h"
 
 namespace {
 
 std::atomic<bool>* g_stop = nullptr;
 std::atomic<DWORD> g_event{0};   // the first console event that asked, plus one; 0 while none
 
+// How the user asked, in their terms.
+const char* EventName(DWORD event)
+{
+    switch (event) {
+    case CTRL_C_EVENT:
+        return "Ctrl-C";
+    case CTRL_BREAK_EVENT:
+        return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT:
+        return "closing the console window";
+    }
+    return "the console";
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
-    if (g_event.exchange(event + 1) != 0)
-        ::ExitProcess(kExitInterrupted);   // asked twice: at once
-    g_stop->store(true);
+    if (g_event.exchange(event + 1) != 0) {
+        // Asked twice: at once, with the port's settings put back first, as its close would.
+        RestoreOpenPortsNow();
+        std::fprintf(stderr,
+                     "\rEnded at once by a second %s: the update did not complete; the port's "
+                     "settings are put back. Run korvel-update again.\n",
+                     EventName(event));
+        std::fflush(stderr);
+        ::ExitProcess(kExitInterrupted);
+    }
+    RequestStop(*g_stop);
     // Windows ends the process as soon as a close handler returns; waiting here gives the press
     // the seconds Windows allows to reach its exchange boundary and close the port. The
     // program's own exit then ends this thread too.
@@ -34,15 +60,6 @@ void CatchStopRequests(std::atomic<bool>* stop)
 
 std::string StopRequestName()
 {
-    switch (g_event.load()) {
-    case 0:
-        return "";
-    case CTRL_C_EVENT + 1:
-        return "Ctrl-C";
-    case CTRL_BREAK_EVENT + 1:
-        return "Ctrl-Break";
-    case CTRL_CLOSE_EVENT + 1:
-        return "closing the console window";
-    }
-    return "the console";
+    const DWORD asked = g_event.load();
+    return asked == 0 ? "" : EventName(asked - 1);
 }
