@@ -200,6 +200,8 @@ void CStation::StartRoad(const std::string& port)
     road->started = road->lastEvent = CClock::now();
     road->process = std::make_unique<CRoadProcess>();
     std::vector<std::string> args{"--port", port, "--no-progress"};
+    if (m_options.check)
+        args.push_back("--check");
     // Nobody to ask, or told beforehand: the road's process answers itself, as one press does.
     if (m_options.answer == EAnswerMode::kYes)
         args.push_back("--yes");
