@@ -44,8 +44,8 @@ public:
     // worker's lock and must only post (a message, a queued signal); none comes once Abandon
     // has returned.
     explicit CPressWorker(std::function<void()> wake);
-    // Abandons the press and waits for its thread, which waits on no window: at most one
-    // exchange's reply timeout.
+    // Abandons the press and waits for its thread, which waits on no window: the stop cuts a
+    // reply due, so about a tenth of a second and the pause the press is in.
     ~CPressWorker() override;
 
     CPressWorker(const CPressWorker&) = delete;
