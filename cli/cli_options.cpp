@@ -12,6 +12,7 @@ std::string UsageText()
            "                     [--no-progress] [--report FILE]\n"
            "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
            "                     [--report FILE]\n"
+           "       korvel-update --check [--port NAME]... [--all] [--trace FILE] [--report FILE]\n"
            "       korvel-update --list-ports | --help | --version\n"
            "\n"
            "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
@@ -28,6 +29,10 @@ std::string UsageText()
            "                  the end to FILE, one JSON object a line, for a record per unit\n"
            "  --no-progress   no progress bar (it is drawn on stderr only when that is a "
            "terminal)\n"
+           "  --check         only say what a press would do on each port (the bootloader\n"
+           "                  road, the socket road, already in the bootloader, no more\n"
+           "                  updates, or no answer): asks the programmer's state and\n"
+           "                  version, sends nothing else; exit 0 when every one answered\n"
            "  --list-ports    list the serial ports of this machine and exit\n"
            "  -V, --version   the version and the firmware this build carries\n"
            "  -h, --help      this help\n"
@@ -78,6 +83,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
             parsed.allPorts = true;
         } else if (arg == "--watch") {
             parsed.watch = true;
+        } else if (arg == "--check") {
+            parsed.check = true;
         } else if (arg == "--report") {
             if (!value(&parsed.reportFile))
                 return false;

@@ -11,8 +11,9 @@ struct SCliOptions {
     std::vector<std::string> ports;   // every --port, in order: more than one makes a station
     bool allPorts = false;            // --all: a station of every port --list-ports offers
     bool watch = false;               // --watch: a station that updates each adapter plugged in
-    std::string reportFile;           // empty: no report
-    std::string eventsPipe;           // a road's process of a station: where its events go
+    bool check = false;          // --check: say what a press would do, sending only the queries
+    std::string reportFile;      // empty: no report
+    std::string eventsPipe;      // a road's process of a station: where its events go
     bool userSettings = false;   // that file is the per-user one, as the launcher's window keeps
     EAnswerMode answer = EAnswerMode::kAsk;
     std::string traceFile;   // empty: no wire trace

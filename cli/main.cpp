@@ -18,11 +18,13 @@
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
 #include "services/adapter_latency.h"
+#include "services/check_words.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
 #include "services/version_text.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
+#include "update/check_procedure.h"
 #include "update/update_procedure.h"
 
 namespace {
@@ -144,16 +146,52 @@ int main(int argc, char** argv)
     if (const std::string note = AdapterLatencyNote(portName); !note.empty())
         say(note);
     events.SetPort(portName);
-    const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
-    InstallFrontEnd(nullptr);
-    // A road that completed before the stop took effect completed: that is what to report.
-    if (stop.load() && !outcome.upgraded) {
+    // How a press or a check that the user stopped ends: one line on where it stood.
+    const auto endStopped = [&]() {
         std::string how = StopRequestName();
         if (how.empty() && station)
             how = station->StopName();
         const std::string line = frontEnd.InterruptedLine(how);
         say(line);
-        events.End(ERoadResult::kStopped, kExitInterrupted, line);
+        return line;
+    };
+    // What went wrong and what to do, for a press or a check that did not get through.
+    const auto summaryOf = [&](const SPressOutcome& outcome) {
+        // A key line with nothing after it is a port name of its own (the press runs on it and
+        // fails to open), but "cannot open ''" would not tell the user where the name came from.
+        if (portName.empty())
+            return PrintableText(settingsFile) +
+                   " names no port (its COM_PORT= line is empty): give one "
+                   "with --port NAME, or write it after COM_PORT=.";
+        return frontEnd.Summary(portName, outcome);
+    };
+
+    if (options.check) {
+        const SCheckOutcome check = RunCheck(portName, &events, trace.get(), &stop);
+        InstallFrontEnd(nullptr);
+        if (stop.load() && !Answered(check)) {
+            events.EndCheck(ERoadResult::kStopped, kExitInterrupted, endStopped(), check);
+            return kExitInterrupted;
+        }
+        frontEnd.ShowHeldTexts();
+        events.ReleaseHeld();
+        const bool answered = Answered(check);
+        // Worded before the check's own line goes on the status line, which it would read.
+        const std::string summary = answered ? std::string() : summaryOf(check.press);
+        events.SetWindowText(CheckLine(check));
+        if (!summary.empty())
+            say(summary);
+        const int exitCode = answered ? kExitCompleted : kExitNotCompleted;
+        events.EndCheck(answered ? ERoadResult::kCompleted : ERoadResult::kFailed, exitCode,
+                        summary, check);
+        return exitCode;
+    }
+
+    const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
+    InstallFrontEnd(nullptr);
+    // A road that completed before the stop took effect completed: that is what to report.
+    if (stop.load() && !outcome.upgraded) {
+        events.End(ERoadResult::kStopped, kExitInterrupted, endStopped());
         return kExitInterrupted;
     }
     frontEnd.ShowHeldTexts();
@@ -162,13 +200,7 @@ int main(int argc, char** argv)
         events.End(ERoadResult::kCompleted, kExitCompleted, "");
         return kExitCompleted;
     }
-    // A key line with nothing after it is a port name of its own (the press runs on it and
-    // fails to open), but "cannot open ''" would not tell the user where the name came from.
-    std::string summary = frontEnd.Summary(portName, outcome);
-    if (portName.empty())
-        summary = PrintableText(settingsFile) +
-                  " names no port (its COM_PORT= line is empty): give one "
-                  "with --port NAME, or write it after COM_PORT=.";
+    const std::string summary = summaryOf(outcome);
     if (!summary.empty())
         say(summary);
     events.End(ERoadResult::kFailed, kExitNotCompleted, summary);

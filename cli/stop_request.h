@@ -1,8 +1,9 @@
 #pragma once
 // The user's way to stop a press: Ctrl-C, SIGTERM or SIGHUP on POSIX; Ctrl-C, Ctrl-Break or
-// closing the console window on Windows. The first one sets the flag that the press's
-// CStoppablePort watches, so the press ends at the next exchange boundary and korvel-update
-// can say where it stood; a second one ends the program at once.
+// closing the console window on Windows. The first one is the press's stop request
+// (serial/stop_request.h), so the press ends at the next exchange boundary and korvel-update
+// can say where it stood; a second one ends the program at once, the port put back first. A
+// signal that was ignored when the program started (nohup) stays ignored.
 
 #include <atomic>
 #include <functional>
@@ -10,11 +11,6 @@
 
 // Catches the stop requests for the rest of the program; the first one sets `stop`.
 void CatchStopRequests(std::atomic<bool>* stop);
-
-// The stop a first stop signal makes, asked from inside the program (the station's order to one
-// of its roads): sets the flag and cuts the port's waits, so a reply that is due is not waited
-// out. A stop signal after it ends the program at once, as a second one does.
-void RequestStop();
 
 // For a station, which ends its roads itself: from now on every stop signal (a first one and a
 // second one alike, in the user's words: "Ctrl-C", "SIGTERM") calls `wake` on a thread of its

@@ -8,7 +8,14 @@ std::int32_t CStoppablePort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         m_refused = true;
         return -1;
     }
-    return m_inner.Read(byteCount, buffer);
+    const std::int32_t result = m_inner.Read(byteCount, buffer);
+    // A reply the stop cut short (its waits end soon after a stop) is no reply: the press ends
+    // at this exchange rather than go on from what a silence left in the cells.
+    if (result >= 0 && result < byteCount && m_stop.load()) {
+        m_refused = true;
+        return -1;
+    }
+    return result;
 }
 
 std::int32_t CStoppablePort::Write(std::int32_t byteCount, const std::uint8_t* buffer)

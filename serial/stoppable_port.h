@@ -2,8 +2,9 @@
 // A port layer that lets a user stop a press cleanly. Once `stop` is set it refuses (-1,
 // without touching the line) every transfer but one: the reply to a request that was already
 // written is still read, so the programmer is left between two exchanges, never inside one,
-// and no frame goes out half. The procedure above sees a failed transfer and ends as it does
-// for any other; whoever set `stop` knows better and words it.
+// and no frame goes out half; a reply that the stop cut short is refused too. The procedure above
+// sees a failed transfer and ends as it does for any other; whoever set `stop` knows better and
+// words it.
 
 #include <atomic>
 

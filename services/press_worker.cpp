@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "serial/stop_request.h"
 #include "services/open_failure_words.h"
 
 // The protocol's seam is one per process, and one press runs at a time in a process. While
@@ -89,6 +90,7 @@ CPressWorker::~CPressWorker()
 
 void CPressWorker::Start(const std::string& portName)
 {
+    m_running = true;
     m_thread = std::thread([this, portName] { Run(portName); });
 }
 
@@ -98,6 +100,10 @@ void CPressWorker::Run(const std::string& portName)
     SPressEvent ended;
     ended.kind = SPressEvent::EKind::kEnded;
     ended.outcome = RunUpdate(portName, this, nullptr, &m_abandoned);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
     CPressRouter::t_press = nullptr;
     Raise(std::move(ended));
 }
@@ -136,7 +142,13 @@ void CPressWorker::Abandon()
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_abandoned = true;
+        // The press's stop request, which cuts its port's waits too: a window that closes
+        // does not wait out a reply that is not coming. A press that has ended is not stopped
+        // again: the waits it would cut would be the next press's.
+        if (m_running)
+            RequestStop(m_abandoned);
+        else
+            m_abandoned = true;
         m_events.clear();
     }
     m_changed.notify_all();

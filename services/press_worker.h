@@ -44,8 +44,8 @@ public:
     // worker's lock and must only post (a message, a queued signal); none comes once Abandon
     // has returned.
     explicit CPressWorker(std::function<void()> wake);
-    // Abandons the press and waits for its thread, which waits on no window: at most one
-    // exchange's reply timeout.
+    // Abandons the press and waits for its thread, which waits on no window: the stop cuts a
+    // reply due, so about a tenth of a second and the pause the press is in.
     ~CPressWorker() override;
 
     CPressWorker(const CPressWorker&) = delete;
@@ -83,5 +83,6 @@ private:
     std::deque<SPressEvent> m_events;       // guarded by m_mutex
     std::optional<int> m_answer;            // guarded by m_mutex
     std::atomic<bool> m_abandoned{false};   // set under m_mutex
+    bool m_running = false;                 // the press has begun and not ended; m_mutex
     std::thread m_thread;
 };

@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* kKindNames[] = {"status", "box", "question", "progress", "end", "note"};
 constexpr const char* kResultNames[] = {"completed", "failed", "stopped"};
+// A check's end: an end of its own kind, so that a record of presses and checks tells them apart.
+constexpr char kCheckKindName[] = "check";
 
 // A flat object of strings, integers and booleans: all our lines hold.
 class CFlatJsonReader {
@@ -179,7 +181,7 @@ std::string RoadEventJson(const SRoadEvent& event)
     line.BeginObject();
     line.Key("time").String(event.time);
     line.Key("port").String(event.port);
-    line.Key("kind").String(RoadEventKindName(event.kind));
+    line.Key("kind").String(event.check ? kCheckKindName : RoadEventKindName(event.kind));
     switch (event.kind) {
     case ERoadEventKind::kStatus:
         line.Key("text").String(event.text);
@@ -207,6 +209,12 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Key("result").String(RoadResultName(event.result));
         line.Key("exit").Number(event.exitCode);
         line.Key("road").String(event.road);
+        if (event.check) {
+            line.Key("state").String(event.state);
+            line.Key("firmware").Number(event.firmware);
+            line.Key("bootloader").Number(event.bootloader);
+            line.Key("would").String(event.would);
+        }
         line.Key("text").String(event.text);
         break;
     }
@@ -218,11 +226,18 @@ std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)
     std::map<std::string, std::string> fields;
     if (!CFlatJsonReader(line).Read(&fields))
         return std::nullopt;
-    const auto kind = FromName<ERoadEventKind>(kKindNames, Text(fields, "kind"));
+    const bool check = Text(fields, "kind") == kCheckKindName;
+    const auto kind =
+        check ? ERoadEventKind::kEnd : FromName<ERoadEventKind>(kKindNames, Text(fields, "kind"));
     if (!kind)
         return std::nullopt;
     SRoadEvent event;
     event.kind = *kind;
+    event.check = check;
+    event.state = Text(fields, "state");
+    event.firmware = Number(fields, "firmware");
+    event.bootloader = Number(fields, "bootloader");
+    event.would = Text(fields, "would");
     event.time = Text(fields, "time");
     event.port = Text(fields, "port");
     event.text = Text(fields, "text");

@@ -29,6 +29,13 @@ struct SRoadEvent {
     std::string road;   // progress and end: "bootloader", "socket", "" before either showed
     ERoadResult result = ERoadResult::kFailed;   // end
     int exitCode = 1;                            // end: the press's exit status
+    // The end of a check (--check), written with the kind "check": `result` is completed when
+    // the programmer answered; `road` the road a press would take.
+    bool check = false;
+    std::string state;    // check: "firmware", "bootloader", "exhausted", "unknown", "" (none)
+    int firmware = 0;     // check: the firmware version, 0 when it was not asked
+    int bootloader = 0;   // check: the bootloader version, 0 when it was not asked
+    std::string would;    // check: what a press would do, the line as shown
 };
 
 // The object's line, without its newline. Texts are escaped as JSON wants; bytes above 0x7F

@@ -4,19 +4,15 @@
 #include <optional>
 
 #include "serial/port_list.h"
+#include "serial/stop_request.h"
 #include "serial/stoppable_port.h"
 #include "update/device_link.h"
-#include "update/state_probe.h"
+#include "update/press_port.h"
+#include "update/programmer_answer.h"
 
 namespace {
-constexpr unsigned kDtrDropMs = 200;
-constexpr unsigned kDtrSettleMs = 200;
-constexpr unsigned kDtrSettleExtraMs = 100;
 constexpr unsigned kBeforeDvMs = 500;
 constexpr unsigned kBeforeSocketMs = 200;
-
-constexpr std::uint32_t kLastSocketVersion = 120;
-constexpr std::uint32_t kFirstChallengeVersion = 128;
 
 std::atomic<bool> g_pressRunning{false};
 
@@ -24,7 +20,11 @@ std::atomic<bool> g_pressRunning{false};
 // had it already.
 class CPressClaim final {
 public:
-    CPressClaim() : m_held(!g_pressRunning.exchange(true)) {}
+    CPressClaim() : m_held(!g_pressRunning.exchange(true))
+    {
+        if (m_held)
+            ArmStopRequest();   // an earlier press's stop is no stop of this one
+    }
     ~CPressClaim()
     {
         if (m_held)
@@ -41,47 +41,19 @@ private:
 
 bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
 {
-    ReportStage(EPressStage::kConnecting);
-    link.ShowStatus("Connecting....");
-
-    // The programmer resets on the DTR edge; it needs 300 ms before it listens.
-    dropDtr(true);
-    Pause(kDtrDropMs);
-    dropDtr(false);
-    Pause(kDtrSettleMs);
-    Pause(kDtrSettleExtraMs);
-    // Whatever came before the reset (the rest of a stream a failed press walked away from) is
-    // no answer to the probe: without this the next press reads it as the programmer's state.
-    if (CSerialPort* port = link.Port())
-        port->PurgeInput();
-
-    std::int32_t state = 0;
-    if (!link.QueryState(&state)) {
-        link.ShowStatus("Communication error 2!");
-        return false;
-    }
-    switch (state) {
-    case kStateBootloader:
+    const SProgrammerAnswer answer = AskProgrammer(link, dropDtr);
+    switch (answer.road) {
+    case ERoadChoice::kTransfer:
         return link.BootloaderUpgrade();
-    case kStateExhausted:
-        link.ShowStatus("Device could not be updated any more! Max update num reached!");
-        return false;
-    case kStateFirmware:
+    case ERoadChoice::kPlainEntry:
+    case ERoadChoice::kChallengeEntry:
+        // The transfer runs whatever the entry gave: its bootloader-version test stops it.
+        link.EnterBootloader(answer.road == ERoadChoice::kChallengeEntry);
+        return link.BootloaderUpgrade();
+    case ERoadChoice::kSocket:
         break;
     default:
-        link.ShowStatus("Unknown device state! Please check your hardware!");
-        return false;
-    }
-
-    std::uint32_t version = 0;
-    if (!link.QuerySV(&version)) {
-        link.ShowStatus("Communication error 3");
-        return false;
-    }
-    if (version > kLastSocketVersion) {
-        // The transfer runs whatever the entry gave: its bootloader-version test stops it.
-        link.EnterBootloader(version >= kFirstChallengeVersion);
-        return link.BootloaderUpgrade();
+        return false;   // the opening has said why
     }
 
     if (AppMessageBox("Put PIC 18F252 in ZIP socket and remove ICSP jumper.", kBoxYesNo) ==
@@ -123,8 +95,8 @@ bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,
     return RunClaimedPress(port, dropDtr, statusLine);
 }
 
-SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine, CWireTrace* trace,
-                        const std::atomic<bool>* stop)
+SPressOutcome RunOnPort(const std::string& portName, CStatusWindow* statusLine, CWireTrace* trace,
+                        const std::atomic<bool>* stop, const FPressBody& body)
 {
     SPressOutcome outcome;
     const CPressClaim claim;
@@ -152,12 +124,28 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine, 
     std::optional<CStoppablePort> stoppable;
     if (stop)
         line = &stoppable.emplace(*line, *stop);
-    outcome.upgraded = RunClaimedPress(*line, dropDtr, statusLine);
+    line->SetTimeouts(kReplyTimeoutMs, kWriteTimeoutMs, kReplyIntervalMs);
+    bool done = false;
+    {
+        CDeviceLink link(line, statusLine);   // closes the port when it goes
+        done = body(link, dropDtr, &outcome);
+    }
     outcome.stopped = stoppable && stoppable->Refused();
     // An adapter pulled out fails the road like a dead line; only its device going tells them
     // apart, and the user then needs to plug it in, not to check a cable.
     outcome.unplugged =
-        outcome.portOpened && !outcome.upgraded && !outcome.stopped &&
+        outcome.portOpened && !done && !outcome.stopped &&
         PortGoneWithin(outcome.openFailure.device, port.LineHungUp() ? kUnplugSettleMs : 0);
     return outcome;
+}
+
+SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine, CWireTrace* trace,
+                        const std::atomic<bool>* stop)
+{
+    return RunOnPort(
+        portName, statusLine, trace, stop,
+        [](CDeviceLink& link, const std::function<bool(bool)>& dropDtr, SPressOutcome* outcome) {
+            outcome->upgraded = RunPress(link, dropDtr);
+            return outcome->upgraded;
+        });
 }

@@ -10,6 +10,7 @@
 
 #include "cli/cli_options.h"
 #include "serial/posix/port_guard.h"
+#include "serial/stop_request.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool>* g_stop = nullptr;
 std::atomic<int> g_signal{0};       // the first stop signal that came; 0 while none has
-std::atomic<bool> g_asked{false};   // a stop came, by a signal or by RequestStop
 bool g_endLine = false;             // stderr is a terminal, where a progress line may be open
 // A station's: the write end of the pipe that wakes its thread, -1 while there is none.
 std::atomic<int> g_wakeWrite{-1};
@@ -69,14 +69,11 @@ void OnStopSignal(int signal)
         [[maybe_unused]] const ssize_t ignored = ::write(wake, &byte, 1);
         return;
     }
-    int none = 0;
-    g_signal.compare_exchange_strong(none, signal);
-    if (g_asked.exchange(true)) {
+    if (g_signal.exchange(signal) != 0) {
         EndAtOnce("a second ", signal);
         ::_exit(kExitInterrupted);
     }
-    g_stop->store(true);
-    CutPortWaits();   // a reply that is not coming is not waited for
+    RequestStop(*g_stop);   // a reply that is not coming is not waited for
 }
 
 // Ctrl-\ asks for the end at once, and for the shell to see how it ended (a core, where the
@@ -96,6 +93,17 @@ void OnQuitSignal(int signal)
     ::_exit(128 + signal);
 }
 
+// A signal that was ignored when the program started stays ignored, as POSIX programs keep it:
+// `nohup korvel-update ... &` must outlive the terminal it was started from, and a shell that
+// starts a job in the background without job control ignores Ctrl-C for it.
+void CatchUnlessIgnored(int signal, const struct sigaction& action)
+{
+    struct sigaction found {};
+    if (::sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+        return;
+    ::sigaction(signal, &action, nullptr);
+}
+
 }   // namespace
 
 void CatchStopRequests(std::atomic<bool>* stop)
@@ -104,7 +112,6 @@ void CatchStopRequests(std::atomic<bool>* stop)
                   "the handler may only touch lock-free atomics");
     g_stop = stop;
     g_endLine = ::isatty(STDERR_FILENO) == 1;
-    PreparePortWaits();
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     // Restarted calls: the port's waits and the terminal's writes carry on where they were, so
@@ -115,17 +122,9 @@ void CatchStopRequests(std::atomic<bool>* stop)
         sigaddset(&action.sa_mask, signal);
     sigaddset(&action.sa_mask, SIGQUIT);
     for (const int signal : kStopSignals)
-        ::sigaction(signal, &action, nullptr);
+        CatchUnlessIgnored(signal, action);
     action.sa_handler = OnQuitSignal;
-    ::sigaction(SIGQUIT, &action, nullptr);
-}
-
-void RequestStop()
-{
-    g_asked.store(true);
-    if (g_stop)
-        g_stop->store(true);
-    CutPortWaits();
+    CatchUnlessIgnored(SIGQUIT, action);
 }
 
 void WakeOnStopRequests(std::function<void(const std::string& how)> wake)

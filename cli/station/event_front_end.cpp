@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "services/open_failure_words.h"
+#include "services/check_words.h"
 
 CEventFrontEnd::CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop)
     : m_inner(inner), m_stop(stop)
@@ -115,6 +116,23 @@ void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& te
     event.exitCode = exitCode;
     event.text = text;
     event.road = m_inner.Road();
+    Emit(event);
+}
+
+void CEventFrontEnd::EndCheck(ERoadResult result, int exitCode, const std::string& text,
+                              const SCheckOutcome& check)
+{
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kEnd;
+    event.check = true;
+    event.result = result;
+    event.exitCode = exitCode;
+    event.text = text;
+    event.road = CheckRoadName(check);
+    event.state = ProgrammerStateName(check);
+    event.firmware = int(check.programmer.firmwareVersion);
+    event.bootloader = check.bootloaderAsked ? int(check.bootloaderVersion) : 0;
+    event.would = CheckLine(check);
     Emit(event);
 }
 

@@ -11,6 +11,7 @@
 #include "cli/cli_front_end.h"
 #include "services/road_progress.h"
 #include "station/road_event.h"
+#include "update/check_procedure.h"
 
 class CEventFrontEnd final : public CFrontEnd, public CStatusWindow {
 public:
@@ -44,6 +45,9 @@ public:
     void Emit(SRoadEvent event);
     void ReleaseHeld();
     void End(ERoadResult result, int exitCode, const std::string& text);
+    // The end of a check, with what it found.
+    void EndCheck(ERoadResult result, int exitCode, const std::string& text,
+                  const SCheckOutcome& check);
 
 private:
     void Write(const SRoadEvent& event);

@@ -5,7 +5,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/station/event_front_end.h"
-#include "cli/stop_request.h"
+#include "serial/stop_request.h"
 #include "services/printable_text.h"
 #include "update/front_end.h"
 
@@ -32,8 +32,7 @@ void CStationLink::ReadOrders()
         if (std::strncmp(line, kStopOrder, std::strlen(kStopOrder)) == 0) {
             if (m_stopName.empty())
                 m_stopName = line + std::strlen(kStopOrder);
-            m_stop->store(true);
-            RequestStop();   // as a signal's: a reply that is due is not waited out
+            RequestStop(*m_stop);   // a reply due is not waited for to its timeout
         } else if (std::strcmp(line, "yes") == 0 || std::strcmp(line, "no") == 0) {
             m_answer = std::strcmp(line, "yes") == 0 ? kAnswerYes : kAnswerNo;
         }
@@ -42,8 +41,7 @@ void CStationLink::ReadOrders()
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopName.empty())
         m_stopName = "the station's end";
-    m_stop->store(true);
-    RequestStop();
+    RequestStop(*m_stop);
     m_changed.notify_all();
 }
 

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "cli/cli_options.h"
+#include "serial/stop_request.h"
+#include "serial/win32/port_guard.h"
 
 namespace {
 
@@ -10,8 +14,8 @@ std::atomic<bool>* g_stop = nullptr;
 std::atomic<DWORD> g_event{0};   // the first console event that asked, plus one; 0 while none
 std::function<void(const std::string&)> g_wake;   // a station's; set before any event can come
 std::atomic<int> g_stops{0};
-std::atomic<bool> g_asked{false};   // a stop came, by a console event or by RequestStop
 
+// How the user asked, in their terms.
 const char* EventName(DWORD event)
 {
     switch (event) {
@@ -38,11 +42,17 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
             ::Sleep(INFINITE);
         return TRUE;
     }
-    DWORD none = 0;
-    g_event.compare_exchange_strong(none, event + 1);
-    if (g_asked.exchange(true))
-        ::ExitProcess(kExitInterrupted);   // asked twice: at once
-    g_stop->store(true);
+    if (g_event.exchange(event + 1) != 0) {
+        // Asked twice: at once, with the port's settings put back first, as its close would.
+        RestoreOpenPortsNow();
+        std::fprintf(stderr,
+                     "\rEnded at once by a second %s: the update did not complete; the port's "
+                     "settings are put back. Run korvel-update again.\n",
+                     EventName(event));
+        std::fflush(stderr);
+        ::ExitProcess(kExitInterrupted);
+    }
+    RequestStop(*g_stop);
     // Windows ends the process as soon as a close handler returns; waiting here gives the press
     // the seconds Windows allows to reach its exchange boundary and close the port. The
     // program's own exit then ends this thread too.
@@ -59,13 +69,6 @@ void CatchStopRequests(std::atomic<bool>* stop)
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-void RequestStop()
-{
-    g_asked.store(true);
-    if (g_stop)
-        g_stop->store(true);
-}
-
 void WakeOnStopRequests(std::function<void(const std::string& how)> wake)
 {
     g_wake = std::move(wake);
@@ -73,6 +76,6 @@ void WakeOnStopRequests(std::function<void(const std::string& how)> wake)
 
 std::string StopRequestName()
 {
-    const DWORD event = g_event.load();
-    return event == 0 ? "" : EventName(event - 1);
+    const DWORD asked = g_event.load();
+    return asked == 0 ? "" : EventName(asked - 1);
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "serial/posix/device_openers.h"
+#include "serial/posix/process_table.h"
 
 // The process whose lock on the device refused us, from the kernel's lock table; for a refusal
 // by the exclusive flag (EBUSY), which no table records, a process that has the device open.
@@ -50,8 +51,7 @@ void FindHolder(SOpenFailure* failure)
         if (major != ::major(target.st_dev) || minor != ::minor(target.st_dev))
             continue;
         failure->holderId = pid;
-        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-        std::getline(comm, failure->holderName);
+        failure->holderName = ProcessName(pid);
         return;
     }
 }

@@ -108,6 +108,17 @@ void CutPortWaits()
     }
 }
 
+void LiftPortWaitsCut()
+{
+    // The cut goes first: a stop that comes while the wake is drained stores a cut of its own,
+    // which the deadlines then say without the wake.
+    g_cutAtNs.store(0);
+    const int wake = g_wakeRead.load();
+    char drained[16];
+    while (wake >= 0 && ::read(wake, drained, sizeof drained) > 0) {
+    }
+}
+
 int PortWakeDescriptor()
 {
     return g_cutAtNs.load() == 0 ? g_wakeRead.load() : -1;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <optional>
 
+#include "serial/port_waits.h"
+
 // The port `fd` is open, and `atClose` is the record its close puts back. Called by CComPort
 // once it has read the settings it found; ReleaseOpenPort before it closes the descriptor.
 void GuardOpenPort(int fd, const termios& atClose);
@@ -29,8 +31,6 @@ void RestoreOpenPortsNow();
 // before the stop can come) makes the descriptor through which the stop wakes a wait that has
 // already begun.
 inline constexpr std::chrono::milliseconds kStopGrace{80};
-void PreparePortWaits();
-void CutPortWaits();
 
 // For the port's own waits: the wake descriptor to watch beside the line (-1 when there is
 // none, or once the cut is known and the deadline says it all), and the moment the waits must

@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +30,15 @@ dev_t DecodeDeviceNumber(std::uint32_t number)
     const unsigned major = static_cast<unsigned>((number >> 8) & 0xFFF);
     const unsigned minor = static_cast<unsigned>((number & 0xFF) | ((number >> 12) & 0xFFF00));
     return ::makedev(major, minor);
+}
+
+// A process's name as the kernel keeps it: TASK_COMM_LEN less its terminating zero.
+constexpr std::size_t kKeptNameBytes = 15;
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool IsNumber(const char* text)
@@ -63,9 +74,30 @@ std::string ProcessFolder(const std::string& process)
 
 std::string ProcessName(pid_t process)
 {
-    std::string name;
-    std::getline(std::ifstream(ProcessFolder(std::to_string(process)) + "/comm"), name);
-    return name;
+    const std::string folder = ProcessFolder(std::to_string(process));
+    std::string comm;
+    std::getline(std::ifstream(folder + "/comm"), comm);
+    // The kernel keeps only the first 15 bytes of a name ("firmware_update"): the program's
+    // own name, from the file it runs or the name it was started by, is the whole of it. One
+    // that does not begin with the kept name is another program's (an interpreter's, or a
+    // process that renamed itself): the kept name is then what the process calls itself.
+    if (comm.size() < kKeptNameBytes)
+        return comm;
+    const auto extends = [&](const std::string& name) {
+        return name.size() > comm.size() && name.compare(0, comm.size(), comm) == 0;
+    };
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink((folder + "/exe").c_str(), path.data(), path.size());
+    if (length > 0) {
+        path.resize(static_cast<std::size_t>(length));
+        if (const std::string name = BaseName(path); extends(name))
+            return name;
+    }
+    std::string started;
+    std::getline(std::ifstream(folder + "/cmdline", std::ios::binary), started, '\0');
+    if (const std::string name = BaseName(started); extends(name))
+        return name;
+    return comm;
 }
 
 std::optional<SProcessStat> ReadProcessStat(const std::string& process)

@@ -16,8 +16,10 @@ std::vector<pid_t> VisibleProcesses();
 // The folder of `process` ("1234", or "self") in the proc folder.
 std::string ProcessFolder(const std::string& process);
 
-// The name the process gave itself ("bash"), "" where it cannot be read. Any process may call
-// itself anything: words for a person pass it through PrintableText.
+// The name of the process's program ("bash", "firmware_updater"): the name the process gave
+// itself, made whole from the program's file or the name it was started by where the kernel
+// kept only its first 15 bytes; "" where it cannot be read. Any process may call itself
+// anything: words for a person pass it through PrintableText.
 std::string ProcessName(pid_t process);
 
 struct SProcessStat {

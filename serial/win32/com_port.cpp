@@ -7,14 +7,18 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "serial/programmer_line.h"
 #include "serial/win32/port_claim.h"
+#include "serial/win32/port_guard.h"
 
 // The programmer's line in the driver's own terms.
 static_assert(kLineBaudRate == CBR_19200 && kLineParity == NOPARITY && kLineStopBits == ONESTOPBIT);
@@ -116,8 +120,34 @@ bool DeviceRemoved(DWORD error)
 // deadline) is a success with what arrived: Windows reports it as plain success, Wine ends it
 // with ERROR_TIMEOUT and the count filled in, which means the same thing. `deviceRemoved` is
 // set when the transfer failed because the device has gone.
+// Waits for the transfer's `event` for at most `deadlineMs`; a reply (`cuttable`) no longer
+// than a stop's grace once a stop has cut the waits (port_guard.h). True when it came.
+bool WaitForTransfer(HANDLE event, DWORD deadlineMs, bool cuttable)
+{
+    const ULONGLONG end = deadlineMs == INFINITE ? ULLONG_MAX : GetTickCount64() + deadlineMs;
+    for (;;) {
+        const std::optional<ULONGLONG> cut = cuttable ? PortWaitsEnd() : std::nullopt;
+        const ULONGLONG until = cut ? std::min(end, *cut) : end;
+        const ULONGLONG now = GetTickCount64();
+        const DWORD leftMs = until == ULLONG_MAX ? INFINITE
+                             : until > now       ? static_cast<DWORD>(until - now)
+                                                 : 0;
+        const HANDLE wake = cuttable ? PortWakeEvent() : nullptr;
+        const HANDLE waits[] = {event, wake};
+        const DWORD result = WaitForMultipleObjects(wake != nullptr ? 2 : 1, waits, FALSE, leftMs);
+        if (result == WAIT_OBJECT_0) {
+            return true;
+        }
+        // The stop's wake: the cut is known now, and the deadline is looked at again.
+        if (result != WAIT_OBJECT_0 + 1) {
+            return false;
+        }
+    }
+}
+
 template <typename FIssue>
-std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool* deviceRemoved, FIssue issue)
+std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool cuttable, bool* deviceRemoved,
+                      FIssue issue)
 {
     CTransferEvent event;
     if (event.Get() == nullptr) {
@@ -131,7 +161,7 @@ std::int32_t Transfer(HANDLE handle, DWORD deadlineMs, bool* deviceRemoved, FIss
     }
     DWORD error = GetLastError();
     if (error == ERROR_IO_PENDING) {
-        const bool cancelled = WaitForSingleObject(event.Get(), deadlineMs) != WAIT_OBJECT_0;
+        const bool cancelled = !WaitForTransfer(event.Get(), deadlineMs, cuttable);
         if (cancelled) {
             CancelIoEx(handle, &overlapped);
         }
@@ -242,6 +272,7 @@ bool CComPort::Close()
         return true;
     }
     const std::string device = m_openState ? m_openState->claimedDevice : std::string();
+    ReleaseOpenPort(AsHandle(m_handle));   // before the handle goes: no handler may touch it after
     PortClaims().Release(device);
     if (!CloseHandle(AsHandle(m_handle))) {
         PortClaims().Take(device);   // still held: so is the claim, if nobody took it meanwhile
@@ -284,6 +315,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     }
     m_handle = reinterpret_cast<std::intptr_t>(handle);
     m_openState = std::make_unique<SOpenState>(SOpenState{device});
+    GuardOpenPort(handle, dcb);   // the record as found, for a program that must end at once
 
     // Every field that can change, drop or hold back bytes is forced: the rest of the record
     // is whatever the last program left in the driver.
@@ -335,7 +367,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
     }
     const HANDLE handle = AsHandle(m_handle);
     const std::int32_t count =
-        Transfer(handle, TransferDeadlineMs(handle, true, byteCount), &m_lineHungUp,
+        Transfer(handle, TransferDeadlineMs(handle, true, byteCount), true, &m_lineHungUp,
                  [&](DWORD* done, OVERLAPPED* overlapped) {
                      return ReadFile(handle, buffer, static_cast<DWORD>(byteCount), done,
                                      overlapped) != FALSE;
@@ -353,7 +385,7 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
     }
     const HANDLE handle = AsHandle(m_handle);
     const std::int32_t count =
-        Transfer(handle, TransferDeadlineMs(handle, false, byteCount), &m_lineHungUp,
+        Transfer(handle, TransferDeadlineMs(handle, false, byteCount), false, &m_lineHungUp,
                  [&](DWORD* done, OVERLAPPED* overlapped) {
                      return WriteFile(handle, buffer, static_cast<DWORD>(byteCount), done,
                                       overlapped) != FALSE;

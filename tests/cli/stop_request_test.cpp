@@ -11,11 +11,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "cli/station/road_event.h"
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
 #include "services/window_texts.h"
@@ -269,4 +273,114 @@ TEST_F(CliEndToEndTest, StopOnATerminalEndsTheProgressLineFirst)
     EXPECT_NE(screen.rfind('%', stopped), std::string::npos) << "a progress line was drawn";
     EXPECT_EQ(screen.substr(stopped - 4, 4), "\r\x1B[K") << "the bar's line is cleared first";
     EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << "the prompt starts on a line of its own";
+}
+
+namespace {
+
+struct SOrderCase {
+    const char* name;
+    const char* exchange;   // the station's order comes while this reply is held
+    int index;
+    const char* line;   // the line on where the road stood
+};
+
+// A pipe whose ends close with the object.
+struct SPipe {
+    SPipe() { EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0); }
+    ~SPipe()
+    {
+        for (const int end : ends)
+            if (end >= 0)
+                ::close(end);
+    }
+    void CloseWriteEnd()
+    {
+        ::close(ends[1]);
+        ends[1] = -1;
+    }
+    int ends[2] = {-1, -1};
+};
+
+}   // namespace
+
+class StationOrderTest : public CliEndToEndTest, public testing::WithParamInterface<SOrderCase> {};
+
+// A road's own process as a station runs it (its orders on stdin, its events on a pipe), told
+// to stop while the programmer holds the reply it waits for: the stop cuts that wait, as a
+// Ctrl-C does, and the road ends as stopped where it stood. The reply is held until the road
+// has ended, so no reply can end the wait in its place.
+TEST_P(StationOrderTest, StopsTheRoadWhileAReplyIsDue)
+{
+    const SOrderCase& c = GetParam();
+    Serve({});
+    SPipe orders, events;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    bool ordered = false;
+    m_model->onExchange = [&](const std::string& exchange, int index) {
+        if (ordered || exchange != c.exchange || index != c.index)
+            return;
+        ordered = true;
+        constexpr char kOrder[] = "stop Ctrl-C\n";
+        EXPECT_EQ(::write(orders.ends[1], kOrder, sizeof kOrder - 1), ssize_t(sizeof kOrder - 1));
+        std::unique_lock<std::mutex> lock(mutex);
+        // The bound only keeps a broken road from hanging the suite.
+        changed.wait_for(lock, std::chrono::minutes(1), [&] { return ended; });
+    };
+    CBackgroundProgram road(BuiltProgram("cli/korvel-update"),
+                            Lines{"--port", Port(), "--yes", "--no-progress", "--events-fd", "3"},
+                            events.ends[1], orders.ends[0]);
+    events.CloseWriteEnd();
+    const int exitCode = road.Wait();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(exitCode, 130) << road.Output();
+    EXPECT_TRUE(ordered);
+
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(events.ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    std::optional<SRoadEvent> end;
+    for (const std::string& line : LinesOf(text))
+        if (const auto event = ParseRoadEvent(line); event && event->kind == ERoadEventKind::kEnd)
+            end = event;
+    ASSERT_TRUE(end.has_value()) << text;
+    EXPECT_EQ(end->result, ERoadResult::kStopped) << text;
+    EXPECT_EQ(end->text, c.line);
+    m_model->onExchange = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeldReplies, StationOrderTest,
+    testing::Values(SOrderCase{"WhileConnecting", "sv", 0,
+                               "Stopped by Ctrl-C while connecting: nothing was written to the "
+                               "programmer; run korvel-update again."},
+                    SOrderCase{"InTheProgramMemoryWrite", "flash-write", 100,
+                               "Stopped by Ctrl-C during the program memory write: "
+                               "the programmer waits in its bootloader; run korvel-update again "
+                               "to finish."}),
+    [](const testing::TestParamInfo<SOrderCase>& info) { return std::string(info.param.name); });
+
+// `nohup korvel-update ... &`: the terminal that closes sends SIGHUP, which nohup had ignored
+// before the program started; it stays ignored, and the road goes on to its end.
+TEST_F(CliEndToEndTest, AHangUpIgnoredAtTheStartStaysIgnored)
+{
+    Serve({});
+    std::unique_ptr<CBackgroundProgram> press;
+    std::atomic<bool> signalled{false};
+    m_model->onExchange = [&](const std::string& exchange, int index) {
+        if (exchange == "flash-write" && index == 100 && !signalled.exchange(true))
+            press->Signal(SIGHUP);
+    };
+    press = std::make_unique<CBackgroundProgram>(
+        "/usr/bin/nohup", Lines{BuiltProgram("cli/korvel-update"), "--port", Port(), "--yes"});
+    EXPECT_EQ(press->Wait(), 0) << press->Output();
+    m_model->onExchange = nullptr;
+    EXPECT_TRUE(signalled.load());
+    EXPECT_NE(press->Output().find("Upgrade completed!"), std::string::npos) << press->Output();
 }

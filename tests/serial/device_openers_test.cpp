@@ -1,11 +1,14 @@
 // Who else has a port open, and who holds a busy one: real processes beside the test holding a
 // pseudo-terminal as ModemManager, a terminal program or a pty host would.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -111,5 +114,56 @@ TEST(BusyHolder, AnOpenRefusedByTheExclusiveFlagNamesTheHolder)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kNamed);
 }
+
+// A program whose name is longer than the 15 bytes the kernel keeps of it, holding the pty (on
+// its stdin, locked) as the window would: it is named whole, whether the name is the file it
+// runs or only the name it was started by.
+struct SLongNameCase {
+    const char* name;
+    bool copied;   // a copy of the program under the long name; else a link to it
+};
+
+class LongProgramName : public testing::TestWithParam<SLongNameCase> {};
+
+TEST_P(LongProgramName, IsNamedWholeNotAsTheKernelCutsIt)
+{
+    CScratchFolder dir;
+    const std::string program = dir.File("firmware_updater");
+    if (GetParam().copied)
+        std::filesystem::copy_file("/bin/sleep", program);
+    else
+        std::filesystem::create_symlink("/bin/sleep", program);
+    CPtyPair pty;
+    int started[2];
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::dup2(fd, STDIN_FILENO) < 0)
+            ::_exit(1);
+        // A copy is started by a name of its own; a link by its path, as a shell starts it.
+        const std::string argv0 = GetParam().copied ? "holder" : program;
+        ::execl(program.c_str(), argv0.c_str(), "600", static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    ::close(started[1]);
+    char none = 0;
+    ASSERT_EQ(::read(started[0], &none, 1), 0) << "the program did not start";   // closed at exec
+    ::close(started[0]);
+
+    const std::vector<SDeviceOpener> expected = {{holder, "firmware_updater"}};
+    EXPECT_EQ(FindOtherOpeners(pty.SlavePath()), expected);
+    const SOpenFailure failure = OpenFailureFor(EWOULDBLOCK, pty.SlavePath());
+    EXPECT_EQ(failure.holderId, holder);
+    EXPECT_EQ(failure.holderName, "firmware_updater");
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByItsProgram, LongProgramName,
+                         testing::Values(SLongNameCase{"TheFileItRuns", true},
+                                         SLongNameCase{"TheNameItWasStartedBy", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }   // namespace

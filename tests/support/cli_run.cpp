@@ -134,7 +134,8 @@ SCliResult RunCli(const std::vector<std::string>& args, const std::string& worki
 }
 
 CBackgroundProgram::CBackgroundProgram(const std::string& program,
-                                       const std::vector<std::string>& args, int passedFd)
+                                       const std::vector<std::string>& args, int passedFd,
+                                       int inputFd)
 {
     char pattern[] = "/tmp/korvel-output-XXXXXX";
     const int output = ::mkstemp(pattern);
@@ -143,8 +144,7 @@ CBackgroundProgram::CBackgroundProgram(const std::string& program,
     if (m_pid == 0) {
         ::dup2(output, STDOUT_FILENO);
         ::dup2(output, STDERR_FILENO);
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, STDIN_FILENO);
+        ::dup2(inputFd >= 0 ? inputFd : ::open("/dev/null", O_RDONLY), STDIN_FILENO);
         if (passedFd >= 0) {
             // dup2 clears close-on-exec, except onto itself.
             if (passedFd == kPassedFd)

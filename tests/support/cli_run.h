@@ -36,9 +36,10 @@ SCliResult RunCli(const std::vector<std::string>& args, const std::string& worki
 // its exit code.
 class CBackgroundProgram {
 public:
-    // `passedFd`, when not -1, is handed to the program as its descriptor 3.
+    // `passedFd`, when not -1, is handed to the program as its descriptor 3; `inputFd`, when
+    // not -1, is its stdin (else /dev/null).
     CBackgroundProgram(const std::string& program, const std::vector<std::string>& args,
-                       int passedFd = -1);
+                       int passedFd = -1, int inputFd = -1);
     ~CBackgroundProgram();
     CBackgroundProgram(const CBackgroundProgram&) = delete;
     CBackgroundProgram& operator=(const CBackgroundProgram&) = delete;
