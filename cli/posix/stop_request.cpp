@@ -17,8 +17,8 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool>* g_stop = nullptr;
-std::atomic<int> g_signal{0};       // the first stop signal that came; 0 while none has
-bool g_endLine = false;             // stderr is a terminal, where a progress line may be open
+std::atomic<int> g_signal{0};   // the first stop signal that came; 0 while none has
+bool g_endLine = false;         // stderr is a terminal, where a progress line may be open
 // A station's: the write end of the pipe that wakes its thread, -1 while there is none.
 std::atomic<int> g_wakeWrite{-1};
 std::atomic<int> g_stops{0};   // stop signals so far, for a station

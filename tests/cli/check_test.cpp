@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/station/road_event.h"
 #include "serial/traced_port.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "station/road_event.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/support/cli_run.h"
 

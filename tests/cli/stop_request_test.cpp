@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/station/road_event.h"
+#include "station/road_event.h"
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
 #include "services/window_texts.h"
