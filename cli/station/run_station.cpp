@@ -29,6 +29,7 @@ int RunStation(const SCliOptions& options)
     station.ports = options.ports;
     station.allPorts = options.allPorts;
     station.watch = options.watch;
+    station.check = options.check;
     station.reportFile = options.reportFile;
     station.devRoot = StationDevRoot();
     const bool askable = IsTerminal(0);
