@@ -21,6 +21,7 @@
 #include "services/adapter_latency.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
+#include "services/report_file.h"
 #include "services/version_text.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
@@ -147,6 +148,15 @@ int main(int argc, char** argv)
     events.SetPort(portName);
     const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
     InstallFrontEnd(nullptr);
+    // A record that lost lines is said last, and a completed road with it is no success: the
+    // line that keeps the record relies on it.
+    const auto recorded = [&](int exitCode) {
+        if (events.ReportFailure().empty())
+            return exitCode;
+        std::fprintf(stderr, "%s\n",
+                     ReportFailureLine(options.reportFile, events.ReportFailure()).c_str());
+        return exitCode == kExitCompleted ? int(kExitNotCompleted) : exitCode;
+    };
     // A road that completed before the stop took effect completed: that is what to report.
     if (stop.load() && !outcome.upgraded) {
         std::string how = StopRequestName();
@@ -155,13 +165,13 @@ int main(int argc, char** argv)
         const std::string line = frontEnd.InterruptedLine(how);
         say(line);
         events.End(ERoadResult::kStopped, kExitInterrupted, line);
-        return kExitInterrupted;
+        return recorded(kExitInterrupted);
     }
     frontEnd.ShowHeldTexts();
     events.ReleaseHeld();
     if (outcome.upgraded) {
         events.End(ERoadResult::kCompleted, kExitCompleted, "");
-        return kExitCompleted;
+        return recorded(kExitCompleted);
     }
     // A key line with nothing after it is a port name of its own (the press runs on it and
     // fails to open), but "cannot open ''" would not tell the user where the name came from.
@@ -173,5 +183,5 @@ int main(int argc, char** argv)
     if (!summary.empty())
         say(summary);
     events.End(ERoadResult::kFailed, kExitNotCompleted, summary);
-    return kExitNotCompleted;
+    return recorded(kExitNotCompleted);
 }

@@ -24,6 +24,7 @@
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "services/printable_text.h"
+#include "services/report_file.h"
 #include "services/window_texts.h"
 #include "update/front_end.h"
 #include "update/update_procedure.h"
@@ -180,7 +181,7 @@ private:
     CStationView m_view;
     CMessageQueue m_queue;
     std::vector<std::unique_ptr<SRoad>> m_roads;
-    std::FILE* m_report = nullptr;
+    CReportFile m_report;
     bool m_askOnTerminal;
     bool m_toldNoTerminal = false;
     std::thread m_terminalReader;
@@ -415,10 +416,7 @@ void CStation::OnPortsChanged()
 
 void CStation::Report(const SRoadEvent& event)
 {
-    if (!m_report)
-        return;
-    std::fputs((RoadEventJson(event) + "\n").c_str(), m_report);
-    std::fflush(m_report);
+    m_report.Write(RoadEventJson(event) + "\n");
 }
 
 std::vector<SRoadLine> CStation::Lines() const
@@ -505,10 +503,10 @@ int CStation::ExitStatus() const
 int CStation::Run()
 {
     if (!m_options.reportFile.empty()) {
-        m_report = std::fopen(m_options.reportFile.c_str(), "ab");
-        if (!m_report) {
-            std::fprintf(stderr, "korvel-update: cannot write the report %s\n",
-                         PrintableText(m_options.reportFile).c_str());
+        std::string why;
+        if (!m_report.Open(m_options.reportFile, &why)) {
+            std::fprintf(stderr, "korvel-update: cannot write the report %s: %s\n",
+                         PrintableText(m_options.reportFile).c_str(), why.c_str());
             return kExitUsage;
         }
     }
@@ -584,8 +582,11 @@ int CStation::Run()
     }
     m_view.Finish(Lines());
     PrintSummary();
-    if (m_report)
-        std::fclose(m_report);
+    if (!m_report.Failure().empty()) {
+        std::fprintf(stderr, "%s\n",
+                     ReportFailureLine(m_options.reportFile, m_report.Failure()).c_str());
+        return ExitStatus() == kExitCompleted ? int(kExitNotCompleted) : ExitStatus();
+    }
     return ExitStatus();
 }
 
