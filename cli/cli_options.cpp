@@ -1,9 +1,7 @@
 #include "cli/cli_options.h"
 
-#include <algorithm>
-
 #include "cli/platform_help.h"
-#include "services/printable_text.h"
+#include "services/command_line.h"
 
 std::string UsageText()
 {
@@ -31,6 +29,7 @@ std::string UsageText()
            "  --list-ports    list the serial ports of this machine and exit\n"
            "  -V, --version   the version and the firmware this build carries\n"
            "  -h, --help      this help\n"
+           "A value may also follow its option after \"=\" (--report=FILE); none may be empty.\n"
            "\n"
            "A station updates several programmers at once, each port's road in a process of\n"
            "its own, and ends with a table: port, road, time, result.\n"
@@ -50,76 +49,56 @@ std::string UsageText()
            "completed.\n";
 }
 
+namespace {
+
+// The command line as it is read, before the options that depend on each other are judged.
+struct SParsing {
+    SCliOptions options;
+    bool yes = false;
+    bool no = false;
+};
+
+// korvel-update's options: a new one is one line here (and its words in UsageText).
+const std::vector<SCommandOption<SParsing>> kCliOptions = {
+    {"--port", "-p", kTakesValue,
+     [](SParsing& p, const std::string& v) { p.options.ports.push_back(v); }},
+    {"--all", nullptr, kFlag, [](SParsing& p, const std::string&) { p.options.allPorts = true; }},
+    {"--watch", nullptr, kFlag, [](SParsing& p, const std::string&) { p.options.watch = true; }},
+    {"--report", nullptr, kTakesValue,
+     [](SParsing& p, const std::string& v) { p.options.reportFile = v; }},
+    {"--events-fd", nullptr, kTakesValue,
+     [](SParsing& p, const std::string& v) { p.options.eventsPipe = v; }},
+    {"--yes", "-y", kFlag, [](SParsing& p, const std::string&) { p.yes = true; }},
+    {"--no", "-n", kFlag, [](SParsing& p, const std::string&) { p.no = true; }},
+    {"--trace", nullptr, kTakesValue,
+     [](SParsing& p, const std::string& v) { p.options.traceFile = v; }},
+    {"--user-settings", nullptr, kFlag,
+     [](SParsing& p, const std::string&) { p.options.userSettings = true; }},
+    {"--no-progress", nullptr, kFlag,
+     [](SParsing& p, const std::string&) { p.options.progress = false; }},
+    {"--list-ports", nullptr, kFlag,
+     [](SParsing& p, const std::string&) { p.options.listPorts = true; }},
+    {"--help", "-h", kFlag, [](SParsing& p, const std::string&) { p.options.showHelp = true; }},
+    {"--version", "-V", kFlag,
+     [](SParsing& p, const std::string&) { p.options.showVersion = true; }},
+};
+
+}   // namespace
+
 bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options, std::string* error)
 {
-    SCliOptions parsed;
-    bool answered = false;
-    bool portGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string* into) {
-            if (i + 1 >= args.size()) {
-                *error = PrintableText(arg) + " needs a value";
-                return false;
-            }
-            *into = args[++i];
-            return true;
-        };
-        if (arg == "--port" || arg == "-p") {
-            std::string port;
-            if (!value(&port))
-                return false;
-            parsed.ports.push_back(port);
-            portGiven = true;
-        } else if (arg.rfind("--port=", 0) == 0) {
-            parsed.ports.push_back(arg.substr(7));
-            portGiven = true;
-        } else if (arg == "--all") {
-            parsed.allPorts = true;
-        } else if (arg == "--watch") {
-            parsed.watch = true;
-        } else if (arg == "--report") {
-            if (!value(&parsed.reportFile))
-                return false;
-        } else if (arg.rfind("--report=", 0) == 0) {
-            parsed.reportFile = arg.substr(9);
-        } else if (arg == "--events-fd") {
-            if (!value(&parsed.eventsPipe))
-                return false;
-        } else if (arg == "--yes" || arg == "-y" || arg == "--no" || arg == "-n") {
-            const EAnswerMode mode =
-                (arg == "--yes" || arg == "-y") ? EAnswerMode::kYes : EAnswerMode::kNo;
-            if (answered && parsed.answer != mode) {
-                *error = "--yes and --no exclude each other";
-                return false;
-            }
-            answered = true;
-            parsed.answer = mode;
-        } else if (arg == "--trace") {
-            if (!value(&parsed.traceFile))
-                return false;
-        } else if (arg.rfind("--trace=", 0) == 0) {
-            parsed.traceFile = arg.substr(8);
-        } else if (arg == "--user-settings") {
-            parsed.userSettings = true;
-        } else if (arg == "--no-progress") {
-            parsed.progress = false;
-        } else if (arg == "--list-ports") {
-            parsed.listPorts = true;
-        } else if (arg == "--help" || arg == "-h") {
-            parsed.showHelp = true;
-        } else if (arg == "--version" || arg == "-V") {
-            parsed.showVersion = true;
-        } else {
-            *error = "unknown argument \"" + PrintableText(arg) + "\"";
-            return false;
-        }
-    }
-    if (portGiven &&
-        std::find(parsed.ports.begin(), parsed.ports.end(), "") != parsed.ports.end()) {
-        *error = "--port needs a non-empty name";
+    SParsing parsing;
+    if (!ParseCommandLine(kCliOptions, args, &parsing, error))
+        return false;
+    if (parsing.yes && parsing.no) {
+        *error = "--yes and --no exclude each other";
         return false;
     }
+    SCliOptions parsed = parsing.options;
+    parsed.answer = parsing.yes  ? EAnswerMode::kYes
+                    : parsing.no ? EAnswerMode::kNo
+                                 : EAnswerMode::kAsk;
+    const bool portGiven = !parsed.ports.empty();
     if (portGiven && parsed.userSettings) {
         *error = "--port and --user-settings exclude each other";
         return false;
