@@ -142,9 +142,12 @@ int main(int argc, char** argv)
     // this build cannot. (Not into the trace: that is the wire's record.)
     if (FirmwareBuildInfo().isDemonstration)
         frontEnd.Note(kDemonstrationImageText);
-    // A slow adapter is no failure, but worth a word before the press rather than a long wait.
-    if (const std::string note = AdapterLatencyNote(portName); !note.empty())
-        say(note);
+    // A slow adapter is no failure, but worth a word before the road rather than a long wait:
+    // what it costs the road the press has chosen.
+    frontEnd.SetRoadChosen([&](ELatencyRoad road) {
+        if (const std::string note = AdapterLatencyNote(portName, road); !note.empty())
+            say(note);
+    });
     events.SetPort(portName);
     const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
     InstallFrontEnd(nullptr);
