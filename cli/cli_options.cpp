@@ -2,51 +2,54 @@
 
 #include "cli/platform_help.h"
 #include "services/command_line.h"
+#include "services/window_texts.h"
 
 std::string UsageText()
 {
-    return std::string("Usage: korvel-update [--port NAME") + kSettingsUsage +
-           "] [--yes | --no] [--trace FILE]\n"
-           "                     [--no-progress] [--report FILE]\n"
-           "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
-           "                     [--report FILE]\n"
-           "       korvel-update --list-ports | --help | --version\n"
-           "\n"
-           "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
-           "the update button of the window, from a terminal.\n"
-           "\n"
-           "  -p, --port NAME " +
-           kPortHelp + "\n" + kSettingsHelp +
-           "\n"
-           "  -y, --yes       answer Yes to \"Put PIC 18F252 in ZIP socket...\" (programmers\n"
-           "  -n, --no        with firmware 120 or lower), or No. Without either, asks when\n"
-           "                  stdin is a terminal and answers No otherwise.\n"
-           "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
-           "  --report FILE   append every status text, box, question, progress report and\n"
-           "                  the end to FILE, one JSON object a line, for a record per unit\n"
-           "  --no-progress   no progress bar (it is drawn on stderr only when that is a "
-           "terminal)\n"
-           "  --list-ports    list the serial ports of this machine and exit\n"
-           "  -V, --version   the version and the firmware this build carries\n"
-           "  -h, --help      this help\n"
-           "A value may also follow its option after \"=\" (--report=FILE); none may be empty.\n"
-           "\n"
-           "A station updates several programmers at once, each port's road in a process of\n"
-           "its own, and ends with a table: port, road, time, result.\n"
-           "  -p, --port NAME given more than once: every port named, at the same time\n"
-           "  --all           every port --list-ports offers\n"
-           "  --watch         stays up and updates every adapter plugged in (again when it is\n"
-           "                  plugged in again); with --all also those there at the start.\n"
-           "                  Ctrl-C ends it: running roads stop at their next exchange.\n"
-           "\n"
-           "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
-           "press that did not complete ends with one line there on what it means and what to "
-           "do.\n" +
-           kStopHelp +
-           "\n\n"
-           "Exit status: 0 the update completed, 1 it did not (the last status line says why),\n"
-           "2 bad usage, 130 stopped by the user. A station exits with 0 only when every road\n"
-           "completed.\n";
+    return HelpWithDemonstrationNotice(
+        std::string("Usage: korvel-update [--port NAME") + kSettingsUsage +
+        "] [--yes | --no] [--trace FILE]\n"
+        "                     [--no-progress] [--report FILE]\n"
+        "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
+        "                     [--report FILE]\n"
+        "       korvel-update --list-ports | --help | --version\n"
+        "\n"
+        "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
+        "the update button of the window, from a terminal.\n"
+        "\n"
+        "  -p, --port NAME " +
+        kPortHelp + "\n" + kSettingsHelp +
+        "\n"
+        "  -y, --yes       answer Yes to \"Put PIC 18F252 in ZIP socket...\" (programmers\n"
+        "  -n, --no        with firmware 120 or lower), or No. Without either, asks when\n"
+        "                  stdin is a terminal and answers No otherwise.\n"
+        "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
+        "  --report FILE   append every status text, box, question, progress report and\n"
+        "                  the end to FILE, one JSON object a line, for a record per unit\n"
+        "  --no-progress   no progress bar (it is drawn on stderr only when that is a "
+        "terminal)\n"
+        "  --list-ports    list the serial ports of this machine and exit\n"
+        "  -V, --version   the version and the firmware this build carries\n"
+        "  -h, --help      this help\n"
+        "A value may also follow its option after \"=\" (--report=FILE); none may be empty.\n"
+        "\n"
+        "A station updates several programmers at once, each port's road in a process of\n"
+        "its own, and ends with a table: port, road, time, result.\n"
+        "  -p, --port NAME given more than once: every port named, at the same time\n"
+        "  --all           every port --list-ports offers\n"
+        "  --watch         stays up and updates every adapter plugged in (again when it is\n"
+        "                  plugged in again); with --all also those there at the start.\n"
+        "                  Ctrl-C ends it: running roads stop at their next exchange.\n"
+        "\n"
+        "Status texts go to stdout, one a line; message boxes go to stderr, one a line, and a\n"
+        "press that did not complete ends with one line there on what it means and what to "
+        "do.\n" +
+        kStopHelp +
+        "\n\n"
+        "Exit status: 0 the update completed, 1 it did not (the last status line says why)\n"
+        "or the --report file could not be written (the last line on stderr says why),\n"
+        "2 bad usage, 130 stopped by the user. A station exits with 0 only when every road\n"
+        "completed and its report was written.\n");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "services/command_line.h"
 #include "services/version_text.h"
+#include "services/window_texts.h"
 #include "shell/qt/settings_folder.h"
 #include "shell/qt/updater_app.h"
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.help) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(HelpWithDemonstrationNotice(kUsageText).c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -6,6 +6,7 @@
 
 #include "services/command_line.h"
 #include "services/version_text.h"
+#include "services/window_texts.h"
 #include "shell/win32/updater_app.h"
 #include "shell/win32/windows_api.h"
 
@@ -63,7 +64,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 2;
     }
     if (options.help) {
-        Answer(kUsageText);
+        Answer(HelpWithDemonstrationNotice(kUsageText));
         return 0;
     }
     if (options.version) {
