@@ -1,6 +1,7 @@
 #include "cli/cli_front_end.h"
 
 #include <thread>
+#include <utility>
 
 #include "cli/terminal.h"
 #include "services/open_failure_words.h"
@@ -18,6 +19,8 @@ CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<
 
 int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
+    if (IsQuestion(style))
+        TellRoadChosen(ELatencyRoad::kSocket);
     Print(stderr, text);
     if (!IsQuestion(style)) {
         m_record.NoteBox(text, style, kAnswerOk);
@@ -85,6 +88,14 @@ void CCliFrontEnd::ReportStage(EPressStage stage)
     // What comes after the stop request follows from the refused transfer: it is no stage.
     if (!StopRequested())
         m_stage.NoteStage(stage);
+    if (stage == EPressStage::kBootloaderTransfer)
+        TellRoadChosen(ELatencyRoad::kBootloader);
+}
+
+void CCliFrontEnd::TellRoadChosen(ELatencyRoad road)
+{
+    if (m_roadChosen)
+        std::exchange(m_roadChosen, nullptr)(road);
 }
 
 void CCliFrontEnd::SetWindowText(const std::string& text)

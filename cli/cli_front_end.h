@@ -18,6 +18,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/press_stage.h"
+#include "services/adapter_latency.h"
 #include "services/press_record.h"
 #include "services/road_progress.h"
 #include "update/front_end.h"
@@ -38,6 +39,13 @@ public:
 
     // Who answers the question in place of the terminal (a station, for a road's process).
     void SetAsker(std::function<int(const std::string&)> asker) { m_asker = std::move(asker); }
+
+    // Called once, when the press has chosen its road: as the bootloader road's transfer
+    // begins, or just before the socket road's question (the one question of a press).
+    void SetRoadChosen(std::function<void(ELatencyRoad)> chosen)
+    {
+        m_roadChosen = std::move(chosen);
+    }
 
     // A line on stderr that is not a box (the OS's reason for a failed open, ...).
     void Note(const std::string& text);
@@ -62,9 +70,11 @@ private:
     void ClearBar();
     bool StopRequested() const { return m_stop && m_stop->load(); }
     void Print(std::FILE* stream, const std::string& text);
+    void TellRoadChosen(ELatencyRoad road);
 
     EAnswerMode m_answer;
     std::function<int(const std::string&)> m_asker;
+    std::function<void(ELatencyRoad)> m_roadChosen;
     const std::atomic<bool>* m_stop;
     std::vector<std::pair<std::FILE*, std::string>> m_held;
     CPressStage m_stage;

@@ -21,6 +21,7 @@
 #include "services/check_words.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
+#include "services/report_file.h"
 #include "services/version_text.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
@@ -142,10 +143,22 @@ int main(int argc, char** argv)
     // this build cannot. (Not into the trace: that is the wire's record.)
     if (FirmwareBuildInfo().isDemonstration)
         frontEnd.Note(kDemonstrationImageText);
-    // A slow adapter is no failure, but worth a word before the press rather than a long wait.
-    if (const std::string note = AdapterLatencyNote(portName); !note.empty())
-        say(note);
+    // A slow adapter is no failure, but worth a word before the road rather than a long wait:
+    // what it costs the road the press has chosen.
+    frontEnd.SetRoadChosen([&](ELatencyRoad road) {
+        if (const std::string note = AdapterLatencyNote(portName, road); !note.empty())
+            say(note);
+    });
     events.SetPort(portName);
+    // A record that lost lines is said last, and a completed road with it is no success: the
+    // line that keeps the record relies on it.
+    const auto recorded = [&](int exitCode) {
+        if (events.ReportFailure().empty())
+            return exitCode;
+        std::fprintf(stderr, "korvel-update: %s\n",
+                     ReportFailureLine(options.reportFile, events.ReportFailure()).c_str());
+        return exitCode == kExitCompleted ? int(kExitNotCompleted) : exitCode;
+    };
     // How a press or a check that the user stopped ends: one line on where it stood.
     const auto endStopped = [&]() {
         std::string how = StopRequestName();
@@ -171,7 +184,7 @@ int main(int argc, char** argv)
         InstallFrontEnd(nullptr);
         if (stop.load() && !Answered(check)) {
             events.EndCheck(ERoadResult::kStopped, kExitInterrupted, endStopped(), check);
-            return kExitInterrupted;
+            return recorded(kExitInterrupted);
         }
         frontEnd.ShowHeldTexts();
         events.ReleaseHeld();
@@ -184,7 +197,7 @@ int main(int argc, char** argv)
         const int exitCode = answered ? kExitCompleted : kExitNotCompleted;
         events.EndCheck(answered ? ERoadResult::kCompleted : ERoadResult::kFailed, exitCode,
                         summary, check);
-        return exitCode;
+        return recorded(exitCode);
     }
 
     const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
@@ -192,17 +205,17 @@ int main(int argc, char** argv)
     // A road that completed before the stop took effect completed: that is what to report.
     if (stop.load() && !outcome.upgraded) {
         events.End(ERoadResult::kStopped, kExitInterrupted, endStopped());
-        return kExitInterrupted;
+        return recorded(kExitInterrupted);
     }
     frontEnd.ShowHeldTexts();
     events.ReleaseHeld();
     if (outcome.upgraded) {
         events.End(ERoadResult::kCompleted, kExitCompleted, "");
-        return kExitCompleted;
+        return recorded(kExitCompleted);
     }
     const std::string summary = summaryOf(outcome);
     if (!summary.empty())
         say(summary);
     events.End(ERoadResult::kFailed, kExitNotCompleted, summary);
-    return kExitNotCompleted;
+    return recorded(kExitNotCompleted);
 }

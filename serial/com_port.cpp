@@ -2,6 +2,7 @@
 
 #include "serial/com_port.h"
 
+#include "serial/open_failure.h"
 #include "serial/programmer_line.h"
 
 bool CComPort::Open(const char* portName)
@@ -20,4 +21,11 @@ bool CComPort::ReadByte(std::uint8_t* byte)
 bool CComPort::WriteByte(const std::uint8_t* byte)
 {
     return Write(1, byte) == 1;
+}
+
+std::string CComPort::LastTransferFailure() const
+{
+    if (m_lastSystemError != 0)
+        return OpenErrorText(m_lastSystemError);
+    return m_lineHungUp ? "the line hung up" : "";
 }

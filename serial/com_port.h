@@ -53,6 +53,13 @@ public:
     // the line hung up; Windows: the device was removed; the browser cannot tell, so never).
     // Kept after Close, for whoever asks why the road broke.
     bool LineHungUp() const { return m_lineHungUp; }
+    // The system's code for the last read or write that failed (errno, or GetLastError on
+    // Windows); 0 when none has failed since the last open, or when the system gave no code
+    // (a hang-up that poll reported). Kept after Close, like LineHungUp.
+    int LastSystemError() const { return m_lastSystemError; }
+    // The same in the system's words ("Input/output error"), or "the line hung up" for a
+    // hang-up without a code; empty when no transfer failed.
+    std::string LastTransferFailure() const;
 
 private:
     // What the platform keeps for an open port beside its handle, to undo at close (POSIX: the
@@ -65,6 +72,7 @@ private:
         m_timeouts;   // POSIX keeps the timeout record itself; Windows keeps it in the driver
     SOpenFailure m_openFailure;
     bool m_lineHungUp = false;
+    int m_lastSystemError = 0;
     std::unique_ptr<SOpenState> m_openState;   // null while closed, or with nothing to undo
 };
 

@@ -30,15 +30,25 @@ int HexValue(char c)
 std::int32_t CTracedPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {
     const std::int32_t result = m_inner.Read(byteCount, buffer);
-    m_trace.OnTransfer('<', byteCount, buffer, result);
+    Tell('<', byteCount, buffer, result);
     return result;
 }
 
 std::int32_t CTracedPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
     const std::int32_t result = m_inner.Write(byteCount, buffer);
-    m_trace.OnTransfer('>', byteCount, buffer, result);
+    Tell('>', byteCount, buffer, result);
     return result;
+}
+
+void CTracedPort::Tell(char direction, std::int32_t requested, const std::uint8_t* bytes,
+                       std::int32_t result)
+{
+    if (result < 0)
+        m_trace.OnTransferFailed(direction, requested,
+                                 m_failureReason ? m_failureReason() : std::string());
+    else
+        m_trace.OnTransfer(direction, requested, bytes, result);
 }
 
 CWireTraceFile::CWireTraceFile(const std::string& path)
@@ -79,6 +89,19 @@ void CWireTraceFile::OnTransfer(char direction, std::int32_t requested, const st
     std::fflush(m_file);
 }
 
+void CWireTraceFile::OnTransferFailed(char direction, std::int32_t requested,
+                                      const std::string& reason)
+{
+    if (!m_file)
+        return;
+    if (reason.empty())
+        std::fprintf(m_file, "%11.6f %c !/%d\n", Seconds(), direction, requested);
+    else
+        std::fprintf(m_file, "%11.6f %c !/%d  %s\n", Seconds(), direction, requested,
+                     reason.c_str());
+    std::fflush(m_file);
+}
+
 void CWireTraceFile::OnNote(const std::string& text)
 {
     if (!m_file)
@@ -110,8 +133,9 @@ bool ParseWireTraceLine(const std::string& line, SWireTraceLine* parsed)
     } catch (...) {
         return false;
     }
+    // After a failure's "!" come the system's words, not bytes.
     std::string token;
-    while (in >> token) {
+    while (entry.result >= 0 && in >> token) {
         if (token[0] == '|')
             break;
         if (token.size() != 2 || HexValue(token[0]) < 0 || HexValue(token[1]) < 0)

@@ -13,6 +13,7 @@ constexpr char kDeviceParameters[] = "Device Parameters";
 // loses nearly the whole timer (0.97 of it): the reply it waits for is short, and the adapter
 // sends it only when the timer runs out.
 constexpr double kBootloaderRoadExchanges = 1031;
+constexpr double kSocketRoadExchanges = 2260;   // the same bench, the socket road
 constexpr double kHeldShareOfTimer = (15.36 - 0.84) / (16 - 1);
 constexpr unsigned kLowLatencyMs = 1;
 
@@ -51,16 +52,18 @@ std::optional<unsigned> FtdiLatencyTimerMs(const CRegistryReader& registry,
     return std::nullopt;
 }
 
-std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs)
+std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs, ELatencyRoad road)
 {
     if (latencyMs <= kLatencyWorthChangingMs)
         return {};
-    const double extraSeconds =
-        (latencyMs - kLowLatencyMs) * kHeldShareOfTimer * kBootloaderRoadExchanges / 1000;
+    const bool socket = road == ELatencyRoad::kSocket;
+    const double exchanges = socket ? kSocketRoadExchanges : kBootloaderRoadExchanges;
+    const double extraSeconds = (latencyMs - kLowLatencyMs) * kHeldShareOfTimer * exchanges / 1000;
     const long seconds = std::lround(extraSeconds);
     return PlainPortName(portName) + "'s USB adapter holds every reply up to " +
-           std::to_string(latencyMs) + " ms (its latency timer), which makes the bootloader " +
-           "road about " + std::to_string(seconds) + " s longer than at " +
-           std::to_string(kLowLatencyMs) + " ms. To change it: Device Manager, the port's Port " +
+           std::to_string(latencyMs) + " ms (its latency timer), which makes the " +
+           (socket ? "socket" : "bootloader") + " road about " + std::to_string(seconds) +
+           " s longer than at " + std::to_string(kLowLatencyMs) +
+           " ms. To change it: Device Manager, the port's Port " +
            "Settings, Advanced, Latency Timer.";
 }

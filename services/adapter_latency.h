@@ -38,10 +38,15 @@ std::optional<unsigned> FtdiLatencyTimerMs(const CRegistryReader& registry,
 // than a second.
 constexpr unsigned kLatencyWorthChangingMs = 2;
 
-// The note for a port whose adapter holds replies for `latencyMs`: what it costs a road and
-// where to change it. Empty when the timer is not worth changing.
-std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs);
+// The road a press has chosen, which the note speaks of: the socket road has about twice the
+// exchanges of the bootloader road, and each loses the timer.
+enum class ELatencyRoad { kBootloader, kSocket };
+
+// The note for a port whose adapter holds replies for `latencyMs`: what it costs `road` and
+// where to change it. Empty when the timer is not worth changing. It is said once the press
+// knows its road: at the bootloader road's transfer, or with the socket road's question.
+std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs, ELatencyRoad road);
 
 // The same, read from this system for `portName`: empty where the port asks for its adapter's
 // low-latency mode itself (Linux), in the browser, and for ports that are no FTDI adapter.
-std::string AdapterLatencyNote(const std::string& portName);
+std::string AdapterLatencyNote(const std::string& portName, ELatencyRoad road);

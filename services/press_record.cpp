@@ -39,13 +39,13 @@ std::string CPressRecord::Detail(const std::string& portName, const SPressOutcom
     // Another reader on the line explains a failure better than the exchange it broke.
     const std::string shared =
         DescribeOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
-    const std::string detail = RoadDetail();
+    const std::string detail = RoadDetail(outcome.transferFailure);
     if (shared.empty() || detail.empty())
         return detail + shared;
     return detail + " " + shared;
 }
 
-std::string CPressRecord::RoadDetail() const
+std::string CPressRecord::RoadDetail(const std::string& transferFailure) const
 {
     if (m_declined)
         return std::string(kDeclinedSocketRoad.meaning) + " " + kDeclinedSocketRoad.advice;
@@ -59,6 +59,10 @@ std::string CPressRecord::RoadDetail() const
     std::string text;
     if (step)
         text = step->meaning;
+    // The system's reason beside the first meaning: "The line dropped during the program-memory
+    // write: Input/output error." tells a cable from a driver.
+    if (!transferFailure.empty() && !text.empty() && text.back() == '.')
+        text.insert(text.size() - 1, ": " + transferFailure);
     if (exchange && exchange != step)
         text += (text.empty() ? "" : " ") + std::string(exchange->meaning);
     return text + " " + (step ? step->advice : exchange->advice);

@@ -26,7 +26,8 @@ public:
 
 private:
     // What the failed road's texts mean and what to do; "" when they mean nothing known.
-    std::string RoadDetail() const;
+    // `transferFailure`: the system's words for the read or write that broke the road, if any.
+    std::string RoadDetail(const std::string& transferFailure) const;
 
     std::string m_lastStatus;
     std::string m_firstError;   // the first error box: the exchange where the road broke

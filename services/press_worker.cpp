@@ -15,7 +15,19 @@ class CPressRouter final : public CFrontEnd {
 public:
     int MessageBox(const std::string& text, unsigned style) override
     {
-        return t_press != nullptr ? t_press->AskBox(text, style) : UnansweredBoxAnswer(style);
+        if (t_press == nullptr)
+            return UnansweredBoxAnswer(style);
+        // The one question of a press is the socket road's: its note comes first, so that the
+        // box does not stand over a detail line that has yet to say it.
+        if (IsQuestion(style))
+            t_press->NoteRoad(ELatencyRoad::kSocket);
+        return t_press->AskBox(text, style);
+    }
+
+    void ReportStage(EPressStage stage) override
+    {
+        if (t_press != nullptr && stage == EPressStage::kBootloaderTransfer)
+            t_press->NoteRoad(ELatencyRoad::kBootloader);
     }
 
     void Sleep(unsigned milliseconds) override
@@ -91,7 +103,19 @@ CPressWorker::~CPressWorker()
 void CPressWorker::Start(const std::string& portName)
 {
     m_running = true;
+    m_portName = portName;
     m_thread = std::thread([this, portName] { Run(portName); });
+}
+
+void CPressWorker::NoteRoad(ELatencyRoad road)
+{
+    if (std::exchange(m_roadNoted, true))
+        return;
+    SPressEvent event;
+    event.kind = SPressEvent::EKind::kNotice;
+    event.text = AdapterLatencyNote(m_portName, road);
+    if (!event.text.empty())
+        Raise(std::move(event));
 }
 
 void CPressWorker::Run(const std::string& portName)

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "services/adapter_latency.h"
 #include "update/front_end.h"
 #include "update/update_procedure.h"
 
@@ -27,7 +28,8 @@ struct SPressEvent {
         kStatus,     // `text` goes on the status line
         kBox,        // a box of `text` and `style`; the press waits for Answer()
         kProgress,   // how far the road has come
-        kNotice,     // `text` for the detail line before the road: other programs hold the port
+        kNotice,     // `text` for the detail line before the road: other programs hold the
+                     // port, or the adapter's latency timer will make the chosen road slow
         kEnded,      // the press's last event: `outcome`; the thread ends right after it
     };
     EKind kind = EKind::kStatus;
@@ -71,6 +73,8 @@ private:
     void Raise(SPressEvent event);
     // The protocol's seam, on the press's own thread.
     int AskBox(const std::string& text, unsigned style);
+    // The press has chosen `road`: once a press, what the adapter's timer costs it.
+    void NoteRoad(ELatencyRoad road);
     void Pause(unsigned milliseconds);
 
     // The status line as the press sees it: gone once the press is abandoned.
@@ -85,4 +89,6 @@ private:
     std::atomic<bool> m_abandoned{false};   // set under m_mutex
     bool m_running = false;                 // the press has begun and not ended; m_mutex
     std::thread m_thread;
+    std::string m_portName;     // the press's port; set before its thread starts
+    bool m_roadNoted = false;   // the press's own thread only
 };

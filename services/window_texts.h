@@ -16,6 +16,10 @@ inline constexpr char kDemonstrationImageText[] =
 // kDemonstrationImageText for a build that carries the demonstration image, "" for one that
 // carries a firmware release.
 const char* DemonstrationNotice();
+// A program's --help (its usage lines, a blank line, what it does, a blank line, ...) with the
+// notice under what it does in a build that carries the demonstration image; unchanged in a
+// release.
+std::string HelpWithDemonstrationNotice(const std::string& help);
 
 // The name screen readers give the "U P D A T E" button, whose spaced letters they would read
 // one by one; its visible text stays.

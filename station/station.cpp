@@ -16,6 +16,7 @@
 #include "serial/port_list.h"
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
+#include "services/report_file.h"
 #include "services/window_texts.h"
 #include "station/port_identity.h"
 #include "station/port_restore.h"
@@ -206,7 +207,7 @@ private:
     IStationView* m_view;
     CMessageQueue m_queue;
     std::vector<std::unique_ptr<SRoad>> m_roads;
-    std::FILE* m_report = nullptr;
+    CReportFile m_report;
     bool m_watching = false;
     bool m_stopping = false;       // StopAll came: nothing new starts
     bool m_endingAtOnce = false;   // StopAll came twice
@@ -638,10 +639,7 @@ void CStation::CImpl::OnPortsChanged()
 
 void CStation::CImpl::Report(const SRoadEvent& event)
 {
-    if (!m_report)
-        return;
-    std::fputs((RoadEventJson(event) + "\n").c_str(), m_report);
-    std::fflush(m_report);
+    m_report.Write(RoadEventJson(event) + "\n");
 }
 
 bool CStation::CImpl::AnyRunning() const
@@ -691,9 +689,10 @@ int CStation::CImpl::ExitStatus() const
 int CStation::CImpl::Run()
 {
     if (!m_options.reportFile.empty()) {
-        m_report = std::fopen(m_options.reportFile.c_str(), "ab");
-        if (!m_report) {
-            m_view->OnMessage("cannot write the report " + PrintableText(m_options.reportFile));
+        std::string why;
+        if (!m_report.Open(m_options.reportFile, &why)) {
+            m_view->OnMessage("cannot write the report " + PrintableText(m_options.reportFile) +
+                              ": " + why);
             m_view->OnFinished({});
             return kCannotStart;
         }
@@ -748,11 +747,13 @@ int CStation::CImpl::Run()
     std::vector<SStationRow> rows;
     for (const auto& road : m_roads)
         rows.push_back(road->row);
+    // A record with lines missing is said last, and a station whose roads all completed is no
+    // success without it: the line that keeps the record relies on it.
+    if (!m_report.Failure().empty())
+        m_view->OnMessage(ReportFailureLine(m_options.reportFile, m_report.Failure()));
     m_view->OnFinished(rows);
-    if (m_report)
-        std::fclose(m_report);
-    m_report = nullptr;
-    return ExitStatus();
+    const int status = ExitStatus();
+    return status == kAllCompleted && !m_report.Failure().empty() ? kNotAllCompleted : status;
 }
 
 CStation::CStation(SStationOptions options, IStationView* view)

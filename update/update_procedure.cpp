@@ -120,7 +120,7 @@ SPressOutcome RunOnPort(const std::string& portName, CStatusWindow* statusLine, 
     CSerialPort* line = &port;
     std::optional<CTracedPort> traced;
     if (trace)
-        line = &traced.emplace(*line, *trace);
+        line = &traced.emplace(*line, *trace, [&port] { return port.LastTransferFailure(); });
     std::optional<CStoppablePort> stoppable;
     if (stop)
         line = &stoppable.emplace(*line, *stop);
@@ -131,6 +131,8 @@ SPressOutcome RunOnPort(const std::string& portName, CStatusWindow* statusLine, 
         done = body(link, dropDtr, &outcome);
     }
     outcome.stopped = stoppable && stoppable->Refused();
+    if (!outcome.upgraded && !outcome.stopped)
+        outcome.transferFailure = port.LastTransferFailure();
     // An adapter pulled out fails the road like a dead line; only its device going tells them
     // apart, and the user then needs to plug it in, not to check a cable.
     outcome.unplugged =

@@ -19,6 +19,9 @@ struct SPressOutcome {
     bool upgraded = false;      // a road ran to its completion text
     bool stopped = false;       // the stop request refused a transfer: the press was cut short
     bool unplugged = false;     // the port's device was gone when a road that opened it broke
+    // The system's words for the read or write that failed ("Input/output error"); empty when
+    // none did (the programmer was silent, or answered wrong).
+    std::string transferFailure;
     // Another press of this process was running: this one touched no port and raised no text.
     bool anotherPressRunning = false;
     std::vector<SDeviceOpener> otherOpeners;   // who else had the port open when the press began

@@ -1,8 +1,6 @@
 #include "cli/station/event_front_end.h"
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
 #include "services/open_failure_words.h"
 #include "services/check_words.h"
@@ -20,13 +18,7 @@ CEventFrontEnd::~CEventFrontEnd()
 bool CEventFrontEnd::AddReportFile(const std::string& path, std::string* error)
 {
     // Appended: a production line keeps one file for a day of presses.
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    m_streams.push_back(file);
-    return true;
+    return m_report.Open(path, error);
 }
 
 void CEventFrontEnd::AddStream(std::FILE* stream)
@@ -88,7 +80,7 @@ void CEventFrontEnd::SetWindowText(const std::string& text)
 
 void CEventFrontEnd::Emit(SRoadEvent event)
 {
-    if (m_streams.empty())
+    if (m_streams.empty() && !m_report.IsOpen())
         return;
     event.time = RoadEventTimeNow();
     event.port = m_port;
@@ -139,6 +131,7 @@ void CEventFrontEnd::EndCheck(ERoadResult result, int exitCode, const std::strin
 void CEventFrontEnd::Write(const SRoadEvent& event)
 {
     const std::string line = RoadEventJson(event) + "\n";
+    m_report.Write(line);
     for (std::FILE* stream : m_streams) {
         std::fputs(line.c_str(), stream);
         std::fflush(stream);

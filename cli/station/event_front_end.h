@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_front_end.h"
+#include "services/report_file.h"
 #include "services/road_progress.h"
 #include "station/road_event.h"
 #include "update/check_procedure.h"
@@ -24,6 +25,8 @@ public:
     // Writes the events to `path` too, a line each, appended; false with the reason when it
     // cannot be opened.
     bool AddReportFile(const std::string& path, std::string* error);
+    // Why the report lacks lines: the system's reason for its first failed write, or empty.
+    const std::string& ReportFailure() const { return m_report.Failure(); }
     // Writes the events to `stream` too (the station's pipe); it is closed with this object.
     void AddStream(std::FILE* stream);
     // The port the events name.
@@ -55,6 +58,7 @@ private:
     CCliFrontEnd& m_inner;
     const std::atomic<bool>* m_stop;
     std::string m_port;
+    CReportFile m_report;
     std::vector<std::FILE*> m_streams;
     std::vector<SRoadEvent> m_held;
     CRoadProgress m_road;

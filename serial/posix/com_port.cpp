@@ -268,6 +268,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     if (!Close())
         return false;
     m_lineHungUp = false;
+    m_lastSystemError = 0;
     CFileDescriptor claimed = ClaimPort(portName ? portName : "", &m_openFailure);
     if (!claimed.IsOpen())
         return false;
@@ -323,6 +324,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         // called readable and that still reads nothing has been hung up.
         if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || readable) {
             m_lineHungUp = true;
+            m_lastSystemError = n < 0 ? errno : 0;
             return -1;
         }
         const auto cut = StopCut();
@@ -334,9 +336,14 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
             break;
         case EWait::kTimedOut:
             break;
-        case EWait::kHungUp:
+        case EWait::kHungUp: {
             m_lineHungUp = true;
+            // poll names no code for a hang-up; a read of the hung-up line gives the system's
+            // own (EIO on a terminal). What it might read is dropped with the failed read.
+            std::uint8_t ignored = 0;
+            m_lastSystemError = ::read(fd, &ignored, 1) < 0 ? errno : 0;
             return -1;
+        }
         }
     }
     return received;
@@ -360,12 +367,14 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             m_lineHungUp = true;
+            m_lastSystemError = errno;
             return -1;
         }
         if (deadline.Expired(Now()))
             break;
         if (WaitFor(fd, POLLOUT, deadline.End()) == EWait::kHungUp) {
             m_lineHungUp = true;
+            m_lastSystemError = 0;
             return -1;
         }
     }

@@ -291,6 +291,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
         return false;
     }
     m_lineHungUp = false;
+    m_lastSystemError = 0;
 
     const std::string device = ResolvePortName(portName != nullptr ? portName : "");
     const HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -372,6 +373,9 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
                      return ReadFile(handle, buffer, static_cast<DWORD>(byteCount), done,
                                      overlapped) != FALSE;
                  });
+    if (count < 0) {
+        m_lastSystemError = static_cast<int>(GetLastError());   // before ClearLineErrors's calls
+    }
     if (count < byteCount) {
         ClearLineErrors(handle);
     }
@@ -390,6 +394,9 @@ std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
                      return WriteFile(handle, buffer, static_cast<DWORD>(byteCount), done,
                                       overlapped) != FALSE;
                  });
+    if (count < 0) {
+        m_lastSystemError = static_cast<int>(GetLastError());   // before ClearLineErrors's calls
+    }
     if (count < byteCount) {
         ClearLineErrors(handle);
     }

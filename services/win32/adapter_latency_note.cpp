@@ -4,9 +4,9 @@
 #include "services/adapter_latency.h"
 #include "services/win32/registry_reader.h"
 
-std::string AdapterLatencyNote(const std::string& portName)
+std::string AdapterLatencyNote(const std::string& portName, ELatencyRoad road)
 {
     const CWindowsRegistry registry;
     const auto latency = FtdiLatencyTimerMs(registry, portName);
-    return latency ? AdapterLatencyNote(portName, *latency) : std::string();
+    return latency ? AdapterLatencyNote(portName, *latency, road) : std::string();
 }

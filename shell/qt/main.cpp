@@ -1,7 +1,11 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
+#include "services/command_line.h"
 #include "services/version_text.h"
+#include "services/window_texts.h"
+#include "shell/qt/settings_folder.h"
 #include "shell/qt/updater_app.h"
 
 namespace {
@@ -19,21 +23,56 @@ constexpr char kUsageText[] =
     "  -V, --version    the version and the firmware this build carries\n"
     "  -h, --help       this help\n";
 
+struct SWindowOptions {
+    bool help = false;
+    bool version = false;
+};
+
+void Ignore(SWindowOptions&, const std::string&) {}
+
+// The window's own options (--user-settings is read by CUpdaterApp), and Qt's, which QApplication
+// takes out of the command line itself.
+const std::vector<SCommandOption<SWindowOptions>> kWindowOptions = {
+    {kUserSettingsOption, nullptr, kFlag, Ignore},
+    {"--help", "-h", kFlag, [](SWindowOptions& o, const std::string&) { o.help = true; }},
+    {"--version", "-V", kFlag, [](SWindowOptions& o, const std::string&) { o.version = true; }},
+    {"-platform", nullptr, kTakesValue, Ignore},
+    {"-platformpluginpath", nullptr, kTakesValue, Ignore},
+    {"-platformtheme", nullptr, kTakesValue, Ignore},
+    {"-plugin", nullptr, kTakesValue, Ignore},
+    {"-display", nullptr, kTakesValue, Ignore},
+    {"-geometry", nullptr, kTakesValue, Ignore},
+    {"-qwindowgeometry", nullptr, kTakesValue, Ignore},
+    {"-qwindowtitle", nullptr, kTakesValue, Ignore},
+    {"-qwindowicon", nullptr, kTakesValue, Ignore},
+    {"-style", nullptr, kTakesValue, Ignore},
+    {"-stylesheet", nullptr, kTakesValue, Ignore},
+    {"-session", nullptr, kTakesValue, Ignore},
+    {"-reverse", nullptr, kFlag, Ignore},
+    {"-widgetcount", nullptr, kFlag, Ignore},
+};
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    // Answered on the terminal before the toolkit starts: they need no display, and open no
-    // window.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsageText, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-            std::fputs(VersionText("firmware_updater").c_str(), stdout);
-            return 0;
-        }
+    // Read on the terminal before the toolkit starts: help and version need no display and open
+    // no window, and a mistyped option opens none either.
+    SWindowOptions options;
+    std::string error;
+    if (!ParseCommandLine(kWindowOptions, std::vector<std::string>(argv + 1, argv + argc), &options,
+                          &error)) {
+        std::fprintf(stderr, "firmware_updater: %s\nTry 'firmware_updater --help'.\n",
+                     error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(HelpWithDemonstrationNotice(kUsageText).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(VersionText("firmware_updater").c_str(), stdout);
+        return 0;
     }
     CUpdaterApp app(argc, argv);
     app.InitInstance();

@@ -1,10 +1,12 @@
 // firmware_updater.exe: the application object's start-up is the whole program.
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "services/command_line.h"
 #include "services/version_text.h"
+#include "services/window_texts.h"
 #include "shell/win32/updater_app.h"
 #include "shell/win32/windows_api.h"
 
@@ -39,19 +41,35 @@ void Answer(const std::string& text)
     ::WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
 }
 
+struct SWindowOptions {
+    bool help = false;
+    bool version = false;
+};
+
+const std::vector<SCommandOption<SWindowOptions>> kWindowOptions = {
+    {"--help", "-h", kFlag, [](SWindowOptions& o, const std::string&) { o.help = true; }},
+    {"--version", "-V", kFlag, [](SWindowOptions& o, const std::string&) { o.version = true; }},
+};
+
 }   // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    for (int i = 1; i < __argc; ++i) {
-        if (std::strcmp(__argv[i], "--help") == 0 || std::strcmp(__argv[i], "-h") == 0) {
-            Answer(kUsageText);
-            return 0;
-        }
-        if (std::strcmp(__argv[i], "--version") == 0 || std::strcmp(__argv[i], "-V") == 0) {
-            Answer(VersionText("firmware_updater"));
-            return 0;
-        }
+    // A mistyped option opens no window: the program says so where --help would have answered.
+    SWindowOptions options;
+    std::string error;
+    if (!ParseCommandLine(kWindowOptions, std::vector<std::string>(__argv + 1, __argv + __argc),
+                          &options, &error)) {
+        Answer("firmware_updater: " + error + "\nTry 'firmware_updater --help'.\n");
+        return 2;
+    }
+    if (options.help) {
+        Answer(HelpWithDemonstrationNotice(kUsageText));
+        return 0;
+    }
+    if (options.version) {
+        Answer(VersionText("firmware_updater"));
+        return 0;
     }
     theApp.InitInstance();
     return 0;

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "image/firmware_image.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
-#include "services/adapter_latency.h"
 #include "services/program_version.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
@@ -20,6 +20,7 @@
 #include "shell/win32/accessible_name.h"
 #include "shell/win32/app_message_box.h"
 #include "shell/win32/port_settings_dlg.h"
+#include "shell/win32/window_placement.h"
 
 namespace {
 
@@ -48,8 +49,10 @@ constexpr char kHelpText[] =
     "USB adapter is often COM10 or higher).\n\n"
     "U P D A T E brings the programmer to the firmware this program carries. Follow the messages; "
     "do not unplug the programmer while the update runs.\n\n"
-    "OK keeps the chosen port in ";
-constexpr char kHelpTextEnd[] = " and closes the window; Quit closes it without keeping the port.";
+    "OK keeps the chosen port in the settings file\n";
+// The file's path stands on a line of its own: inside a sentence the box breaks the line at one
+// of its backslashes, and the path reads as two.
+constexpr char kHelpTextEnd[] = "\nand closes the window; Quit closes it without keeping the port.";
 
 RECT DialogRect(HWND dialog, RECT units)
 {
@@ -361,8 +364,9 @@ void CUpdaterDlg::OnUpdate()
     ShowWindow(m_progress, SW_HIDE);
     ShowWindow(m_progressText, SW_HIDE);
     ShowDemonstrationLine(false);
-    // Said before the road, and left there while it runs: why it runs slower than it might.
-    ShowStatusDetail(AdapterLatencyNote(m_portName));
+    // The adapter's latency note comes from the press once it has chosen its road (kNotice), and
+    // stays while the road runs: why it runs slower than it might.
+    ShowStatusDetail("");
     // Logging off or shutting down now could leave the programmer without working firmware.
     ShutdownBlockReasonCreate(Window(), kShutdownBlockReason);
 
@@ -388,6 +392,14 @@ void CUpdaterDlg::ShowPressEvents()
             break;
         case SPressEvent::EKind::kBox: {
             // Last of its batch. Its own message loop may come back here, with nothing to take.
+            // A box during the press stands beside what the line under the status line says
+            // (the adapter's latency note before the socket road's question), not over it.
+            std::optional<CKeptClear> clear;
+            if (IsShown(m_statusDetail)) {
+                RECT detail{};
+                GetWindowRect(m_statusDetail, &detail);
+                clear.emplace(detail);
+            }
             const int answer = ShowMessageBox(Window(), event->text, event->style);
             m_record.NoteBox(event->text, event->style, answer);
             if (m_press != nullptr) {

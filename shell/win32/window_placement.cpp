@@ -37,7 +37,107 @@ std::string TitleOf(HWND window)
     return title.data();
 }
 
+thread_local const RECT* t_keptClear = nullptr;   // what this thread's boxes must not cover
+
+// Moves `window` off the area kept clear, below it or else above it, within its screen.
+void KeepClear(HWND window)
+{
+    if (t_keptClear == nullptr) {
+        return;
+    }
+    const RECT clear = *t_keptClear;
+    RECT box{};
+    GetWindowRect(window, &box);
+    RECT overlap{};
+    if (!IntersectRect(&overlap, &box, &clear)) {
+        return;
+    }
+    const RECT area = WorkAreaOf(window);
+    constexpr LONG kGap = 4;
+    LONG top = clear.bottom + kGap;
+    if (top + Height(box) > area.bottom) {
+        top = clear.top - kGap - Height(box);
+    }
+    if (top < area.top) {
+        return;   // no room on either side: centred, as every box
+    }
+    SetWindowPos(window, nullptr, box.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The box's text: the static control with the longest text (its icon is a static too).
+HWND TextControlOf(HWND box)
+{
+    HWND found = nullptr;
+    int longest = 0;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        char childClass[16] = {};
+        GetClassNameA(child, childClass, sizeof childClass);
+        const int length = GetWindowTextLengthA(child);
+        if (_stricmp(childClass, "Static") == 0 && length > longest) {
+            found = child;
+            longest = length;
+        }
+    }
+    return found;
+}
+
 }   // namespace
+
+void FitLongestWord(HWND window)
+{
+    const HWND text = TextControlOf(window);
+    if (text == nullptr) {
+        return;
+    }
+    const std::string words = TitleOf(text);
+    const HDC context = GetDC(text);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageA(text, WM_GETFONT, 0, 0)));
+    LONG longest = 0;
+    for (std::size_t start = 0; start < words.size();) {
+        const std::size_t end = std::min(words.find_first_of(" \n", start), words.size());
+        SIZE size{};
+        GetTextExtentPoint32A(context, words.c_str() + start, static_cast<int>(end - start), &size);
+        longest = std::max(longest, size.cx);
+        start = end + 1;
+    }
+    RECT place{};
+    GetWindowRect(text, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const LONG room = Width(WorkAreaOf(window)) - Width(frame);
+    const LONG grow = std::min(longest - Width(place), room);
+    if (grow <= 0) {
+        SelectObject(context, previous);
+        ReleaseDC(text, context);
+        return;
+    }
+    // Wider, the text may take fewer lines: the box is as tall as the text now needs.
+    RECT needed{0, 0, Width(place) + grow, 0};
+    DrawTextA(context, words.c_str(), static_cast<int>(words.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(context, previous);
+    ReleaseDC(text, context);
+    const LONG taller = std::max<LONG>(Height(needed), 0) - Height(place);
+
+    SetWindowPos(window, nullptr, 0, 0, Width(frame) + grow, Height(frame) + taller,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT at{};
+        GetWindowRect(child, &at);
+        MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&at), 2);
+        if (child == text) {
+            SetWindowPos(child, nullptr, 0, 0, Width(at) + grow, Height(at) + taller,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else if (at.top >= place.bottom) {   // the buttons under the text, centred
+            SetWindowPos(child, nullptr, at.left + grow / 2, at.top + taller, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
 
 void CentreOnOwner(HWND window)
 {
@@ -130,8 +230,20 @@ LRESULT CALLBACK CPlacedBoxes::PlaceOnceInitialised(HWND window, UINT message, W
         RemovePropA(window, kOwnProcedure);
     }
     if (message == WM_INITDIALOG) {
+        FitLongestWord(window);
         FitTitle(window);
         CentreOnOwner(window);
+        KeepClear(window);
     }
     return result;
+}
+
+CKeptClear::CKeptClear(RECT area) : m_previous(t_keptClear), m_area(area)
+{
+    t_keptClear = &m_area;
+}
+
+CKeptClear::~CKeptClear()
+{
+    t_keptClear = m_previous;
 }

@@ -238,6 +238,19 @@ TEST(CliUsageTest, HelpNamesThisPlatformsPortsAndEveryExitStatus)
         EXPECT_NE(result.out.find(words), std::string::npos) << words << "\n" << result.out;
 }
 
+// Where a person reads what the program does, a demonstration build says what it carries.
+TEST(CliUsageTest, HelpOfADemonstrationBuildSaysItCarriesTheDemonstrationImage)
+{
+    const std::string help = RunCli({"--help"}).out;
+    const bool demonstration = FirmwareBuildInfo().isDemonstration;
+    EXPECT_EQ(help.find("carries a demonstration image, not KORVEL firmware") != std::string::npos,
+              demonstration)
+        << help;
+    if (demonstration) {
+        EXPECT_EQ(help.find("release"), std::string::npos) << help;
+    }
+}
+
 TEST(CliUsageTest, VersionNamesTheCarriedFirmware)
 {
     const SCliResult result = RunCli({"--version"});

@@ -44,7 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
         SOptionCase{{"--frobnicate"}, false, "", EAnswerMode::kAsk},
         SOptionCase{{"COM3"}, false, "", EAnswerMode::kAsk},
         SOptionCase{{"--user-settings", "--yes"}, true, "", EAnswerMode::kYes},
-        SOptionCase{{"--user-settings", "--port", "COM3"}, false, "", EAnswerMode::kAsk}));
+        SOptionCase{{"--user-settings", "--port", "COM3"}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"-p", "COM3", "-y"}, true, "COM3", EAnswerMode::kYes},
+        SOptionCase{{"--port=COM3", "--report=r.jsonl"}, true, "COM3", EAnswerMode::kAsk},
+        // An empty value would run the press on the default port, without what was asked.
+        SOptionCase{{"--port="}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--report="}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--report", ""}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--trace="}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--yes=1"}, false, "", EAnswerMode::kAsk},
+        SOptionCase{{"--all=no"}, false, "", EAnswerMode::kAsk}));
 
 // When the command line asks for a station, and what a station cannot take.
 struct SStationCase {

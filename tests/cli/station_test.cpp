@@ -2,6 +2,8 @@
 // port's road at once, each in a process of its own; the summary and exit status; Ctrl-C in the
 // middle; a road's process killed or hung from outside; watching for adapters; the report.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -402,3 +404,54 @@ TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.OutLines(), (Lines{"status status status end", "completed"}));
 }
+
+// A record that cannot be kept: a FIFO nobody reads is refused before anything starts (it used
+// to hold the open, and a first SIGTERM with it); a disk that fills up (a file size limit here)
+// is said with the system's reason, and a completed road then exits 1, not 0.
+class ReportTroubleTest : public StationTest, public testing::WithParamInterface<int> {
+protected:
+    Lines Args(const std::string& report)
+    {
+        Lines args = PortArgs(std::size_t(GetParam()));
+        args.insert(args.end(), {"--yes", "--no-progress", "--report", report});
+        return args;
+    }
+};
+
+TEST_P(ReportTroubleTest, AFifoIsRefusedAtOnceInWords)
+{
+    for (int i = 0; i < GetParam(); ++i)
+        Serve();
+    const std::string fifo = m_dir.File("report.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const SCliResult result = RunCli(Args(fifo), "", 20);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("cannot write the report " + fifo +
+                              ": is a FIFO (a named pipe), not a regular file"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_P(ReportTroubleTest, AFullDiskIsSaidAndTheExitIsNoSuccess)
+{
+    for (int i = 0; i < GetParam(); ++i)
+        Serve();
+    const std::string report = m_dir.File("report.jsonl");
+    // 4096 bytes the limit (8 blocks of 512), the day's record nearly there already.
+    m_dir.Write("report.jsonl", std::string(4090, 'x'));
+    Lines args = {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
+                  BuiltProgram("cli/korvel-update")};
+    for (const std::string& arg : Args(report))
+        args.push_back(arg);
+    const SCliResult result = RunProgram("/bin/sh", args);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("korvel-update: the report " + report +
+                              " could not be written: File too large"),
+              std::string::npos)
+        << result.err;
+    for (const SProgrammer& programmer : m_programmers)
+        ExpectImageInstalled(*programmer.model);
+}
+
+// One press, and a station of two.
+INSTANTIATE_TEST_SUITE_P(OnePressAndAStation, ReportTroubleTest, testing::Values(1, 2));

@@ -2,6 +2,7 @@
 // timeouts are short; what is checked is which limit ended a read, with bounds wide enough to
 // tell the limits apart on a loaded machine.
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -180,6 +181,7 @@ TEST_F(ComPortIo, HangUpWhileWaitingFailsPromptly)
     EXPECT_TRUE(port.Close());
     // Still told after the close, which the road's link makes before anyone asks.
     EXPECT_TRUE(port.LineHungUp());
+    EXPECT_NE(port.LastTransferFailure(), "");
 }
 
 TEST_F(ComPortIo, HangUpAfterPartOfAReplyIsAFailureNotAShortReply)
@@ -200,9 +202,15 @@ TEST_F(ComPortIo, HungUpLineFailsAtOnce)
     std::uint8_t buffer[1] = {0xEE};
     const auto start = CClock::now();
     EXPECT_FALSE(port.LineHungUp());
+    EXPECT_EQ(port.LastTransferFailure(), "");
     EXPECT_EQ(port.Write(1, buffer), -1);
     EXPECT_TRUE(port.LineHungUp());
+    // The system's own reason is kept for the trace and the last line: a terminal whose other
+    // end has gone refuses the write with EIO.
+    EXPECT_EQ(port.LastSystemError(), EIO);
+    EXPECT_EQ(port.LastTransferFailure(), "Input/output error");
     EXPECT_EQ(port.Read(1, buffer), -1);
+    EXPECT_NE(port.LastTransferFailure(), "");
     EXPECT_LT(Since(start), kSlack);
 }
 

@@ -116,28 +116,51 @@ TEST(FtdiLatencyTimer, NothingWithoutFtdisDriver)
     EXPECT_EQ(FtdiLatencyTimerMs(CRegistryStandIn(), "COM3"), std::nullopt);
 }
 
-TEST(AdapterLatencyNote, SaysWhatTheTimerCostsAndWhereToChangeIt)
+// What the timer costs the road that will run, as the bench measured it: nearly the whole timer
+// on each of the road's exchanges, 1,031 on the bootloader road and 2,260 on the socket road.
+struct SNoteCase {
+    unsigned latencyMs;
+    ELatencyRoad road;
+    const char* cost;   // "" when there is nothing to say
+};
+
+class AdapterLatencyNoteCost : public testing::TestWithParam<SNoteCase> {};
+
+TEST_P(AdapterLatencyNoteCost, SaysWhatTheTimerCostsTheChosenRoad)
 {
-    EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM3", 16),
-              "COM3's USB adapter holds every reply up to 16 ms (its latency timer), which makes "
-              "the bootloader road about 15 s longer than at 1 ms. To change it: Device Manager, "
-              "the port's Port Settings, Advanced, Latency Timer.");
-    // The cost grows with the timer, as the bench measured it: nearly the whole timer on each
-    // of the road's 1,031 exchanges.
-    EXPECT_NE(AdapterLatencyNote("COM3", 3).find("about 2 s longer"), std::string::npos)
-        << AdapterLatencyNote("COM3", 3);
-    EXPECT_NE(AdapterLatencyNote("COM3", 255).find("about 253 s longer"), std::string::npos)
-        << AdapterLatencyNote("COM3", 255);
+    const SNoteCase& c = GetParam();
+    const std::string note = AdapterLatencyNote("COM3", c.latencyMs, c.road);
+    if (c.cost[0] == '\0') {
+        EXPECT_EQ(note, "");
+        return;
+    }
+    EXPECT_NE(note.find(c.cost), std::string::npos) << note;
 }
 
-TEST(AdapterLatencyNote, NothingToSayAtTwoMillisecondsOrLess)
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdapterLatencyNoteCost,
+    testing::Values(SNoteCase{16, ELatencyRoad::kBootloader,
+                              "the bootloader road about 15 s longer"},
+                    SNoteCase{16, ELatencyRoad::kSocket, "the socket road about 33 s longer"},
+                    SNoteCase{3, ELatencyRoad::kBootloader, "the bootloader road about 2 s longer"},
+                    SNoteCase{3, ELatencyRoad::kSocket, "the socket road about 4 s longer"},
+                    SNoteCase{255, ELatencyRoad::kBootloader, "the bootloader road about 253 s"},
+                    SNoteCase{255, ELatencyRoad::kSocket, "the socket road about 556 s"},
+                    // At two milliseconds or less a road loses less than a second or two.
+                    SNoteCase{2, ELatencyRoad::kSocket, ""},
+                    SNoteCase{1, ELatencyRoad::kBootloader, ""},
+                    SNoteCase{0, ELatencyRoad::kSocket, ""}));
+
+TEST(AdapterLatencyNote, NamesThePortAndWhereToChangeIt)
 {
-    for (const unsigned ms : {0u, 1u, 2u})
-        EXPECT_EQ(AdapterLatencyNote("COM3", ms), "") << ms;
+    EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM3", 16, ELatencyRoad::kSocket),
+              "COM3's USB adapter holds every reply up to 16 ms (its latency timer), which makes "
+              "the socket road about 33 s longer than at 1 ms. To change it: Device Manager, "
+              "the port's Port Settings, Advanced, Latency Timer.");
 }
 
 // On Linux the port asks for the adapter's low-latency mode itself.
 TEST(AdapterLatencyNote, NothingToSayHere)
 {
-    EXPECT_EQ(AdapterLatencyNote("/dev/ttyUSB0"), "");
+    EXPECT_EQ(AdapterLatencyNote("/dev/ttyUSB0", ELatencyRoad::kBootloader), "");
 }

@@ -186,6 +186,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An adapter pulled out mid-road fails as a dead line does; its device gone, the words say so,
 // naming the phase, whatever boxes came.
+// The system's reason for the read or write that broke the road stands beside what it means.
+TEST(PressDetail, AFailedTransferKeepsTheSystemsReason)
+{
+    struct SCase {
+        std::vector<std::string> statuses;
+        std::string expectedStart;
+    };
+    for (const SCase& c : std::vector<SCase>{
+             {{"Connecting....", "Communication error 3"},
+              "The line dropped during the firmware version query: Input/output error. "},
+             {{"Connecting....", "Upgrading.... please wait!", "Communication error 14!"},
+              "The program-memory write broke off: the line dropped, or the programmer stopped "
+              "answering: Input/output error. Check the cable"}}) {
+        CPressRecord record;
+        record.Start();
+        for (const std::string& text : c.statuses)
+            record.NoteStatus(text);
+        SPressOutcome outcome;
+        outcome.portOpened = true;
+        outcome.transferFailure = "Input/output error";
+        const std::string detail = record.Detail("COM3", outcome);
+        EXPECT_EQ(detail.rfind(c.expectedStart, 0), 0u) << detail;
+    }
+}
+
 TEST(PressDetail, AnUnpluggedPortIsSaidToBeUnplugged)
 {
     struct SCase {

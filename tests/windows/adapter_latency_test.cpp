@@ -15,14 +15,18 @@ TEST(AdapterLatencyFromTheRegistry, SixteenMillisecondsAreSaidOneIsNot)
         const CFtdiKey key("COM77", 16);
         if (key.Error() != ERROR_SUCCESS)
             GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
-        EXPECT_EQ(AdapterLatencyNote("COM77"), AdapterLatencyNote("COM77", 16));
-        EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM77"), AdapterLatencyNote("COM77", 16));
-        EXPECT_NE(AdapterLatencyNote("COM77").find("up to 16 ms"), std::string::npos);
-        EXPECT_EQ(AdapterLatencyNote("COM78"), "") << "another port's adapter";
+        EXPECT_EQ(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader),
+                  AdapterLatencyNote("COM77", 16, ELatencyRoad::kBootloader));
+        EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM77", ELatencyRoad::kBootloader),
+                  AdapterLatencyNote("COM77", 16, ELatencyRoad::kBootloader));
+        EXPECT_NE(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader).find("up to 16 ms"),
+                  std::string::npos);
+        EXPECT_EQ(AdapterLatencyNote("COM78", ELatencyRoad::kBootloader), "")
+            << "another port's adapter";
     }
     {
         const CFtdiKey key("COM77", 1);
-        EXPECT_EQ(AdapterLatencyNote("COM77"), "");
+        EXPECT_EQ(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader), "");
     }
-    EXPECT_EQ(AdapterLatencyNote("COM77"), "") << "the key is gone";
+    EXPECT_EQ(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader), "") << "the key is gone";
 }

@@ -349,6 +349,7 @@ struct SShownBox {
     RECT rect;
     HWND owner;
     RECT okButton;   // on the screen; empty when the box has none
+    RECT kept{};     // where the window given to KeepClearOf stood, when it was shown
 };
 
 POINT CentreOf(const RECT& rect)
@@ -394,6 +395,8 @@ public:
     {}
     ~CBoxAnswerer() { Stop(); }
     int Answered() const { return m_answered; }
+    // Each box records where `window` stood as it showed (the window's detail line).
+    void KeepClearOf(HWND window) { m_kept = window; }
     std::vector<SShownBox> Boxes()
     {
         Stop();
@@ -426,6 +429,10 @@ private:
                 const HWND ok = GetDlgItem(box, IDOK);
                 SShownBox shown{"", WindowRect(box), GetWindow(box, GW_OWNER),
                                 ok != nullptr && IsWindowVisible(ok) ? WindowRect(ok) : RECT{}};
+                const HWND kept = m_kept;
+                if (kept != nullptr && IsWindowVisible(kept)) {
+                    shown.kept = WindowRect(kept);
+                }
                 for (HWND child : Children(box)) {
                     const std::string text = TextOf(child);
                     if (ClassOf(child) == "static" && text.size() > shown.text.size()) {
@@ -455,6 +462,7 @@ private:
     std::string m_shot;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_answered{0};
+    std::atomic<HWND> m_kept{nullptr};
     std::vector<SShownBox> m_boxes;
     std::thread m_thread;
 };
@@ -742,8 +750,10 @@ TEST_F(CWindowTest, HelpNamesTheSettingsFileItUses)
     SendMessageA(window, WM_HELP, 0, 0);
     const std::vector<std::string> texts = help.Texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("OK keeps the chosen port in " + std::string(folder) + "\\" +
-                            kSettingsFileName + " and closes the window"),
+    // The path whole, on a line of its own.
+    EXPECT_NE(texts[0].find("OK keeps the chosen port in the settings file\n" +
+                            std::string(folder) + "\\" + kSettingsFileName +
+                            "\nand closes the window"),
               std::string::npos)
         << texts[0];
     DestroyWindow(window);
@@ -1042,13 +1052,15 @@ struct SPress {
     std::string detail;      // the detail line once the press has ended; "" when hidden
     std::string detailTip;
     std::vector<std::string> boxes;
+    std::vector<SShownBox> shownBoxes;
     bool progressShown = false;
     bool progressShownAfter = false;   // the bar once the press has ended
     std::string barTextAfter;
     bool demonstrationDuringPress = false;
     std::vector<int> barPositions;   // the bar as the window showed it, in thousandths
     std::vector<std::string> barTexts;
-    long slowestAnswerMs = 0;   // how long the window took at most to answer while busy
+    std::vector<std::string> detailsSeen;   // each text the detail line showed while the press ran
+    long slowestAnswerMs = 0;               // how long the window took at most to answer while busy
 };
 
 struct SPressSetup {
@@ -1057,6 +1069,7 @@ struct SPressSetup {
     std::function<void(CUpdaterDlg&)> whileRunning;
     const char* midwayShot = nullptr;   // kept once the bar has passed the middle (KeepShot)
     const char* endShot = nullptr;      // kept once the press has ended
+    const char* boxShot = "";           // the screen kept as each box shows (KeepScreenShot)
 };
 
 std::string ShownText(HWND control)
@@ -1069,7 +1082,8 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPres
     SPress press;
     const HWND window = dialog.Window();
     dialog.m_portName = portName;
-    CBoxAnswerer boxes(AppTitle(), IDOK, setup.question);
+    CBoxAnswerer boxes(AppTitle(), IDOK, setup.question, setup.boxShot);
+    boxes.KeepClearOf(dialog.StatusDetail());
 
     std::atomic<bool> running{true};
     std::atomic<long> slowest{0};
@@ -1107,6 +1121,10 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPres
                 }
             }
         }
+        const std::string detail = ShownText(dialog.StatusDetail());
+        if (!detail.empty() && (press.detailsSeen.empty() || press.detailsSeen.back() != detail)) {
+            press.detailsSeen.push_back(detail);
+        }
         press.demonstrationDuringPress =
             press.demonstrationDuringPress ||
             (dialog.IsPressRunning() && IsWindowVisible(dialog.DemonstrationLine()));
@@ -1130,7 +1148,10 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPres
     press.statusTip = TipOf(dialog.ToolTip(), window, dialog.GetDlgItem(kControlStatusLine));
     press.detail = ShownText(dialog.StatusDetail());
     press.detailTip = TipOf(dialog.ToolTip(), window, dialog.StatusDetail());
-    press.boxes = boxes.Texts();
+    press.shownBoxes = boxes.Boxes();
+    for (const SShownBox& box : press.shownBoxes) {
+        press.boxes.push_back(box.text);
+    }
     press.slowestAnswerMs = slowest;
     press.progressShownAfter = IsWindowVisible(dialog.ProgressBar()) != FALSE;
     press.barTextAfter = TextOf(dialog.ProgressText());
@@ -1397,27 +1418,46 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip)
     EXPECT_LT(press.slowestAnswerMs, 1000);
 }
 
-// Behind an FTDI adapter left at 16 ms the detail line says so as the press starts, with what it
-// costs and where to change it; a road that completes leaves nothing there.
-TEST_F(CWindowTest, SlowAdapterIsSaidInTheDetailLineBeforeTheRoad)
+// Behind an FTDI adapter left at 16 ms the detail line says so once the press has chosen its
+// road, with what it costs that road and where to change it; a road that completes leaves
+// nothing there. On the socket road the note is there before the question's box, and beside it.
+void ExpectSlowAdapterSaidForTheRoad(const char* portVariable, ELatencyRoad road, const char* shot,
+                                     const char* boxShot)
 {
-    const char* port = PortFromRun("KORVEL_SIM_BOOTLOADER_PORT");
+    const char* port = PortFromRun(portVariable);
     const CFtdiKey key(port, 16);
     if (key.Error() != ERROR_SUCCESS) {
         GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
     }
-    std::string shown;
     SPressSetup setup;
-    setup.whileRunning = [&](CUpdaterDlg& dialog) {
-        Pump();
-        shown = ShownText(dialog.StatusDetail());
-        KeepWindowShot("detail-adapter-latency", dialog.Window());
-    };
+    setup.boxShot = boxShot;
+    setup.midwayShot = shot;
     const SPress press = PressUpdate(port, setup);
-    EXPECT_EQ(shown, AdapterLatencyNote(port, 16));
-    EXPECT_NE(shown.find("Latency Timer"), std::string::npos) << shown;
-    EXPECT_EQ(press.finalStatus, "Upgrade completed!");
-    EXPECT_EQ(press.detail, "");
+    ASSERT_FALSE(press.detailsSeen.empty());
+    EXPECT_EQ(press.detailsSeen.front(), AdapterLatencyNote(port, 16, road));
+    EXPECT_NE(press.detailsSeen.front().find("Latency Timer"), std::string::npos);
+    // No box stands over the note while it is shown (the socket road's question).
+    for (const SShownBox& box : press.shownBoxes) {
+        RECT overlap{};
+        EXPECT_FALSE(IntersectRect(&overlap, &box.rect, &box.kept)) << box.text;
+    }
+    // The bootloader road says so on the status line, the socket road in the detail line.
+    EXPECT_TRUE(press.finalStatus == "Upgrade completed!" ||
+                press.detail.rfind("Upgrade completed!", 0) == 0)
+        << press.finalStatus << " / " << press.detail;
+}
+
+TEST_F(CWindowTest, SlowAdapterIsSaidWithWhatItCostsTheBootloaderRoad)
+{
+    ExpectSlowAdapterSaidForTheRoad("KORVEL_SIM_BOOTLOADER_PORT", ELatencyRoad::kBootloader,
+                                    "detail-adapter-latency", "");
+}
+
+// The socket road's question comes with the note already on the detail line, beside its box.
+TEST_F(CWindowTest, SlowAdapterIsSaidWithWhatItCostsTheSocketRoadBeforeItsQuestion)
+{
+    ExpectSlowAdapterSaidForTheRoad("KORVEL_SIM_SOCKET_PORT", ELatencyRoad::kSocket,
+                                    "detail-adapter-latency-socket", "question-adapter-latency");
 }
 
 // The window destroyed while the socket road's question waits, as a process ending under it

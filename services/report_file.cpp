@@ -1,0 +1,9 @@
+#include "services/report_file.h"
+
+#include "services/printable_text.h"
+
+std::string ReportFailureLine(const std::string& path, const std::string& failure)
+{
+    return "the report " + PrintableText(path) +
+           " could not be written: " + failure + "; it lacks what came after.";
+}
