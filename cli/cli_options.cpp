@@ -12,6 +12,7 @@ std::string UsageText()
            "                     [--no-progress] [--report FILE]\n"
            "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
            "                     [--report FILE]\n"
+           "       korvel-update --udev-rule PORT [--any-serial]\n"
            "       korvel-update --list-ports | --help | --version\n"
            "\n"
            "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
@@ -26,9 +27,16 @@ std::string UsageText()
            "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
            "  --report FILE   append every status text, box, question, progress report and\n"
            "                  the end to FILE, one JSON object a line, for a record per unit\n"
+           "  --journal       end with one structured record in the system's journal (also\n"
+           "                  without it when stderr is the journal, as in "
+           "korvel-update@.service)\n"
            "  --no-progress   no progress bar (it is drawn on stderr only when that is a "
            "terminal)\n"
            "  --list-ports    list the serial ports of this machine and exit\n"
+           "  --udev-rule PORT  print the udev rule that starts korvel-update@.service when the\n"
+           "                  adapter now at PORT is plugged in (its vendor id, product id and\n"
+           "                  serial number) and keeps ModemManager off it, and exit\n"
+           "  --any-serial    with --udev-rule: for any adapter with the same ids\n"
            "  -V, --version   the version and the firmware this build carries\n"
            "  -h, --help      this help\n"
            "\n"
@@ -104,6 +112,17 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
             parsed.userSettings = true;
         } else if (arg == "--no-progress") {
             parsed.progress = false;
+        } else if (arg == "--udev-rule") {
+            if (!value(&parsed.udevRulePort))
+                return false;
+            if (parsed.udevRulePort.empty()) {
+                *error = "--udev-rule needs a non-empty port name";
+                return false;
+            }
+        } else if (arg == "--any-serial") {
+            parsed.anySerial = true;
+        } else if (arg == "--journal") {
+            parsed.journal = true;
         } else if (arg == "--list-ports") {
             parsed.listPorts = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -122,6 +141,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
     }
     if (portGiven && parsed.userSettings) {
         *error = "--port and --user-settings exclude each other";
+        return false;
+    }
+    if (parsed.anySerial && parsed.udevRulePort.empty()) {
+        *error = "--any-serial goes with --udev-rule PORT";
         return false;
     }
     if (!parsed.ports.empty())

@@ -1,6 +1,7 @@
 // korvel-update: one press of the update button, from a terminal.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/press_end_record.h"
+#include "cli/programmer_lock.h"
 #include "cli/settings_choice.h"
 #include "cli/station/event_front_end.h"
 #include "cli/station/port_watch.h"
@@ -15,6 +18,7 @@
 #include "cli/station/station_link.h"
 #include "cli/stop_request.h"
 #include "cli/terminal.h"
+#include "cli/udev_rule.h"
 #include "image/firmware_image.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
@@ -82,6 +86,8 @@ int main(int argc, char** argv)
     }
     if (options.listPorts)
         return ListPorts();
+    if (!options.udevRulePort.empty())
+        return PrintUdevRule(options.udevRulePort, options.anySerial, StationPortRoots());
     if (IsStation(options))
         return RunStation(options);
 
@@ -145,6 +151,26 @@ int main(int argc, char** argv)
     if (const std::string note = AdapterLatencyNote(portName); !note.empty())
         say(note);
     events.SetPort(portName);
+    // One road a programmer: another press on this adapter (under another name, or from before
+    // a re-plug) keeps it, and this one leaves the line alone.
+    const CProgrammerLock lock(portName, StationPortRoots());
+    if (!lock.Problem().empty())
+        say(lock.Problem());
+    if (!lock.Held()) {
+        const std::string line = "Another korvel-update is updating the programmer on this "
+                                 "adapter (" +
+                                 lock.Identity() + "): nothing was sent to " +
+                                 PrintableText(portName) + ".";
+        say(line);
+        events.End(ERoadResult::kFailed, kExitNotCompleted, line);
+        return kExitNotCompleted;
+    }
+    const std::string adapter = AdapterWords(portName, StationPortRoots());
+    const auto started = std::chrono::steady_clock::now();
+    const auto keepEnd = [&](ERoadResult result, int exitCode, const std::string& detail) {
+        KeepPressEnd(events, MakePressEnd(frontEnd, portName, adapter, result, detail, started),
+                     result, exitCode, detail, options.journal);
+    };
     const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.
@@ -154,13 +180,13 @@ int main(int argc, char** argv)
             how = station->StopName();
         const std::string line = frontEnd.InterruptedLine(how);
         say(line);
-        events.End(ERoadResult::kStopped, kExitInterrupted, line);
+        keepEnd(ERoadResult::kStopped, kExitInterrupted, line);
         return kExitInterrupted;
     }
     frontEnd.ShowHeldTexts();
     events.ReleaseHeld();
     if (outcome.upgraded) {
-        events.End(ERoadResult::kCompleted, kExitCompleted, "");
+        keepEnd(ERoadResult::kCompleted, kExitCompleted, "");
         return kExitCompleted;
     }
     // A key line with nothing after it is a port name of its own (the press runs on it and
@@ -172,6 +198,6 @@ int main(int argc, char** argv)
                   "with --port NAME, or write it after COM_PORT=.";
     if (!summary.empty())
         say(summary);
-    events.End(ERoadResult::kFailed, kExitNotCompleted, summary);
+    keepEnd(ERoadResult::kFailed, kExitNotCompleted, summary);
     return kExitNotCompleted;
 }

@@ -62,6 +62,7 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
     }
     switch (state) {
     case kStateBootloader:
+        ReportFirmwareVersion("bootloader");
         return link.BootloaderUpgrade();
     case kStateExhausted:
         link.ShowStatus("Device could not be updated any more! Max update num reached!");
@@ -78,6 +79,7 @@ bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
         link.ShowStatus("Communication error 3");
         return false;
     }
+    ReportFirmwareVersion(std::to_string(version));
     if (version > kLastSocketVersion) {
         // The transfer runs whatever the entry gave: its bootloader-version test stops it.
         link.EnterBootloader(version >= kFirstChallengeVersion);

@@ -95,7 +95,8 @@ void CEventFrontEnd::ReleaseHeld()
     m_held.clear();
 }
 
-void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& text)
+void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& text,
+                         std::vector<SRecordField> record)
 {
     SRoadEvent event;
     event.kind = ERoadEventKind::kEnd;
@@ -103,6 +104,7 @@ void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& te
     event.exitCode = exitCode;
     event.text = text;
     event.road = m_inner.Road();
+    event.record = std::move(record);
     Emit(event);
 }
 

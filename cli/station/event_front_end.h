@@ -31,6 +31,10 @@ public:
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
     void ReportStage(EPressStage stage) override { m_inner.ReportStage(stage); }
+    void ReportFirmwareVersion(const std::string& version) override
+    {
+        m_inner.ReportFirmwareVersion(version);
+    }
     void ReportProgress(const SProgress& progress) override;
     void ReportOtherOpeners(const std::string& device,
                             const std::vector<SDeviceOpener>& openers) override
@@ -44,7 +48,9 @@ public:
     // terminal's texts are, until ReleaseHeld; an end is never held.
     void Emit(SRoadEvent event);
     void ReleaseHeld();
-    void End(ERoadResult result, int exitCode, const std::string& text);
+    // The end event, with the press's record fields (KORVEL_*) when it has them.
+    void End(ERoadResult result, int exitCode, const std::string& text,
+             std::vector<SRecordField> record = {});
 
 private:
     void Write(const SRoadEvent& event);

@@ -205,6 +205,8 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Key("exit").Number(event.exitCode);
         line.Key("road").String(event.road);
         line.Key("text").String(event.text);
+        for (const SRecordField& field : event.record)
+            line.Key(field.name).String(field.value);
         break;
     }
     return line.EndObject().Text();
@@ -237,6 +239,9 @@ std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)
             return std::nullopt;
         event.result = *result;
         event.exitCode = Number(fields, "exit");
+        for (SRecordField field : PressEndFields(SPressEnd{}))
+            if (const auto found = fields.find(field.name); found != fields.end())
+                event.record.push_back({field.name, found->second});
     }
     return event;
 }

@@ -5,6 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "services/press_end.h"
 
 enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd };
 
@@ -28,6 +31,8 @@ struct SRoadEvent {
     std::string road;   // progress and end: "bootloader", "socket", "" before either showed
     ERoadResult result = ERoadResult::kFailed;   // end
     int exitCode = 1;                            // end: the press's exit status
+    std::vector<SRecordField> record;            // end: the press's record (KORVEL_*), as
+                                                 // the journal's entry has it
 };
 
 // The object's line, without its newline. Texts are escaped as JSON wants; bytes above 0x7F

@@ -595,6 +595,8 @@ SPortListRoots StationPortRoots()
 {
     SPortListRoots roots;
     roots.dev = StationDevRoot();
+    if (const char* sys = std::getenv("KORVEL_SYS_ROOT"); sys && *sys)
+        roots.sys = sys;
     return roots;
 }
 

@@ -1,0 +1,89 @@
+#include "cli/programmer_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool IsNameSafe(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (const unsigned char c : text)
+        if (!std::isalnum(c) && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+std::string LockFolder()
+{
+    const char* folder = std::getenv("KORVEL_LOCK_DIR");
+    return folder && *folder ? folder : "/run/lock";
+}
+
+// The lock file's descriptor, opened for reading: flock needs no more, and a file another user
+// made (another service instance's dynamic user) opens for reading where a create would be
+// refused in a sticky folder (fs.protected_regular).
+int OpenLockFile(const std::string& path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made =
+            ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (made >= 0 || errno != EEXIST)
+            return made;
+    }
+    return -1;
+}
+
+}   // namespace
+
+CProgrammerLock::CProgrammerLock(const std::string& port, const SPortListRoots& roots)
+{
+    struct stat device {};
+    if (::stat(port.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return;
+    std::string fileName;
+    const auto adapter = FindUsbAdapter(roots, port);
+    if (adapter && IsNameSafe(adapter->vendorId) && IsNameSafe(adapter->productId) &&
+        IsNameSafe(adapter->serial)) {
+        m_identity = adapter->vendorId + ":" + adapter->productId + ":" + adapter->serial;
+        fileName = "usb-" + adapter->vendorId + "-" + adapter->productId + "-" + adapter->serial;
+    } else {
+        const std::string number =
+            std::to_string(major(device.st_rdev)) + ":" + std::to_string(minor(device.st_rdev));
+        m_identity = "device " + number;
+        fileName = "dev-" + std::to_string(major(device.st_rdev)) + "-" +
+                   std::to_string(minor(device.st_rdev));
+    }
+    const std::string path = LockFolder() + "/korvel-update-" + fileName + ".lock";
+    m_fd = OpenLockFile(path);
+    if (m_fd < 0) {
+        m_problem = "cannot make the lock " + path + ": " + std::strerror(errno);
+        return;
+    }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            m_held = false;
+        else
+            m_problem = "cannot lock " + path + ": " + std::strerror(errno);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+CProgrammerLock::~CProgrammerLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
