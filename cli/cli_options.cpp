@@ -9,7 +9,7 @@ std::string UsageText()
 {
     return std::string("Usage: korvel-update [--port NAME") + kSettingsUsage +
            "] [--yes | --no] [--trace FILE]\n"
-           "                     [--no-progress] [--report FILE]\n"
+           "                     [--no-progress] [--report FILE] [--journal]\n"
            "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
            "                     [--report FILE]\n"
            "       korvel-update --udev-rule PORT [--any-serial]\n"
