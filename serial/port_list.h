@@ -41,11 +41,11 @@ std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots = {});
 // The USB device a tty hangs off, as sysfs words it: the texts are the kernel's copy of what the
 // device itself said, so whoever puts them into a rule or a file name checks them first.
 struct SUsbAdapter {
-    std::string vendorId;    // "0403"
-    std::string productId;   // "6001"
-    std::string product;     // "FT232R USB UART"; "" when the device names none
-    std::string manufacturer;
-    std::string serial;   // "A12345"; "" when the device has no serial number
+    std::string vendorId{};    // "0403"
+    std::string productId{};   // "6001"
+    std::string product{};     // "FT232R USB UART"; "" when the device names none
+    std::string manufacturer{};
+    std::string serial{};   // "A12345"; "" when the device has no serial number
 };
 
 // The USB device above `device` ("/dev/ttyUSB0", or a link to it) under roots.sys; none for a

@@ -11,15 +11,15 @@ enum class EPressEndKind { kUpdate, kCheck };
 
 struct SPressEnd {
     EPressEndKind kind = EPressEndKind::kUpdate;
-    std::string message;          // the result in the window's words
-    std::string result;           // "completed", "failed" or "stopped"
-    std::string port;             // as it was named
-    std::string adapter;          // "FT232R USB UART A12345 0403:6001"; "" for no USB adapter
-    std::string road;             // "bootloader", "socket", "" before either showed
-    std::string box;              // the lettered box where the road broke, "" when none
-    std::string firmwareBefore;   // what the programmer reported: "130", "bootloader", ""
-    std::string image;            // the image carried, and whether it is the demonstration
-    double seconds = 0;           // from the press's start to its end
+    std::string message{};          // the result in the window's words
+    std::string result{};           // "completed", "failed" or "stopped"
+    std::string port{};             // as it was named
+    std::string adapter{};          // "FT232R USB UART A12345 0403:6001"; "" for no USB adapter
+    std::string road{};             // "bootloader", "socket", "" before either showed
+    std::string box{};              // the lettered box where the road broke, "" when none
+    std::string firmwareBefore{};   // what the programmer reported: "130", "bootloader", ""
+    std::string image{};            // the image carried, and whether it is the demonstration
+    double seconds = 0;             // from the press's start to its end
 };
 
 struct SRecordField {
