@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "cli/terminal.h"
 #include "cli/udev_rule.h"
 #include "image/firmware_image.h"
+#include "serial/open_failure.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
 #include "services/adapter_latency.h"
@@ -156,7 +158,10 @@ int main(int argc, char** argv)
     const CProgrammerLock lock(portName, StationPortRoots());
     if (!lock.Problem().empty())
         say(lock.Problem());
-    if (!lock.Held()) {
+    // On the very device the first press has open, the port's own refusal says it, naming who.
+    std::error_code noDevice;
+    const std::string device = std::filesystem::canonical(portName, noDevice).string();
+    if (!lock.Held() && (noDevice || FindOtherOpeners(device).empty())) {
         const std::string line = "Another korvel-update is updating the programmer on this "
                                  "adapter (" +
                                  lock.Identity() + "): nothing was sent to " +
