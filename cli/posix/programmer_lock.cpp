@@ -31,7 +31,8 @@ std::string LockFolder()
 
 // The lock file's descriptor, opened for reading: flock needs no more, and a file another user
 // made (another service instance's dynamic user) opens for reading where a create would be
-// refused in a sticky folder (fs.protected_regular).
+// refused in a sticky folder (fs.protected_regular). A new file is made readable by all
+// whatever the umask (the service's is 077), or the next user could not take the lock at all.
 int OpenLockFile(const std::string& path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -40,6 +41,10 @@ int OpenLockFile(const std::string& path)
             return fd;
         const int made =
             ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (made >= 0 && ::fchmod(made, 0644) != 0) {
+            ::close(made);
+            return -1;
+        }
         if (made >= 0 || errno != EEXIST)
             return made;
     }

@@ -214,6 +214,21 @@ TEST_F(ProgrammerLockTest, ADeviceAndALinkToItAreOneProgrammer)
     EXPECT_TRUE(second.Identity().starts_with("device ")) << second.Identity();
 }
 
+// The service runs with umask 077 as a dynamic user of its own: the lock it leaves must still
+// open for the next instance's user, or that one would run without it.
+TEST_F(ProgrammerLockTest, TheLockFileOpensForEveryUserWhateverTheUmask)
+{
+    Plug(m_first, "1-1", "A12345");
+    const mode_t umask = ::umask(077);
+    {
+        const CProgrammerLock lock(m_first.SlavePath(), m_machine.Roots());
+    }
+    ::umask(umask);
+    struct stat info {};
+    ASSERT_EQ(::stat(m_locks.File("korvel-update-usb-0403-6001-A12345.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
 TEST_F(ProgrammerLockTest, FreeAgainOnceThePressHasEnded)
 {
     Plug(m_first, "1-1", "A12345");

@@ -18,6 +18,8 @@ line on a korvel-sim pseudo-terminal. The cases:
   record with every field;
 - the adapter pulled out while the simulator holds a reply: a failed record in the unplugged
   words; plugged in again: one more completed record;
+- the same adapter on two device nodes at once (as a re-plug during a road): one road, the
+  second unit says why and sends nothing;
 - adapters with other ids (QEMU's braille display, 0403:fe72) or another serial number start
   nothing.
 
@@ -420,6 +422,39 @@ class Run:
         self.verdict("PlugIn.pulled_out_mid_road_fails_unplugged", problems)
         self.wait_for(f"[ ! -e {ADAPTER} ]")
 
+    def second_node_runs_no_second_road(self):
+        """The same adapter twice (one serial number on two device nodes, ttyUSB0 and ttyUSB1,
+        as a re-plug that the kernel saw before the old node went): two units start, one road
+        runs, and the second says so without a byte on its line."""
+        holding = self.simulator("first-node", "--fault", "silence@flash-write:5+")
+        second = self.simulator("second-node")
+        since = len(self.journal_records())
+        self.plug("adapter", holding)
+        problems = []
+        if not holding.wait_held("flash-write", 240):
+            problems.append("the first road never came to the held program-memory block")
+        self.plug("twin", second)
+        second_unit = "korvel-update@ttyUSB1.service"
+        if not self.wait_for(f"[ \"$(systemctl show -p Result --value {second_unit})\" = "
+                             "exit-code ]", 120):
+            problems.append(f"{second_unit}: " + self.out(f"systemctl status {second_unit} "
+                                                         "--no-pager 2>&1 || true"))
+        said = self.out(f"journalctl -q -o cat -u {second_unit} || true")
+        print(f"{second_unit} said:\n" + "".join(f"    {line}\n" for line in said.splitlines()))
+        if "Another korvel-update is updating the programmer on this adapter" not in said:
+            problems.append(f"it did not say why: {said}")
+        if second.log_path.read_text().count("korvel-sim: ") > 1:   # its "listening" line
+            problems.append("the second unit talked on its line:\n" + second.log_path.read_text())
+        self.unplug("twin")
+        self.unplug("adapter")
+        records = self.wait_for_record(since + 1)
+        time.sleep(2)
+        records = self.journal_records()
+        if len(records) != since + 1:
+            problems.append(f"{len(records) - since} records, not the first road's one")
+        self.verdict("PlugIn.one_adapter_on_two_nodes_runs_one_road", problems)
+        self.wait_for(f"[ ! -e {ADAPTER} ]")
+
     def others_start_nothing(self, sim):
         since = len(self.journal_records())
         # Same ids, another serial number: the rule names one adapter.
@@ -462,6 +497,7 @@ class Run:
         self.unplugged_mid_road()
         again = self.simulator("again")
         self.plugged_in_completes(again, 1, "PlugIn.plugged_in_again_completes")
+        self.second_node_runs_no_second_road()
         self.others_start_nothing(self.simulator("others"))
         self.show_records()
 
