@@ -20,6 +20,7 @@ line on a korvel-sim pseudo-terminal. The cases:
   words; plugged in again: one more completed record;
 - the same adapter on two device nodes at once (as a re-plug during a road): one road, the
   second unit says why and sends nothing;
+- `--journal` from a shell: one entry; none without it;
 - adapters with other ids (QEMU's braille display, 0403:fe72) or another serial number start
   nothing.
 
@@ -482,6 +483,30 @@ class Run:
         self.unplug("other-serial")
         self.wait_for(f"[ ! -e {ADAPTER} ]")
 
+    def journal_asked_from_a_shell(self):
+        """--journal from a terminal's shell (no journal stream): one entry all the same, and
+        none without it."""
+        since = len(self.journal_records())
+        self.sh("korvel-update --port /dev/ttyUSB9 --no-progress")
+        self.sh("korvel-update --port /dev/ttyUSB9 --no-progress --journal")
+        records = self.wait_for_record(since + 1, timeout=30)
+        time.sleep(1)
+        records = self.journal_records()
+        problems = []
+        if len(records) != since + 1:
+            problems.append(f"{len(records) - since} new records, not one")
+        else:
+            record = records[-1]
+            self.records.append(record)
+            expected = {"KORVEL_PORT": "/dev/ttyUSB9", "KORVEL_RESULT": "failed",
+                        "PRIORITY": "3", "KORVEL_ADAPTER": "", "KORVEL_ROAD": ""}
+            problems += [f"{field} is {record.get(field)!r}, not {value!r}"
+                         for field, value in expected.items() if record.get(field) != value]
+            problems += [f"no {field}" for field in FIELDS if field not in record]
+            if "Communication error 2!" not in record.get("MESSAGE", ""):
+                problems.append(f"MESSAGE {record.get('MESSAGE')!r}")
+        self.verdict("Journal.asked_from_a_shell", problems)
+
     def show_records(self):
         for record in self.records:
             shown = {key: record[key] for key in FIELDS + ["_SYSTEMD_UNIT"] if key in record}
@@ -499,6 +524,7 @@ class Run:
         self.plugged_in_completes(again, 1, "PlugIn.plugged_in_again_completes")
         self.second_node_runs_no_second_road()
         self.others_start_nothing(self.simulator("others"))
+        self.journal_asked_from_a_shell()
         self.show_records()
 
     def stop(self):
