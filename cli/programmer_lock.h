@@ -4,7 +4,8 @@
 // name of one adapter (/dev/ttyUSB0 and its /dev/serial/by-id link) gives one road, not two on
 // one line. The identity is the USB adapter's vendor:product:serial where it has a serial
 // number, else the device's number; the lock is a flock on a file in KORVEL_LOCK_DIR (for
-// tests) or /run/lock, let go by the kernel when the process ends however it ends.
+// tests) or /run/lock, let go by the kernel when the process ends however it ends, and removed
+// by a press that ends in order.
 
 #include <string>
 
@@ -29,6 +30,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::string m_path;
     bool m_held = true;
     std::string m_identity;
     std::string m_problem;

@@ -71,24 +71,39 @@ CProgrammerLock::CProgrammerLock(const std::string& port, const SPortListRoots& 
         fileName = "dev-" + std::to_string(major(device.st_rdev)) + "-" +
                    std::to_string(minor(device.st_rdev));
     }
-    const std::string path = LockFolder() + "/korvel-update-" + fileName + ".lock";
-    m_fd = OpenLockFile(path);
-    if (m_fd < 0) {
-        m_problem = "cannot make the lock " + path + ": " + std::strerror(errno);
-        return;
-    }
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
-            m_held = false;
-        else
-            m_problem = "cannot lock " + path + ": " + std::strerror(errno);
+    m_path = LockFolder() + "/korvel-update-" + fileName + ".lock";
+    // The holder removes the file before it lets go, so a lock taken on a file that has since
+    // been removed (or replaced) holds nothing: look again at what the name is now.
+    for (;;) {
+        m_fd = OpenLockFile(m_path);
+        if (m_fd < 0) {
+            m_problem = "cannot make the lock " + m_path + ": " + std::strerror(errno);
+            return;
+        }
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK)
+                m_held = false;
+            else
+                m_problem = "cannot lock " + m_path + ": " + std::strerror(errno);
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        struct stat locked {
+        }, named{};
+        if (::fstat(m_fd, &locked) == 0 && ::stat(m_path.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+            return;
         ::close(m_fd);
-        m_fd = -1;
     }
 }
 
 CProgrammerLock::~CProgrammerLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd < 0)
+        return;
+    // Removed while still held: nothing is left in the lock folder once the press has ended.
+    // Another user's file in the sticky folder stays (EPERM), which is as safe.
+    ::unlink(m_path.c_str());
+    ::close(m_fd);
 }

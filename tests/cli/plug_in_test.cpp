@@ -2,6 +2,8 @@
 // device's own words can bend), the lock that keeps one road a programmer whatever the adapter
 // is called, and the press's end record as the journal and the --report file keep it.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,13 +222,41 @@ TEST_F(ProgrammerLockTest, TheLockFileOpensForEveryUserWhateverTheUmask)
 {
     Plug(m_first, "1-1", "A12345");
     const mode_t umask = ::umask(077);
-    {
-        const CProgrammerLock lock(m_first.SlavePath(), m_machine.Roots());
-    }
+    const CProgrammerLock lock(m_first.SlavePath(), m_machine.Roots());
     ::umask(umask);
     struct stat info {};
     ASSERT_EQ(::stat(m_locks.File("korvel-update-usb-0403-6001-A12345.lock").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// A press that ends leaves no file behind: the lock folder is every program's.
+TEST_F(ProgrammerLockTest, NothingIsLeftOnceThePressHasEnded)
+{
+    Plug(m_first, "1-1", "A12345");
+    {
+        const CProgrammerLock lock(m_first.SlavePath(), m_machine.Roots());
+        EXPECT_TRUE(lock.Held());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_locks.Path()));
+}
+
+// A lock on a file that its holder has removed (a press ending while another opened it) holds
+// nothing: the name stands for a new file, and the lock on that one is what counts.
+TEST_F(ProgrammerLockTest, ALockOnARemovedFileHoldsNothing)
+{
+    Plug(m_first, "1-1", "A12345");
+    Plug(m_second, "1-2", "A12345");
+    const std::string file = m_locks.File("korvel-update-usb-0403-6001-A12345.lock");
+    std::ofstream(file) << "";
+    const int stale = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(stale, 0);
+    ::unlink(file.c_str());
+    ASSERT_EQ(::flock(stale, LOCK_EX | LOCK_NB), 0);   // held on the removed file only
+    const CProgrammerLock second(m_second.SlavePath(), m_machine.Roots());
+    EXPECT_TRUE(second.Held());
+    EXPECT_TRUE(std::filesystem::exists(file)) << "taken on a file of its own name";
+    EXPECT_FALSE(CProgrammerLock(m_first.SlavePath(), m_machine.Roots()).Held());
+    ::close(stale);
 }
 
 TEST_F(ProgrammerLockTest, FreeAgainOnceThePressHasEnded)
