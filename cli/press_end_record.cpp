@@ -39,7 +39,9 @@ SPressEnd MakePressEnd(const CCliFrontEnd& frontEnd, const std::string& port,
     end.port = port;
     end.adapter = adapter;
     end.road = frontEnd.Road();
-    end.box = record.FirstError();
+    // A stopped press's boxes are the refused transfer's, held back because they would blame
+    // the line: where it stood is in its message.
+    end.box = result == ERoadResult::kStopped ? std::string() : record.FirstError();
     end.firmwareBefore = frontEnd.FirmwareBefore();
     end.image = CarriedImageWords();
     end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -439,6 +443,39 @@ TEST_F(ReportRecordTest, TheEndLineCarriesTheRecordFields)
         EXPECT_EQ(fields["KORVEL_IMAGE"], CarriedImageWords());
         EXPECT_EQ(RoadEventJson(*end), last) << "read back, the line is written the same";
     }
+}
+
+// Stopped while the programmer holds the fifth block's reply: the record says where it stood
+// and blames no exchange (the refused transfer's box is not the road's).
+TEST_F(ReportRecordTest, AStoppedPressBlamesNoExchange)
+{
+    SSimConfig config;
+    config.faults.push_back({EFaultKind::kSilence, "flash-write", 5, true});
+    Serve(config);
+    const std::string report = m_dir.File("stopped.jsonl");
+    std::unique_ptr<CBackgroundProgram> press;
+    std::atomic<bool> signalled{false};
+    m_model->onExchange = [&](const std::string& exchange, int index) {
+        if (exchange == "flash-write" && index >= 5 && !signalled.exchange(true))
+            press->Signal(SIGINT);
+    };
+    press = std::make_unique<CBackgroundProgram>(
+        BuiltProgram("cli/korvel-update"),
+        std::vector<std::string>{"--port", Port(), "--report", report});
+    EXPECT_EQ(press->Wait(), 130);
+    ASSERT_TRUE(signalled.load());
+    std::ifstream lines(report);
+    std::string last;
+    for (std::string line; std::getline(lines, line);)
+        last = line;
+    const auto end = ParseRoadEvent(last);
+    ASSERT_TRUE(end) << last;
+    std::map<std::string, std::string> fields;
+    for (const SRecordField& field : end->record)
+        fields[field.name] = field.value;
+    EXPECT_EQ(fields["KORVEL_RESULT"], "stopped");
+    EXPECT_EQ(fields["KORVEL_BOX"], "") << last;
+    EXPECT_EQ(fields["KORVEL_ROAD"], "bootloader");
 }
 
 }   // namespace
