@@ -42,6 +42,26 @@ SUsbAdapter Ftdi(const std::string& serial)
             .serial = serial};
 }
 
+// The end a --report file closes with: its line, the event, and its record by field name.
+struct SReportEnd {
+    std::string line;
+    std::optional<SRoadEvent> event;
+    std::map<std::string, std::string> fields;
+};
+
+SReportEnd LastEndOf(const std::string& report)
+{
+    SReportEnd end;
+    std::ifstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        end.line = line;
+    end.event = ParseRoadEvent(end.line);
+    if (end.event)
+        for (const SRecordField& field : end.event->record)
+            end.fields[field.name] = field.value;
+    return end;
+}
+
 // --- the rule -----------------------------------------------------------------------------
 
 TEST(UdevRuleTest, MatchesTheAdapterStartsItsUnitAndKeepsModemManagerOff)
@@ -297,14 +317,10 @@ TEST_F(SecondPressTest, LeavesTheLineAloneAndSaysWhy)
               std::string::npos)
         << result.err;
     EXPECT_TRUE(m_model->exchangeCounts.empty()) << "the second press talked to the programmer";
-    std::ifstream lines(report);
-    std::string last;
-    for (std::string line; std::getline(lines, line);)
-        last = line;
-    const auto end = ParseRoadEvent(last);
-    ASSERT_TRUE(end) << last;
-    EXPECT_EQ(end->kind, ERoadEventKind::kEnd);
-    EXPECT_EQ(end->result, ERoadResult::kFailed);
+    const SReportEnd end = LastEndOf(report);
+    ASSERT_TRUE(end.event) << end.line;
+    EXPECT_EQ(end.event->kind, ERoadEventKind::kEnd);
+    EXPECT_EQ(end.event->result, ERoadResult::kFailed);
 }
 
 // --- the record -------------------------------------------------------------------------------
@@ -425,23 +441,17 @@ TEST_F(ReportRecordTest, TheEndLineCarriesTheRecordFields)
         const std::string report = m_dir.File(std::string(c.result) + ".jsonl");
         RunCli({"--port", Port(), "--yes", "--report", report});
         m_host->Stop();
-        std::ifstream lines(report);
-        std::string last;
-        for (std::string line; std::getline(lines, line);)
-            last = line;
-        const auto end = ParseRoadEvent(last);
-        ASSERT_TRUE(end) << last;
-        std::map<std::string, std::string> fields;
-        for (const SRecordField& field : end->record)
-            fields[field.name] = field.value;
-        EXPECT_EQ(end->record.size(), PressEndFields(SPressEnd{}).size()) << last;
+        SReportEnd end = LastEndOf(report);
+        ASSERT_TRUE(end.event) << end.line;
+        auto& fields = end.fields;
+        EXPECT_EQ(end.event->record.size(), PressEndFields(SPressEnd{}).size()) << end.line;
         EXPECT_EQ(fields["KORVEL_PORT"], Port());
         EXPECT_EQ(fields["KORVEL_RESULT"], c.result);
         EXPECT_EQ(fields["KORVEL_ROAD"], "bootloader");
         EXPECT_EQ(fields["KORVEL_FIRMWARE_BEFORE"], "130");
         EXPECT_EQ(fields["KORVEL_BOX"], c.box);
         EXPECT_EQ(fields["KORVEL_IMAGE"], CarriedImageWords());
-        EXPECT_EQ(RoadEventJson(*end), last) << "read back, the line is written the same";
+        EXPECT_EQ(RoadEventJson(*end.event), end.line) << "read back, the line is written the same";
     }
 }
 
@@ -464,18 +474,11 @@ TEST_F(ReportRecordTest, AStoppedPressBlamesNoExchange)
         std::vector<std::string>{"--port", Port(), "--report", report});
     EXPECT_EQ(press->Wait(), 130);
     ASSERT_TRUE(signalled.load());
-    std::ifstream lines(report);
-    std::string last;
-    for (std::string line; std::getline(lines, line);)
-        last = line;
-    const auto end = ParseRoadEvent(last);
-    ASSERT_TRUE(end) << last;
-    std::map<std::string, std::string> fields;
-    for (const SRecordField& field : end->record)
-        fields[field.name] = field.value;
-    EXPECT_EQ(fields["KORVEL_RESULT"], "stopped");
-    EXPECT_EQ(fields["KORVEL_BOX"], "") << last;
-    EXPECT_EQ(fields["KORVEL_ROAD"], "bootloader");
+    SReportEnd end = LastEndOf(report);
+    ASSERT_TRUE(end.event) << end.line;
+    EXPECT_EQ(end.fields["KORVEL_RESULT"], "stopped");
+    EXPECT_EQ(end.fields["KORVEL_BOX"], "") << end.line;
+    EXPECT_EQ(end.fields["KORVEL_ROAD"], "bootloader");
 }
 
 }   // namespace
