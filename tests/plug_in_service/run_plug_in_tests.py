@@ -21,6 +21,7 @@ line on a korvel-sim pseudo-terminal. The cases:
 - the same adapter on two device nodes at once (as a re-plug during a road): one road, the
   second unit says why and sends nothing;
 - `--journal` from a shell: one entry; none without it;
+- `journalctl -t korvel-update -p err --since -1d` lists the failed presses and nothing else;
 - adapters with other ids (QEMU's braille display, 0403:fe72) or another serial number start
   nothing.
 
@@ -507,6 +508,20 @@ class Run:
                 problems.append(f"MESSAGE {record.get('MESSAGE')!r}")
         self.verdict("Journal.asked_from_a_shell", problems)
 
+    def failures_of_the_day(self):
+        """The README's query for the failures of the last day lists the failed presses' records
+        and nothing else (the lines the unit printed on the way are info)."""
+        output = self.out("journalctl -q -o json -t korvel-update -p err --since -1d || true")
+        listed = [json.loads(line) for line in output.splitlines() if line.startswith("{")]
+        failed = [r for r in self.journal_records() if r.get("KORVEL_RESULT") == "failed"]
+        problems = []
+        if [r.get("__CURSOR") for r in listed] != [r.get("__CURSOR") for r in failed]:
+            problems.append(f"{len(listed)} entries listed, {len(failed)} failed records:\n" +
+                            "\n".join(r.get("MESSAGE", "") for r in listed))
+        print(f"journalctl -t korvel-update -p err --since -1d: {len(listed)} entries, the "
+              f"{len(failed)} failed presses")
+        self.verdict("Journal.failures_of_the_day", problems)
+
     def show_records(self):
         for record in self.records:
             shown = {key: record[key] for key in FIELDS + ["_SYSTEMD_UNIT"] if key in record}
@@ -525,6 +540,7 @@ class Run:
         self.second_node_runs_no_second_road()
         self.others_start_nothing(self.simulator("others"))
         self.journal_asked_from_a_shell()
+        self.failures_of_the_day()
         self.show_records()
 
     def stop(self):
