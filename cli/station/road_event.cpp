@@ -239,7 +239,7 @@ std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)
             return std::nullopt;
         event.result = *result;
         event.exitCode = Number(fields, "exit");
-        for (SRecordField field : PressEndFields(SPressEnd{}))
+        for (const SRecordField& field : PressEndFields(SPressEnd{}))
             if (const auto found = fields.find(field.name); found != fields.end())
                 event.record.push_back({field.name, found->second});
     }
