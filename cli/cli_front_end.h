@@ -34,6 +34,7 @@ public:
     void ReportProgress(const SProgress& progress) override;
     void ReportOtherOpeners(const std::string& device,
                             const std::vector<SDeviceOpener>& openers) override;
+    void ReportFirmwareVersion(const std::string& version) override { m_firmwareBefore = version; }
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;
 
@@ -64,6 +65,10 @@ public:
     {
         return m_record.Detail(portName, outcome);
     }
+    // What the press showed, and what the programmer said it ran before ("" when it said
+    // nothing): for the press's end record.
+    const CPressRecord& Record() const { return m_record; }
+    const std::string& FirmwareBefore() const { return m_firmwareBefore; }
 
 private:
     int Ask(const std::string& text);
@@ -79,6 +84,7 @@ private:
     std::vector<std::pair<std::FILE*, std::string>> m_held;
     CPressStage m_stage;
     CPressRecord m_record;
+    std::string m_firmwareBefore;
     bool m_drawBar;
     bool m_barShown = false;
     CRoadProgress m_road;

@@ -9,10 +9,11 @@ std::string UsageText()
     return HelpWithDemonstrationNotice(
         std::string("Usage: korvel-update [--port NAME") + kSettingsUsage +
         "] [--yes | --no] [--trace FILE]\n"
-        "                     [--no-progress] [--report FILE]\n"
+        "                     [--no-progress] [--report FILE] [--journal]\n"
         "       korvel-update --port NAME --port NAME... | --all | --watch [--yes | --no]\n"
         "                     [--report FILE]\n"
         "       korvel-update --check [--port NAME]... [--all] [--trace FILE] [--report FILE]\n"
+        "       korvel-update --udev-rule PORT [--any-serial]\n"
         "       korvel-update --list-ports | --help | --version\n"
         "\n"
         "Brings a KORVEL programmer up to the firmware this program carries: one press of\n"
@@ -27,6 +28,9 @@ std::string UsageText()
         "  --trace FILE    write every byte sent and received to FILE, one exchange a line\n"
         "  --report FILE   append every status text, box, question, progress report and\n"
         "                  the end to FILE, one JSON object a line, for a record per unit\n"
+        "  --journal       end with one structured record in the system's journal (also\n"
+        "                  without it when stderr is the journal, as in "
+        "korvel-update@.service)\n"
         "  --no-progress   no progress bar (it is drawn on stderr only when that is a "
         "terminal)\n"
         "  --check         only say what a press would do on each port (the bootloader\n"
@@ -34,6 +38,10 @@ std::string UsageText()
         "                  updates, or no answer): asks the programmer's state and\n"
         "                  version, sends nothing else; exit 0 when every one answered\n"
         "  --list-ports    list the serial ports of this machine and exit\n"
+        "  --udev-rule PORT  print the udev rule that starts korvel-update@.service when the\n"
+        "                  adapter now at PORT is plugged in (its vendor id, product id and\n"
+        "                  serial number) and keeps ModemManager off it, and exit\n"
+        "  --any-serial    with --udev-rule: for any adapter with the same ids\n"
         "  -V, --version   the version and the firmware this build carries\n"
         "  -h, --help      this help\n"
         "A value may also follow its option after \"=\" (--report=FILE); none may be empty.\n"
@@ -85,6 +93,12 @@ const std::vector<SCommandOption<SParsing>> kCliOptions = {
      [](SParsing& p, const std::string&) { p.options.userSettings = true; }},
     {"--no-progress", nullptr, kFlag,
      [](SParsing& p, const std::string&) { p.options.progress = false; }},
+    {"--udev-rule", nullptr, kTakesValue,
+     [](SParsing& p, const std::string& v) { p.options.udevRulePort = v; }},
+    {"--any-serial", nullptr, kFlag,
+     [](SParsing& p, const std::string&) { p.options.anySerial = true; }},
+    {"--journal", nullptr, kFlag,
+     [](SParsing& p, const std::string&) { p.options.journal = true; }},
     {"--list-ports", nullptr, kFlag,
      [](SParsing& p, const std::string&) { p.options.listPorts = true; }},
     {"--help", "-h", kFlag, [](SParsing& p, const std::string&) { p.options.showHelp = true; }},
@@ -110,6 +124,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, SCliOptions* options,
     const bool portGiven = !parsed.ports.empty();
     if (portGiven && parsed.userSettings) {
         *error = "--port and --user-settings exclude each other";
+        return false;
+    }
+    if (parsed.anySerial && parsed.udevRulePort.empty()) {
+        *error = "--any-serial goes with --udev-rule PORT";
         return false;
     }
     if (!parsed.ports.empty())

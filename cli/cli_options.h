@@ -18,6 +18,10 @@ struct SCliOptions {
     EAnswerMode answer = EAnswerMode::kAsk;
     std::string traceFile;   // empty: no wire trace
     bool listPorts = false;
+    std::string udevRulePort;   // --udev-rule: print the rule for the adapter at this port
+    bool anySerial = false;     // with --udev-rule: any adapter with the same ids
+    bool journal = false;       // --journal: the end's record into the journal, wherever
+                                // stderr goes (it goes there anyway when stderr is the journal)
     bool showHelp = false;
     bool showVersion = false;
     bool progress = true;   // drawn only when stderr is a terminal

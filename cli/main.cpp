@@ -1,20 +1,26 @@
 // korvel-update: one press of the update button, from a terminal.
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/press_end_record.h"
+#include "cli/programmer_lock.h"
 #include "cli/settings_choice.h"
 #include "cli/station/event_front_end.h"
 #include "cli/station/run_station.h"
 #include "cli/station/station_link.h"
 #include "cli/stop_request.h"
 #include "cli/terminal.h"
+#include "cli/udev_rule.h"
 #include "image/firmware_image.h"
+#include "serial/open_failure.h"
 #include "serial/port_list.h"
 #include "serial/traced_port.h"
 #include "services/adapter_latency.h"
@@ -84,6 +90,8 @@ int main(int argc, char** argv)
     }
     if (options.listPorts)
         return ListPorts();
+    if (!options.udevRulePort.empty())
+        return PrintUdevRule(options.udevRulePort, options.anySerial, StationPortRoots());
     if (IsStation(options))
         return RunStation(options);
 
@@ -150,6 +158,25 @@ int main(int argc, char** argv)
             say(note);
     });
     events.SetPort(portName);
+    // One road a programmer: another press on this adapter (under another name, or from before
+    // a re-plug) keeps it, and this one leaves the line alone.
+    const CProgrammerLock lock(portName, StationPortRoots());
+    if (!lock.Problem().empty())
+        say(lock.Problem());
+    // On the very device the first press has open, the port's own refusal says it, naming who.
+    std::error_code noDevice;
+    const std::string device = std::filesystem::canonical(portName, noDevice).string();
+    if (!lock.Held() && (noDevice || FindOtherOpeners(device).empty())) {
+        const std::string line = "Another korvel-update is updating the programmer on this "
+                                 "adapter (" +
+                                 lock.Identity() + "): nothing was sent to " +
+                                 PrintableText(portName) + ".";
+        say(line);
+        events.End(ERoadResult::kFailed, kExitNotCompleted, line);
+        return kExitNotCompleted;
+    }
+    const std::string adapter = AdapterWords(portName, StationPortRoots());
+    const auto started = std::chrono::steady_clock::now();
     // A record that lost lines is said last, and a completed road with it is no success: the
     // line that keeps the record relies on it.
     const auto recorded = [&](int exitCode) {
@@ -158,6 +185,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvel-update: %s\n",
                      ReportFailureLine(options.reportFile, events.ReportFailure()).c_str());
         return exitCode == kExitCompleted ? int(kExitNotCompleted) : exitCode;
+    };
+    const auto keepEnd = [&](ERoadResult result, int exitCode, const std::string& detail) {
+        KeepPressEnd(events, MakePressEnd(frontEnd, portName, adapter, result, detail, started),
+                     result, exitCode, detail, options.journal);
+        return recorded(exitCode);
     };
     // How a press or a check that the user stopped ends: one line on where it stood.
     const auto endStopped = [&]() {
@@ -182,10 +214,23 @@ int main(int argc, char** argv)
     if (options.check) {
         const SCheckOutcome check = RunCheck(portName, &events, trace.get(), &stop);
         InstallFrontEnd(nullptr);
-        if (stop.load() && !Answered(check)) {
-            events.EndCheck(ERoadResult::kStopped, kExitInterrupted, endStopped(), check);
-            return recorded(kExitInterrupted);
-        }
+        // A check's record: what a press would do, or why nothing answered.
+        const auto keepCheck = [&](ERoadResult result, int exitCode, const std::string& detail) {
+            SPressEnd end = MakePressEnd(frontEnd, portName, adapter, result, detail, started);
+            end.kind = EPressEndKind::kCheck;
+            end.road = CheckRoadName(check);
+            if (check.programmer.road == ERoadChoice::kTransfer)
+                end.firmwareBefore = "bootloader";
+            else if (check.programmer.firmwareVersion != 0)
+                end.firmwareBefore = std::to_string(check.programmer.firmwareVersion);
+            if (result == ERoadResult::kCompleted)
+                end.message = CheckLine(check);
+            events.EndCheck(result, exitCode, detail, check, PressEndFields(end));
+            KeepInJournal(end, options.journal);
+            return recorded(exitCode);
+        };
+        if (stop.load() && !Answered(check))
+            return keepCheck(ERoadResult::kStopped, kExitInterrupted, endStopped());
         frontEnd.ShowHeldTexts();
         events.ReleaseHeld();
         const bool answered = Answered(check);
@@ -194,28 +239,21 @@ int main(int argc, char** argv)
         events.SetWindowText(CheckLine(check));
         if (!summary.empty())
             say(summary);
-        const int exitCode = answered ? kExitCompleted : kExitNotCompleted;
-        events.EndCheck(answered ? ERoadResult::kCompleted : ERoadResult::kFailed, exitCode,
-                        summary, check);
-        return recorded(exitCode);
+        return keepCheck(answered ? ERoadResult::kCompleted : ERoadResult::kFailed,
+                         answered ? kExitCompleted : kExitNotCompleted, summary);
     }
 
     const SPressOutcome outcome = RunUpdate(portName, &events, trace.get(), &stop);
     InstallFrontEnd(nullptr);
     // A road that completed before the stop took effect completed: that is what to report.
-    if (stop.load() && !outcome.upgraded) {
-        events.End(ERoadResult::kStopped, kExitInterrupted, endStopped());
-        return recorded(kExitInterrupted);
-    }
+    if (stop.load() && !outcome.upgraded)
+        return keepEnd(ERoadResult::kStopped, kExitInterrupted, endStopped());
     frontEnd.ShowHeldTexts();
     events.ReleaseHeld();
-    if (outcome.upgraded) {
-        events.End(ERoadResult::kCompleted, kExitCompleted, "");
-        return recorded(kExitCompleted);
-    }
+    if (outcome.upgraded)
+        return keepEnd(ERoadResult::kCompleted, kExitCompleted, "");
     const std::string summary = summaryOf(outcome);
     if (!summary.empty())
         say(summary);
-    events.End(ERoadResult::kFailed, kExitNotCompleted, summary);
-    return recorded(kExitNotCompleted);
+    return keepEnd(ERoadResult::kFailed, kExitNotCompleted, summary);
 }

@@ -4,6 +4,7 @@
 // system gives them. Every front end (korvel-update --list-ports, both port dialogs, a station)
 // shows the same entries.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ struct SPortListRoots {
 
 // No port is opened to make the list: an open can move a line's modem lines.
 std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots = {});
+
+// The USB device a tty hangs off, as sysfs words it: the texts are the kernel's copy of what the
+// device itself said, so whoever puts them into a rule or a file name checks them first.
+struct SUsbAdapter {
+    std::string vendorId{};    // "0403"
+    std::string productId{};   // "6001"
+    std::string product{};     // "FT232R USB UART"; "" when the device names none
+    std::string manufacturer{};
+    std::string serial{};   // "A12345"; "" when the device has no serial number
+};
+
+// The USB device above `device` ("/dev/ttyUSB0", or a link to it) under roots.sys; none for a
+// port that is no USB adapter, and everywhere on a system without sysfs.
+std::optional<SUsbAdapter> FindUsbAdapter(const SPortListRoots& roots, const std::string& device);
 
 // The device's own short name, as a person reads it beside a description: "ttyUSB0", "COM12".
 std::string ShortDeviceName(const std::string& device);

@@ -24,6 +24,12 @@ public:
     // completed, the words of the road's closing box (what to do next), or "" when it had none.
     std::string Detail(const std::string& portName, const SPressOutcome& outcome) const;
 
+    // The press's last status text, its first error box (the lettered box where the road broke)
+    // and its last plain box (a road's closing instruction); "" for what it did not show.
+    const std::string& LastStatus() const { return m_lastStatus; }
+    const std::string& FirstError() const { return m_firstError; }
+    const std::string& LastNotice() const { return m_lastNotice; }
+
 private:
     // What the failed road's texts mean and what to do; "" when they mean nothing known.
     // `transferFailure`: the system's words for the read or write that broke the road, if any.

@@ -216,6 +216,8 @@ std::string RoadEventJson(const SRoadEvent& event)
             line.Key("would").String(event.would);
         }
         line.Key("text").String(event.text);
+        for (const SRecordField& field : event.record)
+            line.Key(field.name).String(field.value);
         break;
     }
     return line.EndObject().Text();
@@ -255,6 +257,9 @@ std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)
             return std::nullopt;
         event.result = *result;
         event.exitCode = Number(fields, "exit");
+        for (const SRecordField& field : PressEndFields(SPressEnd{}))
+            if (const auto found = fields.find(field.name); found != fields.end())
+                event.record.push_back({field.name, found->second});
     }
     return event;
 }

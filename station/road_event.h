@@ -6,6 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "services/press_end.h"
 
 enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd, kNote };
 
@@ -36,6 +39,8 @@ struct SRoadEvent {
     int firmware = 0;     // check: the firmware version, 0 when it was not asked
     int bootloader = 0;   // check: the bootloader version, 0 when it was not asked
     std::string would;    // check: what a press would do, the line as shown
+    std::vector<SRecordField> record;   // end: the press's record (KORVEL_*), as
+                                        // the journal's entry has it
 };
 
 // The object's line, without its newline. Texts are escaped as JSON wants; bytes above 0x7F

@@ -219,8 +219,9 @@ private:
 
 SPortListRoots CStation::CImpl::Roots() const
 {
-    SPortListRoots roots;
-    roots.dev = m_options.devRoot.empty() ? StationDevRoot() : m_options.devRoot;
+    SPortListRoots roots = StationPortRoots();
+    if (!m_options.devRoot.empty())
+        roots.dev = m_options.devRoot;
     return roots;
 }
 
@@ -815,4 +816,14 @@ void CStation::SetWatch(bool on)
 void CStation::Finish()
 {
     m_impl->Push([impl = m_impl.get()] { impl->Finish(); });
+}
+
+SPortListRoots StationPortRoots()
+{
+    SPortListRoots roots;
+    roots.dev = StationDevRoot();
+    // For tests: a folder standing in for /sys, with the adapters' USB records.
+    if (const char* sys = std::getenv("KORVEL_SYS_ROOT"); sys && *sys)
+        roots.sys = sys;
+    return roots;
 }

@@ -55,6 +55,11 @@ void ReportProgress(EPhase phase, int done, int total)
     g_frontEnd.load()->ReportProgress(SProgress{phase, done, total});
 }
 
+void ReportFirmwareVersion(const std::string& version)
+{
+    g_frontEnd.load()->ReportFirmwareVersion(version);
+}
+
 void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers)
 {
     g_frontEnd.load()->ReportOtherOpeners(device, openers);

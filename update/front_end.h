@@ -83,6 +83,9 @@ public:
     // Where the press has come to, just before the status line says so in words. Front ends
     // that follow no stages leave it as it is.
     virtual void ReportStage(EPressStage stage) { (void)stage; }
+    // What the programmer said it runs before the road: its firmware version ("130"), or
+    // "bootloader" when it was found in its bootloader. For the press's record.
+    virtual void ReportFirmwareVersion(const std::string& version) { (void)version; }
     // How far a road has come. Front ends that show no progress leave it as it is.
     virtual void ReportProgress(const SProgress& progress) { (void)progress; }
     // Before the road starts: other processes have the port `device` open and may take the
@@ -109,4 +112,5 @@ int ShowError(const std::string& text, unsigned style);
 void Pause(unsigned milliseconds);
 void ReportStage(EPressStage stage);
 void ReportProgress(EPhase phase, int done, int total);
+void ReportFirmwareVersion(const std::string& version);
 void ReportOtherOpeners(const std::string& device, const std::vector<SDeviceOpener>& openers);

@@ -42,6 +42,11 @@ private:
 bool RunPress(CDeviceLink& link, const std::function<bool(bool)>& dropDtr)
 {
     const SProgrammerAnswer answer = AskProgrammer(link, dropDtr);
+    // What the programmer had before, for the press's record.
+    if (answer.road == ERoadChoice::kTransfer)
+        ReportFirmwareVersion("bootloader");
+    else if (answer.firmwareVersion != 0 || answer.road == ERoadChoice::kSocket)
+        ReportFirmwareVersion(std::to_string(answer.firmwareVersion));
     switch (answer.road) {
     case ERoadChoice::kTransfer:
         return link.BootloaderUpgrade();

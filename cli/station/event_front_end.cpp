@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "services/open_failure_words.h"
 #include "services/check_words.h"
+#include "services/open_failure_words.h"
 
 CEventFrontEnd::CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop)
     : m_inner(inner), m_stop(stop)
@@ -100,7 +100,8 @@ void CEventFrontEnd::ReleaseHeld()
     m_held.clear();
 }
 
-void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& text)
+void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& text,
+                         std::vector<SRecordField> record)
 {
     SRoadEvent event;
     event.kind = ERoadEventKind::kEnd;
@@ -108,11 +109,12 @@ void CEventFrontEnd::End(ERoadResult result, int exitCode, const std::string& te
     event.exitCode = exitCode;
     event.text = text;
     event.road = m_inner.Road();
+    event.record = std::move(record);
     Emit(event);
 }
 
 void CEventFrontEnd::EndCheck(ERoadResult result, int exitCode, const std::string& text,
-                              const SCheckOutcome& check)
+                              const SCheckOutcome& check, std::vector<SRecordField> record)
 {
     SRoadEvent event;
     event.kind = ERoadEventKind::kEnd;
@@ -125,6 +127,7 @@ void CEventFrontEnd::EndCheck(ERoadResult result, int exitCode, const std::strin
     event.firmware = int(check.programmer.firmwareVersion);
     event.bootloader = check.bootloaderAsked ? int(check.bootloaderVersion) : 0;
     event.would = CheckLine(check);
+    event.record = std::move(record);
     Emit(event);
 }
 

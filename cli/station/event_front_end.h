@@ -35,6 +35,10 @@ public:
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
     void ReportStage(EPressStage stage) override { m_inner.ReportStage(stage); }
+    void ReportFirmwareVersion(const std::string& version) override
+    {
+        m_inner.ReportFirmwareVersion(version);
+    }
     void ReportProgress(const SProgress& progress) override;
     // Said on stderr, and as a note event: a station drops its roads' stderr, and shows the
     // note on the port's row instead.
@@ -47,10 +51,12 @@ public:
     // terminal's texts are, until ReleaseHeld; an end is never held.
     void Emit(SRoadEvent event);
     void ReleaseHeld();
-    void End(ERoadResult result, int exitCode, const std::string& text);
+    // The end event, with the press's record fields (KORVEL_*) when it has them.
+    void End(ERoadResult result, int exitCode, const std::string& text,
+             std::vector<SRecordField> record = {});
     // The end of a check, with what it found.
     void EndCheck(ERoadResult result, int exitCode, const std::string& text,
-                  const SCheckOutcome& check);
+                  const SCheckOutcome& check, std::vector<SRecordField> record = {});
 
 private:
     void Write(const SRoadEvent& event);

@@ -9,13 +9,6 @@
 #include "station/port_watch.h"
 #include "station/station.h"
 
-SPortListRoots StationPortRoots()
-{
-    SPortListRoots roots;
-    roots.dev = StationDevRoot();
-    return roots;
-}
-
 bool IsStation(const SCliOptions& options)
 {
     return options.ports.size() > 1 || options.allPorts || options.watch;

@@ -98,24 +98,14 @@ EOpenFailureKind RefusalOf(const std::string& device)
 // maker) and serial number, as a by-id name carries them.
 void DescribeUsbAdapter(const SPortListRoots& roots, const std::string& device, SPortEntry* entry)
 {
-    std::error_code ec;
-    fs::path folder =
-        fs::canonical(roots.sys + "/class/tty/" + ShortDeviceName(device) + "/device", ec);
-    for (int step = 0; !ec && step < kLongestUsbClimb && !folder.empty();
-         ++step, folder = folder.parent_path()) {
-        const std::string vendor = FirstLine(folder / "idVendor");
-        if (vendor.empty())
-            continue;
-        std::string product = FirstLine(folder / "product");
-        if (product.empty())
-            product = FirstLine(folder / "manufacturer");
-        const std::string serial = FirstLine(folder / "serial");
-        entry->usbId = vendor + ":" + FirstLine(folder / "idProduct");
-        entry->description = product.empty() ? "USB serial adapter " + entry->usbId : product;
-        if (!serial.empty())
-            entry->description += " " + serial;
+    const auto adapter = FindUsbAdapter(roots, device);
+    if (!adapter)
         return;
-    }
+    const std::string product = adapter->product.empty() ? adapter->manufacturer : adapter->product;
+    entry->usbId = adapter->vendorId + ":" + adapter->productId;
+    entry->description = product.empty() ? "USB serial adapter " + entry->usbId : product;
+    if (!adapter->serial.empty())
+        entry->description += " " + adapter->serial;
 }
 
 // Without sysfs, the by-id name itself: "usb-FTDI_FT232R_USB_UART_A12345-if00-port0" is
@@ -179,6 +169,26 @@ std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots)
     ports.insert(ports.end(), adapters.begin(), adapters.end());
     ports.insert(ports.end(), bare.begin(), bare.end());
     return ports;
+}
+
+std::optional<SUsbAdapter> FindUsbAdapter(const SPortListRoots& roots, const std::string& device)
+{
+    std::error_code ec;
+    fs::path folder = fs::canonical(
+        roots.sys + "/class/tty/" + ShortDeviceName(Canonical(device)) + "/device", ec);
+    for (int step = 0; !ec && step < kLongestUsbClimb && !folder.empty();
+         ++step, folder = folder.parent_path()) {
+        SUsbAdapter adapter;
+        adapter.vendorId = FirstLine(folder / "idVendor");
+        if (adapter.vendorId.empty())
+            continue;
+        adapter.productId = FirstLine(folder / "idProduct");
+        adapter.product = FirstLine(folder / "product");
+        adapter.manufacturer = FirstLine(folder / "manufacturer");
+        adapter.serial = FirstLine(folder / "serial");
+        return adapter;
+    }
+    return std::nullopt;
 }
 
 bool PortPresent(const std::string& device)

@@ -114,6 +114,11 @@ std::map<std::string, SDeviceWords> DeviceWords()
 
 }   // namespace
 
+std::optional<SUsbAdapter> FindUsbAdapter(const SPortListRoots&, const std::string&)
+{
+    return std::nullopt;   // no sysfs: the port list words the adapter from SetupAPI
+}
+
 std::vector<SPortEntry> ListSerialPorts(const SPortListRoots&)
 {
     std::vector<SPortEntry> ports;

@@ -17,6 +17,7 @@
 #include "services/open_failure_words.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
+#include "tests/support/fake_machine.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scratch_folder.h"
 
@@ -24,52 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CFakeMachine {
-public:
-    CFakeMachine() { UseSystemFolders({Root("proc"), Root("sys")}); }
-    ~CFakeMachine() { UseSystemFolders({}); }
-    CFakeMachine(const CFakeMachine&) = delete;
-    CFakeMachine& operator=(const CFakeMachine&) = delete;
-
-    std::string Root(const std::string& name) const { return m_root.File(name); }
-    SPortListRoots Roots() const { return {Root("dev"), Root("proc"), Root("sys")}; }
-
-    void Write(const std::string& name, const std::string& text) const
-    {
-        const fs::path path = m_root.File(name);
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
-    void Link(const std::string& name, const std::string& target) const
-    {
-        const fs::path path = m_root.File(name);
-        fs::create_directories(path.parent_path());
-        fs::create_symlink(target, path);
-    }
-
-private:
-    CScratchFolder m_root;
-};
-
 std::vector<std::string> Names(const std::vector<SPortEntry>& ports)
 {
     std::vector<std::string> names;
     for (const auto& port : ports)
         names.push_back(port.name);
     return names;
-}
-
-// A USB adapter's tty in the fake sysfs, below its interface and its USB device.
-void PlugUsbAdapter(const CFakeMachine& machine, const std::string& tty,
-                    const std::string& usbFolder,
-                    const std::map<std::string, std::string>& attributes)
-{
-    const std::string device = "sys/devices/pci0000:00/usb1/" + usbFolder;
-    for (const auto& [name, value] : attributes)
-        machine.Write(device + "/" + name, value + "\n");
-    machine.Write(device + "/" + usbFolder + ":1.0/" + tty + "/uevent", "");
-    machine.Link("sys/class/tty/" + tty + "/device",
-                 machine.Root(device + "/" + usbFolder + ":1.0/" + tty));
 }
 
 }   // namespace

@@ -87,8 +87,9 @@ def load_order(modules, wanted):
     return order
 
 
-def build_initramfs(folder, modules, init, programs):
-    """An uncompressed newc cpio at folder/initramfs.cpio; programs go to /usr/bin."""
+def build_initramfs(folder, modules, init, programs, wanted=None):
+    """An uncompressed newc cpio at folder/initramfs.cpio; programs go to /usr/bin, and the
+    `wanted` modules (MODULES unless given) with their dependencies to /lib/modules."""
     root = folder / "root"
     shutil.rmtree(root, ignore_errors=True)
     for sub in ("bin", "usr/bin", "lib/modules", "proc", "sys", "dev", "tmp"):
@@ -103,7 +104,7 @@ def build_initramfs(folder, modules, init, programs):
         target = root / library.lstrip("/")
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(library, target)   # follows the link: the guest gets the file itself
-    order = load_order(modules, MODULES)
+    order = load_order(modules, wanted or MODULES)
     for path in order:
         shutil.copy(modules / path, root / "lib" / "modules" / Path(path).name)
     (root / "lib" / "modules" / "load-order").write_text(
@@ -164,26 +165,35 @@ def connect(path, deadline):
             time.sleep(0.05)
 
 
+def real_driver_devices(console_log, uart_pty, adapter_pty):
+    """The real-driver guest's lines: ttyS0 the console, ttyS1 the UART under test (ttyS2 and
+    ttyS3 have no chip), and QEMU's FTDI adapter behind xhci."""
+    return [
+        "-chardev", f"file,id=console,path={console_log}", "-serial", "chardev:console",
+        "-chardev", f"serial,id=uart,path={uart_pty}", "-serial", "chardev:uart",
+        "-device", "qemu-xhci,id=xhci",
+        "-chardev", f"serial,id=adapter,path={adapter_pty}",
+        "-device", "usb-serial,id=ftdi,bus=xhci.0,chardev=adapter",
+    ]
+
+
 class Guest:
     """The running machine: QEMU's process, its machine protocol, and the guest's agent."""
 
-    def __init__(self, folder, vmlinuz, initramfs, uart_pty, adapter_pty, accel="tcg"):
+    def __init__(self, folder, vmlinuz, initramfs, devices, accel="tcg",
+                 append="console=ttyS0 loglevel=4 panic=-1", memory=256):
+        """`devices` are QEMU's arguments for the guest's lines and disks; its console is
+        expected in folder/console.log. The agent's virtio port and QMP come with every guest."""
         self.folder = folder
         self.console_log = folder / "console.log"
         qmp_path, agent_path = folder / "qmp.sock", folder / "agent.sock"
         for path in (qmp_path, agent_path):
             path.unlink(missing_ok=True)
         command = [
-            "qemu-system-x86_64", "-accel", accel, "-m", "256", "-smp", "1",
+            "qemu-system-x86_64", "-accel", accel, "-m", str(memory), "-smp", "1",
             "-display", "none", "-monitor", "none", "-no-reboot", "-nodefaults",
-            "-kernel", str(vmlinuz), "-initrd", str(initramfs),
-            "-append", "console=ttyS0 loglevel=4 panic=-1",
-            # ttyS0, the console; ttyS1, the UART under test; ttyS2 and ttyS3 have no chip.
-            "-chardev", f"file,id=console,path={self.console_log}", "-serial", "chardev:console",
-            "-chardev", f"serial,id=uart,path={uart_pty}", "-serial", "chardev:uart",
-            "-device", "qemu-xhci,id=xhci",
-            "-chardev", f"serial,id=adapter,path={adapter_pty}",
-            "-device", "usb-serial,id=ftdi,bus=xhci.0,chardev=adapter",
+            "-kernel", str(vmlinuz), "-initrd", str(initramfs), "-append", append,
+            *devices,
             "-device", "virtio-serial-pci",
             "-chardev", f"socket,id=agent,path={agent_path},server=on,wait=off",
             "-device", f"virtserialport,chardev=agent,name={AGENT_PORT}",

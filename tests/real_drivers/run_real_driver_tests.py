@@ -183,8 +183,11 @@ class Run:
         # At the line's real pace, so that the program-memory write lasts long enough to be
         # pulled out of: on QEMU's adapter the whole road otherwise takes under two seconds.
         self.adapter_sim = self.simulator("adapter-paced", "--pace")
-        self.guest = machine.Guest(self.work, vmlinuz, initramfs, self.uart_sim.pty,
-                                   self.adapter_sim.pty, self.args.accel)
+        self.guest = machine.Guest(
+            self.work, vmlinuz, initramfs,
+            machine.real_driver_devices(self.work / "console.log", self.uart_sim.pty,
+                                        self.adapter_sim.pty),
+            self.args.accel)
         booted = self.guest.wait_ready(180)
         self.wait_for_adapter()
         print(f"guest: {vmlinuz.name}, initramfs {initramfs.stat().st_size // 1024} KiB in "
