@@ -65,6 +65,14 @@ std::chrono::milliseconds QuietLimit()
     return milliseconds(kLongestQuietMs);
 }
 
+// For tests, which would wait the whole bound for a road that cannot stop.
+std::chrono::milliseconds StopBound()
+{
+    if (const char* limit = std::getenv("KORVEL_STATION_STOP_LIMIT_MS"); limit && *limit)
+        return milliseconds(std::atoll(limit));
+    return kStopBound;
+}
+
 std::string Duration(CClock::duration duration)
 {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
@@ -413,7 +421,7 @@ void CStation::CImpl::OnClosed(SRoad& road)
         if (road.endedAtOnce)
             row.resultText = "ended at once by a second " + road.stopHow + "; last seen: " + seen;
         else if (road.killedAsUnstopped)
-            row.resultText = "ended by the station: still running " + Duration(kStopBound) +
+            row.resultText = "ended by the station: still running " + Duration(StopBound()) +
                              " after " + road.stopHow + "; last seen: " + seen;
         else if (road.killedAsHung)
             row.resultText = "stopped by the station: nothing came for " + Duration(QuietLimit()) +
@@ -577,7 +585,7 @@ void CStation::CImpl::LookAtDeadlines()
             continue;
         }
         if (road->stopOrdered) {
-            if (now - *road->stopOrdered > kStopBound) {
+            if (now - *road->stopOrdered > StopBound()) {
                 road->killedAsUnstopped = road->killedAfterEnd = true;
                 road->endOrdered = now;
                 road->process->Kill();
@@ -603,7 +611,7 @@ void CStation::CImpl::LookAtDeadlines()
             ports += (ports.empty() ? "" : ", ") + port;
         m_view->OnMessage("still waiting for the road" +
                           std::string(waitingFor.size() > 1 ? "s" : "") + " on " + ports +
-                          " to stop; it is ended " + Duration(kStopBound) + " after the stop");
+                          " to stop; each is ended " + Duration(StopBound()) + " after the stop");
     }
 }
 
