@@ -168,13 +168,27 @@ public:
     }
     ~CImpl()
     {
-        // Every road still running ends at once; the process objects reap what is left.
+        // Every road still running ends at once, putting its port back; one that has not within
+        // the bound is killed. The process objects reap them.
+        std::size_t running = 0;
         for (auto& road : m_roads)
-            if (road->running)
+            if (road->running) {
                 road->process->EndAtOnce();
-        for (auto& road : m_roads)
+                ++running;
+            }
+        const auto deadline = CClock::now() + kEndAtOnceBound;
+        while (running > 0 && CClock::now() < deadline)
+            for (const SMessage& message : m_queue.PopAll(deadline - CClock::now()))
+                if (message.kind == SMessage::kClosed) {
+                    m_roads[message.row]->running = false;
+                    --running;
+                }
+        for (auto& road : m_roads) {
+            if (road->running)
+                road->process->Kill();
             if (road->reader.joinable())
                 road->reader.join();
+        }
     }
 
     int Run();
@@ -640,8 +654,14 @@ void CStation::CImpl::OnPortsChanged()
             StartRoad(road, false);
     }
     // A port that went away is new again when it comes back: plugged in again, updated again.
-    for (auto it = m_present.begin(); it != m_present.end();)
-        it = now.count(*it) ? std::next(it) : m_present.erase(it);
+    for (auto it = m_present.begin(); it != m_present.end();) {
+        if (now.count(*it)) {
+            ++it;
+            continue;
+        }
+        m_view->OnMessage(PrintableText(*it) + " was unplugged");
+        it = m_present.erase(it);
+    }
 }
 
 void CStation::CImpl::Report(const SRoadEvent& event)

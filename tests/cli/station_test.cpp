@@ -483,7 +483,10 @@ TEST_F(StationTest, WatchUpdatesEachAdapterPluggedInOnceEachTime)
     EXPECT_TRUE(WaitUntil([&] { return Count(station.Output(), completed) == 1; }))
         << station.Output();
     fs::remove(plugged);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Plugged in again once the station has seen it go.
+    EXPECT_TRUE(WaitUntil([&] {
+        return station.Output().find(plugged + " was unplugged") != std::string::npos;
+    })) << station.Output();
     fs::create_symlink(m_dir.File("plugged"), plugged);
     EXPECT_TRUE(WaitUntil([&] { return Count(station.Output(), completed) == 2; }))
         << station.Output();
