@@ -139,6 +139,7 @@ struct SRoad {
     std::string lastSeen;
     std::string instruction;   // a box that tells the user what to do (move the chip)
     std::optional<SRoadEvent> end;
+    std::string foundSettings;   // what the road's port is to get back, should the road die
 };
 
 }   // namespace
@@ -317,6 +318,7 @@ void CStation::CImpl::StartRoad(SRoad& road, bool check)
     road.lastSeen.clear();
     road.instruction.clear();
     road.end.reset();
+    road.foundSettings.clear();
     road.started = road.lastEvent = CClock::now();
     road.process = std::make_unique<CRoadProcess>();
     std::vector<std::string> args{"--port", road.row.port, "--no-progress"};
@@ -355,6 +357,9 @@ void CStation::CImpl::OnLine(SRoad& road, const std::string& line)
     road.lastEvent = CClock::now();
     SStationRow& row = road.row;
     switch (event.kind) {
+    case ERoadEventKind::kPort:
+        road.foundSettings = event.text;
+        return;   // the station's alone: nothing to show, nothing for the report
     case ERoadEventKind::kStatus:
         row.status = event.text;
         row.phase.clear();
@@ -450,7 +455,7 @@ void CStation::CImpl::OnClosed(SRoad& road)
         // could not, and left the port as it had it (the road's speed, raw, exclusive).
         if (!exit.exited) {
             std::string done, error;
-            if (!RestorePort(row.port, &done, &error))
+            if (!RestorePort(row.port, road.foundSettings, &done, &error))
                 row.detail = "The station could not free the port (" + error +
                              "): unplug the adapter and plug it in again before the next press.";
             else if (!done.empty())

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,16 @@ bool Exclusive(const std::string& port)
     EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
     ::close(fd);
     return exclusive != 0;
+}
+
+// The line settings of `port` as the next opener finds them.
+termios Settings(const std::string& port)
+{
+    termios settings{};
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_EQ(::tcgetattr(fd, &settings), 0) << port;
+    ::close(fd);
+    return settings;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
@@ -322,8 +333,10 @@ TEST_P(StationUnstoppedTest, ARoadThatCannotStopIsEndedAndReported)
     EXPECT_NE(SummaryRow(output, Port(1)).find("Stopped by Ctrl-C during the program memory write"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find(hung + ": The station cleared the port's exclusive flag"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find(hung +
+                    ": The station put the port's settings back and cleared its exclusive flag"),
+        std::string::npos)
         << output;
     EXPECT_FALSE(Exclusive(hung));
 
@@ -431,6 +444,7 @@ TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete
         Serve();
     std::atomic<bool> sent{false};
     const std::string victim = Port(1);
+    const termios before = Settings(victim);
     m_programmers[1].model->onExchange = [&](const std::string& exchange, int index) {
         if (exchange == "flash-write" && index == 100 && !sent.exchange(true)) {
             const pid_t road = RoadProcess(victim);
@@ -449,8 +463,13 @@ TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete
     ExpectImageInstalled(*m_programmers[2].model);
     // The road could not put its port back; the station did, and says so.
     EXPECT_FALSE(Exclusive(victim));
-    EXPECT_NE(result.out.find(victim + ": The station cleared the port's exclusive flag"),
-              std::string::npos)
+    const termios after = Settings(victim);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before)) << "not the road's 19200";
+    EXPECT_EQ(after.c_lflag & ICANON, before.c_lflag & ICANON) << "not left raw";
+    EXPECT_NE(
+        result.out.find(
+            victim + ": The station put the port's settings back and cleared its exclusive flag"),
+        std::string::npos)
         << result.out;
 }
 
