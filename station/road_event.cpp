@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kKindNames[] = {"status", "box", "question", "progress", "end", "note"};
+constexpr const char* kKindNames[] = {"status", "box",  "question", "progress",
+                                      "end",    "note", "port"};
 constexpr const char* kResultNames[] = {"completed", "failed", "stopped"};
 // A check's end: an end of its own kind, so that a record of presses and checks tells them apart.
 constexpr char kCheckKindName[] = "check";
@@ -203,6 +204,7 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Key("road").String(event.road);
         break;
     case ERoadEventKind::kNote:
+    case ERoadEventKind::kPort:
         line.Key("text").String(event.text);
         break;
     case ERoadEventKind::kEnd:

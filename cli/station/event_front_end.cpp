@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "cli/station/station_link.h"
 #include "services/check_words.h"
 #include "services/open_failure_words.h"
 
@@ -40,6 +41,22 @@ int CEventFrontEnd::MessageBox(const std::string& text, unsigned style)
     }
     Emit(event);
     return answer;
+}
+
+void CEventFrontEnd::ReportStage(EPressStage stage)
+{
+    m_inner.ReportStage(stage);
+    if (stage != EPressStage::kConnecting || !m_station)
+        return;
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kPort;
+    event.text = FoundPortSettings();
+    event.time = RoadEventTimeNow();
+    event.port = m_port;
+    if (!event.text.empty()) {
+        std::fputs((RoadEventJson(event) + "\n").c_str(), m_station);
+        std::fflush(m_station);
+    }
 }
 
 void CEventFrontEnd::ReportOtherOpeners(const std::string& device,

@@ -29,12 +29,16 @@ public:
     const std::string& ReportFailure() const { return m_report.Failure(); }
     // Writes the events to `stream` too (the station's pipe); it is closed with this object.
     void AddStream(std::FILE* stream);
+    // The station's pipe among the streams: where the events only the station needs go.
+    void SetStationStream(std::FILE* stream) { m_station = stream; }
     // The port the events name.
     void SetPort(const std::string& port) { m_port = port; }
 
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
-    void ReportStage(EPressStage stage) override { m_inner.ReportStage(stage); }
+    // At the start, in a road of a station: the settings its port is to get back, for the
+    // station to put back should this process die (on the station's pipe only).
+    void ReportStage(EPressStage stage) override;
     void ReportFirmwareVersion(const std::string& version) override
     {
         m_inner.ReportFirmwareVersion(version);
@@ -66,6 +70,7 @@ private:
     std::string m_port;
     CReportFile m_report;
     std::vector<std::FILE*> m_streams;
+    std::FILE* m_station = nullptr;
     std::vector<SRoadEvent> m_held;
     CRoadProgress m_road;
 };
