@@ -23,7 +23,7 @@ std::string StationResultText(const std::string& result, const std::string& resu
         text[0] = static_cast<char>(text[0] - 'a' + 'A');
     if (!resultText.empty())
         text += ": " + resultText;
-    if (!letteredBox.empty() && letteredBox != resultText)
+    if (!letteredBox.empty() && resultText.find(letteredBox) == std::string::npos)
         text += " (" + letteredBox + ")";
     return text;
 }

@@ -38,7 +38,7 @@ std::string StationProgressText(const std::string& phase, int percent, const std
 // The row's last line once its road has ended: "Completed: Upgrade completed! ...",
 // "Failed: Communication error 15! (Communication error 15b)", "Stopped: ...". `result` is the
 // station's name of the result ("completed", "failed", "stopped"); a failure's lettered box
-// follows its status text unless the text is the box itself.
+// follows its status text unless the text names it already.
 std::string StationResultText(const std::string& result, const std::string& resultText,
                               const std::string& letteredBox);
 

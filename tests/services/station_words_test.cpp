@@ -26,9 +26,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Completed: Upgrade completed!"},
                     SResultCase{"failed", "Communication error 15!", "Communication error 15b",
                                 "Failed: Communication error 15! (Communication error 15b)"},
-                    // A road whose last word is its box says it once.
+                    // A text that names the box already says it once.
                     SResultCase{"failed", "Communication error 5a", "Communication error 5a",
                                 "Failed: Communication error 5a"},
+                    SResultCase{"failed", "Communication error 15! (Communication error 15b)",
+                                "Communication error 15b",
+                                "Failed: Communication error 15! (Communication error 15b)"},
                     SResultCase{"stopped", "", "", "Stopped"}));
 
 TEST(StationWords, ElapsedTimeInMinutesAndHoursAndProgressAsTheMainWindowsBar)
