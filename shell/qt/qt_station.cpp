@@ -4,6 +4,8 @@ CQtStation::CQtStation(SStationOptions options)
     : m_station(std::make_unique<CStation>(std::move(options), static_cast<IStationView*>(this)))
 {
     connect(this, &CQtStation::NewsWaiting, this, &CQtStation::ShowNews, Qt::QueuedConnection);
+    m_showTimer.setSingleShot(true);
+    connect(&m_showTimer, &QTimer::timeout, this, &CQtStation::ShowNews);
 }
 
 CQtStation::~CQtStation()
@@ -88,6 +90,18 @@ void CQtStation::Post(SNews news)
 
 void CQtStation::ShowNews()
 {
+    // News within a tenth of a second of the last showing waits for the rest of it, gathered:
+    // nothing wakes the window meanwhile (the news waits untaken), and a row's newer state
+    // replaces its older one.
+    constexpr auto kShowEvery = std::chrono::milliseconds(100);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastShown < kShowEvery) {
+        if (!m_showTimer.isActive())
+            m_showTimer.start(std::chrono::duration_cast<std::chrono::milliseconds>(
+                kShowEvery - (now - m_lastShown)));
+        return;
+    }
+    m_lastShown = now;
     std::vector<SNews> news;
     {
         std::lock_guard<std::mutex> lock(m_lock);

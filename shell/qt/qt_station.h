@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +62,9 @@ private:
     // The window's thread: every piece of news so far, as signals.
     void ShowNews();
 
+    // A person reads a row ten times a second at most; sixteen roads report far more often.
+    QTimer m_showTimer;
+    std::chrono::steady_clock::time_point m_lastShown;
     std::mutex m_lock;
     std::vector<SNews> m_news;                      // under m_lock
     std::map<std::size_t, std::size_t> m_rowNews;   // under m_lock: a row's place in m_news

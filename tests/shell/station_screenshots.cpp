@@ -6,16 +6,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include "image/firmware_image.h"
 #include "shell/qt/station_row_view.h"
 #include "shell/qt/station_window.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "tests/support/exchange_gate.h"
 
 namespace {
 
@@ -24,31 +23,7 @@ constexpr int kWaitMs = 120000;
 struct SProgrammer {
     std::unique_ptr<CProgrammerModel> model;
     std::unique_ptr<CPtyHost> host;
-    std::mutex lock;
-    std::condition_variable changed;
-    bool reached = false, released = false;
-
-    void Hold(int index)
-    {
-        model->onExchange = [this, index](const std::string& name, int at) {
-            if (name != "flash-write" || at != index)
-                return;
-            std::unique_lock<std::mutex> held(lock);
-            reached = true;
-            changed.wait(held, [this] { return released; });
-        };
-    }
-    bool Reached()
-    {
-        std::lock_guard<std::mutex> held(lock);
-        return reached;
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> held(lock);
-        released = true;
-        changed.notify_all();
-    }
+    CExchangeGate gate;
 };
 
 std::vector<std::unique_ptr<SProgrammer>> Serve(int count)
@@ -68,7 +43,7 @@ std::vector<std::unique_ptr<SProgrammer>> Serve(int count)
         auto programmer = std::make_unique<SProgrammer>();
         programmer->model = std::make_unique<CProgrammerModel>(config);
         if (count == 1 || i % 4 == 0)
-            programmer->Hold(40 + 37 * i % 400);
+            programmer->gate.Hold(*programmer->model, "flash-write", 40 + 37 * i % 400);
         programmer->host = std::make_unique<CPtyHost>(*programmer->model);
         std::string error;
         programmer->host->Start(&error);
@@ -102,7 +77,7 @@ void Picture(const QString& folder, int count)
                 for (std::size_t i = 0; i < programmers.size(); ++i) {
                     const SStationRow& row = window.Rows()[i]->Row();
                     const bool held = programmers[i]->model->onExchange != nullptr;
-                    if (held ? !programmers[i]->Reached() || row.percent < 0
+                    if (held ? !programmers[i]->gate.Reached() || row.percent < 0
                              : row.state != ERowState::kEnded && row.state != ERowState::kAsking)
                         return false;
                 }
@@ -116,7 +91,7 @@ void Picture(const QString& folder, int count)
             Save(window, folder, QStringLiteral("station-4-refused-close"));
         }
         for (const auto& programmer : programmers)
-            programmer->Release();
+            programmer->gate.Release();
     }
     for (const auto& programmer : programmers)
         programmer->host->Stop();
@@ -147,7 +122,7 @@ void PictureListed(const QString& folder)
         Save(window, folder, QStringLiteral("station-listed"));
     }
     for (const auto& programmer : programmers) {
-        programmer->Release();
+        programmer->gate.Release();
         programmer->host->Stop();
     }
     unsetenv("KORVEL_DEV_ROOT");

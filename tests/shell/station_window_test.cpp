@@ -14,11 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -30,6 +28,7 @@
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/exchange_gate.h"
 #include "tests/support/fault_rule.h"
 #include "tests/support/scratch_folder.h"
 
@@ -39,39 +38,6 @@ namespace {
 
 constexpr int kRoadTimeoutMs = 120000;   // bounds a failing test; no road comes near it
 constexpr char kQuestion[] = "Put PIC 18F252 in ZIP socket and remove ICSP jumper.";
-
-// Holds a programmer's reply at one exchange until Release: whatever the test does meanwhile
-// happens while that road is known to be in the middle.
-class CExchangeGate {
-public:
-    void Hold(CProgrammerModel& model, const std::string& exchange, int index)
-    {
-        model.onExchange = [this, exchange, index](const std::string& name, int at) {
-            if (name != exchange || at != index)
-                return;
-            std::unique_lock<std::mutex> lock(m_lock);
-            m_reached = true;
-            m_changed.wait(lock, [this] { return m_released; });
-        };
-    }
-    bool Reached()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_reached;
-    }
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_released = false;
-};
 
 struct SProgrammer {
     std::unique_ptr<CProgrammerModel> model;
@@ -388,7 +354,8 @@ TEST_F(StationWindow, ListsThePortsThenUpdateAllUpdatesThem)
 }
 
 // Killed outright (SIGKILL: nothing of the window runs), the window's road processes end with
-// it: none is left holding its programmer.
+// it: the road held in its program-memory write, let go once the window is gone, stops at that
+// exchange instead of writing on to its end.
 TEST_F(StationWindow, KilledWithARoadRunningLeavesNoRoadProcess)
 {
     SProgrammer& held = Serve();
@@ -400,5 +367,9 @@ TEST_F(StationWindow, KilledWithARoadRunningLeavesNoRoadProcess)
     ASSERT_FALSE(RoadProcesses(Port(0)).empty());
     window.Signal(SIGKILL);
     window.Wait();
+    held.gate.Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return RoadProcesses(Port(0)).empty(); }, kRoadTimeoutMs));
+    // A road left alive would have written every block (hundreds) and read them back.
+    EXPECT_LT(held.model->exchangeCounts["flash-write"], 10);
+    EXPECT_EQ(held.model->exchangeCounts.count("flash-verify"), 0u);
 }
