@@ -66,17 +66,20 @@ void Picture(const QString& folder, int count)
     options.stayOpen = true;
     for (const auto& programmer : programmers)
         options.ports.push_back(programmer->host->SlavePath());
+    if (count == 4)
+        options.ports.push_back("/nonexistent/ttyUSB9");   // a port that does not open
     {
         CStationWindow window(options);
         window.resize(760, count == 1 ? 320 : 720);
         window.show();
         (void)QTest::qWaitFor(
             [&] {
-                if (window.Rows().size() != programmers.size())
+                if (window.Rows().size() != options.ports.size())
                     return false;
-                for (std::size_t i = 0; i < programmers.size(); ++i) {
+                for (std::size_t i = 0; i < window.Rows().size(); ++i) {
                     const SStationRow& row = window.Rows()[i]->Row();
-                    const bool held = programmers[i]->model->onExchange != nullptr;
+                    const bool held =
+                        i < programmers.size() && programmers[i]->model->onExchange != nullptr;
                     if (held ? !programmers[i]->gate.Reached() || row.percent < 0
                              : row.state != ERowState::kEnded && row.state != ERowState::kAsking)
                         return false;
