@@ -360,8 +360,7 @@ TEST_F(StationWindow, KilledWithARoadRunningLeavesNoRoadProcess)
 {
     SProgrammer& held = Serve();
     held.gate.Hold(*held.model, "flash-write", 5);
-    CBackgroundProgram window(BuiltProgram("shell/qt/firmware_updater"),
-                              {"--station", "--port", Port(0), "--yes"});
+    CBackgroundProgram window(KORVEL_FIRMWARE_UPDATER, {"--station", "--port", Port(0), "--yes"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.gate.Reached(); }, kRoadTimeoutMs))
         << window.Output();
     ASSERT_FALSE(RoadProcesses(Port(0)).empty());
