@@ -78,6 +78,22 @@ protected:
         return options;
     }
 
+    // The port list offers every programmer served, as adapters by their stable names in a
+    // device folder of links; returns those names.
+    std::vector<std::string> OfferPorts()
+    {
+        const std::string devRoot = m_dir.Path() + "/dev";
+        fs::create_directories(devRoot + "/serial/by-id");
+        std::vector<std::string> ports;
+        for (std::size_t i = 0; i < m_programmers.size(); ++i) {
+            ports.push_back(devRoot + "/serial/by-id/usb-KORVEL_Programmer_K" + std::to_string(i) +
+                            "-if00-port0");
+            fs::create_symlink(Port(i), ports.back());
+        }
+        setenv("KORVEL_DEV_ROOT", devRoot.c_str(), 1);
+        return ports;
+    }
+
     std::vector<std::unique_ptr<SProgrammer>> m_programmers;
     CScratchFolder m_dir;
 };
@@ -108,6 +124,7 @@ bool WaitUntilIdle(CStationWindow& window, std::size_t rows)
 
 void ExpectImageInstalled(const CProgrammerModel& model)
 {
+    EXPECT_TRUE(model.violations.empty()) << model.violations.front();
     const std::uint8_t* image = UsableImage();
     EXPECT_TRUE(
         std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(), image + 0x200));
@@ -294,20 +311,10 @@ TEST_F(StationWindow, StopOnARowStopsThatRoadAloneAndCloseWaitsForTheRoads)
 // each row's buttons; Update all starts both.
 TEST_F(StationWindow, ListsThePortsThenUpdateAllUpdatesThem)
 {
-    const std::string devRoot = m_dir.Path() + "/dev";
-    fs::create_directories(devRoot + "/serial/by-id");
     Serve();
     Serve();
-    std::vector<std::string> ports;
-    for (std::size_t i = 0; i < 2; ++i) {
-        ports.push_back(devRoot + "/serial/by-id/usb-KORVEL_Programmer_K" + std::to_string(i) +
-                        "-if00-port0");
-        fs::create_symlink(Port(i), ports.back());
-    }
-    setenv("KORVEL_DEV_ROOT", devRoot.c_str(), 1);
-    SStationOptions options;
-    options.roadProgram = CStationWindow::RoadProgram();
-    options.stayOpen = true;
+    const std::vector<std::string> ports = OfferPorts();
+    SStationOptions options = Options(0);
     options.answer = EStationAnswer::kYes;
     CStationWindow window(std::move(options));
     window.show();
@@ -351,6 +358,29 @@ TEST_F(StationWindow, ListsThePortsThenUpdateAllUpdatesThem)
     }
     EXPECT_TRUE(window.SummaryLine()->text().startsWith("2 completed"))
         << window.SummaryLine()->text().toStdString();
+}
+
+// Check on a row asks that programmer what a press would do, and writes nothing. The road is
+// korvel-update's --check: a build without it skips.
+TEST_F(StationWindow, CheckOnARowAsksWhatAPressWouldDoAndWritesNothing)
+{
+    if (RunProgram(CStationWindow::RoadProgram(), {"--help"}).out.find("--check") ==
+        std::string::npos)
+        GTEST_SKIP() << "this korvel-update has no --check for the station's Check";
+    Serve();
+    const std::vector<std::string> ports = OfferPorts();
+    CStationWindow window(Options(0));
+    window.show();
+    CStationRowView* row = WaitForRow(window, ports[0]);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->CheckButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->Row().check; }, kRoadTimeoutMs));
+    ASSERT_TRUE(WaitUntilIdle(window, 1));
+    EXPECT_EQ(row->Row().result, ERoadResult::kCompleted) << row->Row().resultText;
+    EXPECT_TRUE(row->ResultLine()->text().startsWith("Checked: "))
+        << row->ResultLine()->text().toStdString();
+    EXPECT_EQ(m_programmers[0]->model->exchangeCounts.count("flash-write"), 0u);
+    EXPECT_EQ(window.SummaryLine()->text(), "1 checked");
 }
 
 // Killed outright (SIGKILL: nothing of the window runs), the window's road processes end with
