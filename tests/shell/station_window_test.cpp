@@ -56,16 +56,27 @@ protected:
         }
     }
 
-    SProgrammer& Serve(SSimConfig config = {})
+    // A programmer on a pty of its own; with `holdAt`, its reply to that exchange (the
+    // `holdIndex`th) waits for the gate, set before the model serves.
+    SProgrammer& Serve(SSimConfig config = {}, const char* holdAt = nullptr, int holdIndex = 0)
     {
         config.responseKey = BootloaderResponseKey();
         auto programmer = std::make_unique<SProgrammer>();
         programmer->model = std::make_unique<CProgrammerModel>(config);
+        if (holdAt != nullptr)
+            programmer->gate.Hold(*programmer->model, holdAt, holdIndex);
         programmer->host = std::make_unique<CPtyHost>(*programmer->model);
         std::string error;
         EXPECT_TRUE(programmer->host->Start(&error)) << error;
         m_programmers.push_back(std::move(programmer));
         return *m_programmers.back();
+    }
+    // Programmer `i` once it serves no more: what it holds can be read.
+    const CProgrammerModel& Settled(std::size_t i)
+    {
+        m_programmers[i]->gate.Release();
+        m_programmers[i]->host->Stop();
+        return *m_programmers[i]->model;
     }
     const std::string& Port(std::size_t i) const { return m_programmers[i]->host->SlavePath(); }
     SStationOptions Options(std::size_t count) const
@@ -203,7 +214,7 @@ TEST_F(StationWindow, UpdatesEveryPortAndShowsTheFaultedOneWithItsLetteredBox)
         const SStationRow& row = window.RowOfPort(Port(i))->Row();
         EXPECT_EQ(row.result, ERoadResult::kCompleted) << row.resultText;
         EXPECT_EQ(row.road, "bootloader");
-        ExpectImageInstalled(*m_programmers[i]->model);
+        ExpectImageInstalled(Settled(i));
     }
     CStationRowView* faulted = window.RowOfPort(Port(1));
     EXPECT_EQ(faulted->Row().result, ERoadResult::kFailed);
@@ -239,8 +250,7 @@ TEST_F(StationWindow, AsksTheSocketQuestionOnItsRowWhileAnotherRoadRuns)
     SSimConfig socketRoad;
     socketRoad.firmwareVersion = 120;
     Serve(socketRoad);
-    SProgrammer& held = Serve();
-    held.gate.Hold(*held.model, "flash-write", 10);
+    SProgrammer& held = Serve({}, "flash-write", 10);
     CStationWindow window(Options(2));
     window.show();
 
@@ -263,13 +273,13 @@ TEST_F(StationWindow, AsksTheSocketQuestionOnItsRowWhileAnotherRoadRuns)
     ASSERT_TRUE(WaitForState(window, Port(0), ERowState::kEnded));
     EXPECT_EQ(asking->Row().result, ERoadResult::kCompleted) << asking->Row().resultText;
     EXPECT_EQ(asking->Row().road, "socket");
-    ExpectChipProgrammed(*m_programmers[0]->model);
+    ExpectChipProgrammed(Settled(0));
     EXPECT_EQ(other->Row().state, ERowState::kRunning);
 
     held.gate.Release();
     ASSERT_TRUE(WaitForState(window, Port(1), ERowState::kEnded));
     EXPECT_EQ(other->Row().result, ERoadResult::kCompleted) << other->Row().resultText;
-    ExpectImageInstalled(*held.model);
+    ExpectImageInstalled(Settled(1));
     EXPECT_EQ(window.EndStation(), 0);
 }
 
@@ -277,8 +287,7 @@ TEST_F(StationWindow, AsksTheSocketQuestionOnItsRowWhileAnotherRoadRuns)
 // the window refuses to close and says why; once they have ended it closes.
 TEST_F(StationWindow, StopOnARowStopsThatRoadAloneAndCloseWaitsForTheRoads)
 {
-    SProgrammer& stopped = Serve();
-    stopped.gate.Hold(*stopped.model, "flash-write", 20);
+    SProgrammer& stopped = Serve({}, "flash-write", 20);
     Serve();
     SStationOptions options = Options(2);
     options.answer = EStationAnswer::kYes;
@@ -300,7 +309,7 @@ TEST_F(StationWindow, StopOnARowStopsThatRoadAloneAndCloseWaitsForTheRoads)
     EXPECT_TRUE(row->ResultLine()->text().startsWith("Stopped"))
         << row->ResultLine()->text().toStdString();
     EXPECT_EQ(window.RowOfPort(Port(1))->Row().result, ERoadResult::kCompleted);
-    ExpectImageInstalled(*m_programmers[1]->model);
+    ExpectImageInstalled(Settled(1));
 
     EXPECT_TRUE(window.close());
     EXPECT_EQ(window.EndStation(), 130);
@@ -354,7 +363,7 @@ TEST_F(StationWindow, ListsThePortsThenUpdateAllUpdatesThem)
     ASSERT_TRUE(WaitUntilIdle(window, 2));
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(window.RowOfPort(ports[i])->Row().result, ERoadResult::kCompleted);
-        ExpectImageInstalled(*m_programmers[i]->model);
+        ExpectImageInstalled(Settled(i));
     }
     EXPECT_TRUE(window.SummaryLine()->text().startsWith("2 completed"))
         << window.SummaryLine()->text().toStdString();
@@ -379,7 +388,7 @@ TEST_F(StationWindow, CheckOnARowAsksWhatAPressWouldDoAndWritesNothing)
     EXPECT_EQ(row->Row().result, ERoadResult::kCompleted) << row->Row().resultText;
     EXPECT_TRUE(row->ResultLine()->text().startsWith("Checked: "))
         << row->ResultLine()->text().toStdString();
-    EXPECT_EQ(m_programmers[0]->model->exchangeCounts.count("flash-write"), 0u);
+    EXPECT_EQ(Settled(0).exchangeCounts.count("flash-write"), 0u);
     EXPECT_EQ(window.SummaryLine()->text(), "1 checked");
 }
 
@@ -388,8 +397,7 @@ TEST_F(StationWindow, CheckOnARowAsksWhatAPressWouldDoAndWritesNothing)
 // exchange instead of writing on to its end.
 TEST_F(StationWindow, KilledWithARoadRunningLeavesNoRoadProcess)
 {
-    SProgrammer& held = Serve();
-    held.gate.Hold(*held.model, "flash-write", 5);
+    SProgrammer& held = Serve({}, "flash-write", 5);
     CBackgroundProgram window(KORVEL_FIRMWARE_UPDATER, {"--station", "--port", Port(0), "--yes"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.gate.Reached(); }, kRoadTimeoutMs))
         << window.Output();
@@ -399,6 +407,7 @@ TEST_F(StationWindow, KilledWithARoadRunningLeavesNoRoadProcess)
     held.gate.Release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return RoadProcesses(Port(0)).empty(); }, kRoadTimeoutMs));
     // A road left alive would have written every block (hundreds) and read them back.
-    EXPECT_LT(held.model->exchangeCounts["flash-write"], 10);
-    EXPECT_EQ(held.model->exchangeCounts.count("flash-verify"), 0u);
+    const CProgrammerModel& model = Settled(0);
+    EXPECT_LT(model.exchangeCounts.at("flash-write"), 10);
+    EXPECT_EQ(model.exchangeCounts.count("flash-verify"), 0u);
 }
