@@ -1,7 +1,9 @@
 // korvel-bench-station: korvel-update as a station, N bootloader roads at once, each against a
 // korvel-sim of its own: paced at 19200 baud (1, 4, 16 at once) and unpaced (64 at once). Prints
 // one Markdown report on stdout; progress goes to stderr.
-//   korvel-bench-station [--runs N] [--smoke]
+// With --window, the same paced roads through the station window too (offscreen), its own CPU
+// and memory beside korvel-update's station's.
+//   korvel-bench-station [--runs N] [--smoke] [--window]
 
 #include <cstdio>
 #include <string>
@@ -37,12 +39,13 @@ std::string MiB(double kib)
     return text;
 }
 
-bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigures* figures)
+bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigures* figures,
+             bool window = false)
 {
     for (int run = 0; run < runs; ++run) {
-        std::fprintf(stderr, "korvel-bench-station: %d %s roads at once, run %d of %d\n", roads,
-                     paced ? "paced" : "unpaced", run + 1, runs);
-        const SStationRun result = RunStationRoads(programs, roads, paced);
+        std::fprintf(stderr, "korvel-bench-station: %d %s roads at once%s, run %d of %d\n", roads,
+                     paced ? "paced" : "unpaced", window ? " in the window" : "", run + 1, runs);
+        const SStationRun result = RunStationRoads(programs, roads, paced, window);
         if (!result.ok) {
             std::fprintf(stderr, "korvel-bench-station: %d roads: %s\n", roads,
                          result.failure.c_str());
@@ -53,35 +56,22 @@ bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigure
     return true;
 }
 
-}   // namespace
-
-int main(int argc, char** argv)
+// The paced roads at once, through korvel-update's station or the station window.
+bool PacedTable(const SPrograms& programs, int runs, bool smoke, bool window)
 {
-    int runs = 3;
-    bool smoke = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) {
-            runs = std::atoi(argv[++i]);
-        } else if (arg == "--smoke") {
-            smoke = true;
-            runs = 1;
-        } else {
-            std::fprintf(stderr, "Usage: korvel-bench-station [--runs N] [--smoke]\n");
-            return 2;
-        }
-    }
-    const SPrograms programs = BuiltPrograms();
     bool ok = true;
-    std::printf("| Paced bootloader roads at once | Wall time | Ratio to one road's | CPU a road | "
-                "Station's own CPU | Station's peak memory | All processes' peak memory | Target "
-                "|\n|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    std::printf(
+        "| Paced bootloader roads at once%s | Wall time | Ratio to one road's | CPU a road | "
+        "%s own CPU | %s peak memory | All processes' peak memory | Target "
+        "|\n|---:|---:|---:|---:|---:|---:|---:|---|\n",
+        window ? ", station window" : "", window ? "Window's" : "Station's",
+        window ? "Window's" : "Station's");
     double oneRoad = 0;
     for (const int roads : kPacedStations) {
-        if (smoke && roads > 1)
-            break;
+        if ((smoke && roads > 1) || (window && roads == 4))
+            continue;
         SFigures figures;
-        if (!Measure(programs, roads, !smoke, runs, &figures)) {
+        if (!Measure(programs, roads, !smoke, runs, &figures, window)) {
             ok = false;
             continue;
         }
@@ -96,6 +86,41 @@ int main(int argc, char** argv)
                     MiB(Median(figures.stationKiB)).c_str(), MiB(Median(figures.treeKiB)).c_str(),
                     target.c_str());
         std::fflush(stdout);
+    }
+    return ok;
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    bool smoke = false;
+    bool window = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::atoi(argv[++i]);
+        } else if (arg == "--window") {
+            window = true;
+        } else if (arg == "--smoke") {
+            smoke = true;
+            runs = 1;
+        } else {
+            std::fprintf(stderr, "Usage: korvel-bench-station [--runs N] [--smoke] [--window]\n");
+            return 2;
+        }
+    }
+    const SPrograms programs = BuiltPrograms();
+    bool ok = true;
+    if (window && programs.windowStation.empty()) {
+        std::fprintf(stderr, "korvel-bench-station: this build has no window\n");
+        return 2;
+    }
+    ok = PacedTable(programs, runs, smoke, false);
+    if (window) {
+        std::printf("\n");
+        ok = PacedTable(programs, runs, smoke, true) && ok;
     }
     const int unpaced = smoke ? 4 : kUnpacedRoads;
     SFigures figures;

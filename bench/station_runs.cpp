@@ -28,20 +28,25 @@ long StatusKiB(pid_t pid, const char* key)
     return 0;
 }
 
+// The children of every thread of `pid`: a window's station starts its roads from a thread of
+// its own, and the kernel lists a child under the thread that started it.
 std::vector<pid_t> Children(pid_t pid)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/children");
     std::vector<pid_t> children;
-    pid_t child = 0;
-    while (file >> child)
-        children.push_back(child);
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream file(task.path() / "children");
+        pid_t child = 0;
+        while (file >> child)
+            children.push_back(child);
+    }
     return children;
 }
 
 }   // namespace
 
-SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
+SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bool window)
 {
     SStationRun run;
     // The simulators' ptys as adapters in a device folder of the run's own, and the station
@@ -70,8 +75,12 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced)
                                         byId + "/usb-KORVEL_sim-" + std::to_string(i) + "-if00");
     }
     CChildProcess station;
-    if (!station.Start({programs.update, "--all", "--yes"},
-                       {std::string("KORVEL_DEV_ROOT=") + devRoot}, "", &run.failure))
+    const std::vector<std::string> argv =
+        window ? std::vector<std::string>{programs.windowStation, programs.update}
+               : std::vector<std::string>{programs.update, "--all", "--yes"};
+    if (!station.Start(argv,
+                       {std::string("KORVEL_DEV_ROOT=") + devRoot, "QT_QPA_PLATFORM=offscreen"}, "",
+                       &run.failure))
         return run;
 
     // The station's memory is read while it runs: the kernel keeps no peak of a whole tree.

@@ -20,5 +20,6 @@ struct SStationRun {
 };
 
 // `roads` bootloader roads at once (--all --yes over a device folder of the simulators' ptys),
-// each against a korvel-sim of its own, paced at 19200 baud or not.
-SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced);
+// each against a korvel-sim of its own, paced at 19200 baud or not; in korvel-update's station,
+// or in the station window (offscreen) when `window`.
+SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bool window = false);

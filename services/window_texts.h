@@ -25,6 +25,12 @@ std::string HelpWithDemonstrationNotice(const std::string& help);
 // one by one; its visible text stays.
 inline constexpr char kUpdateAccessibleName[] = "Update";
 
+// What screen readers call the pictures and the bar, which show no text of their own: the
+// program's icon (128), the serial plug in the Status group (131), the whole road's progress.
+inline constexpr char kProgramIconAccessibleName[] = "KORVEL Firmware Updater";
+inline constexpr char kStatusPictureAccessibleName[] = "Serial plug";
+inline constexpr char kProgressAccessibleName[] = "Update progress";
+
 // The progress bar's words once a road has completed: it stays at its end until the next press.
 inline constexpr char kRoadCompletedBarText[] = "update completed 100%";
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
+#include "services/window_texts.h"
 #include "shell/qt/elided_combo_box.h"
 
 namespace {
@@ -106,6 +107,9 @@ QWidget* CTemplateDialog::CreateControl(const SControlTemplate& control)
         auto* picture = new QLabel(this);
         picture->setPixmap(LoadIconResource(control.iconId).pixmap(kIconPixels, kIconPixels));
         picture->setGeometry(area.x(), area.y(), kIconPixels, kIconPixels);
+        picture->setAccessibleName(QString::fromLatin1(control.iconId == kIconStatus
+                                                           ? kStatusPictureAccessibleName
+                                                           : kProgramIconAccessibleName));
         return picture;
     }
     case EControlKind::kDropDownList: {

@@ -4,6 +4,7 @@
 
 #include "resources/resource_ids.h"
 #include "shell/qt/settings_folder.h"
+#include "shell/qt/station_window.h"
 #include "shell/qt/template_dialog.h"
 #include "shell/qt/updater_dlg.h"
 
@@ -26,4 +27,15 @@ bool CUpdaterApp::InitInstance()
     CUpdaterDlg dialog;
     dialog.DoModal();
     return false;
+}
+
+int CUpdaterApp::RunStation(SStationOptions options)
+{
+    // The station's own launcher, so that desktops match this window to it.
+    setDesktopFileName(QStringLiteral("org.korvel.FirmwareUpdater.Station"));
+    options.roadProgram = CStationWindow::RoadProgram();
+    CStationWindow window(std::move(options));
+    window.show();
+    exec();
+    return window.EndStation();
 }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "station/station.h"
+
 class CUpdaterApp final : public QApplication {
     Q_OBJECT
 
@@ -12,4 +14,7 @@ public:
     // Builds the main window, runs it modally and destroys it. Returns false: no message loop
     // of the application's own runs afterwards, and the program ends.
     bool InitInstance();
+    // The station window with `options`, until it closes; returns the station's exit status,
+    // as korvel-update's (0 when every road completed).
+    int RunStation(SStationOptions options);
 };

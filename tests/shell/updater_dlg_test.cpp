@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -114,6 +117,38 @@ TEST_F(IdleWindow, AboutComesFromTheContextMenuAndWindowCommandsSixteenToThirtyO
         window.dialog.OnSysCommand(command);
     }
     EXPECT_EQ(aboutBoxes, 16);
+}
+
+// What a screen reader is told of each control that shows no text of its own: the picture in
+// the Status group, the progress bar (shown during a press, named all the same) and the About
+// box's icon each have a name of their own.
+TEST_F(IdleWindow, EveryPictureAndTheProgressBarHaveANameForScreenReaders)
+{
+    const auto nameOf = [](QWidget* widget) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        return face == nullptr ? QString() : face->text(QAccessible::Name);
+    };
+    std::vector<QWidget*> unnamed;
+    const auto look = [&](QWidget& window) {
+        for (QWidget* child : window.findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(child);
+            const bool picture = label != nullptr && !label->pixmap().isNull();
+            if ((picture || qobject_cast<QProgressBar*>(child) != nullptr ||
+                 qobject_cast<QAbstractButton*>(child) != nullptr) &&
+                nameOf(child).isEmpty())
+                unnamed.push_back(child);
+        }
+    };
+    look(window.dialog);
+    EXPECT_EQ(nameOf(window.dialog.Progress()), "Update progress");
+    QStringList pictures;
+    for (QLabel* label : window.dialog.findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            pictures << nameOf(label);
+    EXPECT_EQ(pictures, QStringList{"Serial plug"});
+    CAboutDlg about(&window.dialog);
+    look(about);
+    EXPECT_TRUE(unnamed.empty()) << unnamed.front()->metaObject()->className();
 }
 
 // A build that carries the demonstration image says so between the Status group and the button
