@@ -41,6 +41,13 @@ std::int32_t CTracedPort::Write(std::int32_t byteCount, const std::uint8_t* buff
     return result;
 }
 
+void CWireTrace::OnDtr(bool drop, bool moved)
+{
+    // A pseudo-terminal has no DTR line: a trace against the simulator says so rather than
+    // claiming an edge that never reached a wire.
+    OnNote(std::string(drop ? "DTR off" : "DTR on") + (moved ? "" : " (the port refused)"));
+}
+
 CWireTraceFile::CWireTraceFile(const std::string& path)
     : m_file(std::fopen(path.c_str(), "w")), m_startNs(MonotonicNs())
 {
