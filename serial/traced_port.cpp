@@ -51,6 +51,13 @@ void CTracedPort::Tell(char direction, std::int32_t requested, const std::uint8_
         m_trace.OnTransfer(direction, requested, bytes, result);
 }
 
+void CWireTrace::OnDtr(bool drop, bool moved)
+{
+    // A pseudo-terminal has no DTR line: a trace against the simulator says so rather than
+    // claiming an edge that never reached a wire.
+    OnNote(std::string(drop ? "DTR off" : "DTR on") + (moved ? "" : " (the port refused)"));
+}
+
 CWireTraceFile::CWireTraceFile(const std::string& path)
     : m_file(std::fopen(path.c_str(), "w")), m_startNs(MonotonicNs())
 {

@@ -28,6 +28,9 @@ public:
     }
     // What a reader of the trace must know beyond the bytes (the user stopped the press here).
     virtual void OnNote(const std::string& text) { (void)text; }
+    // A DTR edge, as a note ("DTR off", "DTR on"): the pulse's pauses then show in the times
+    // between its edges and the first request. `moved` false: the port could not change DTR.
+    void OnDtr(bool drop, bool moved);
 };
 
 class CTracedPort final : public CPortLayer {
@@ -55,7 +58,7 @@ private:
 // seconds since the trace began (monotonic), direction, count that crossed / count asked,
 // the bytes in hex and as printable ASCII ('.' for the rest). A failed transfer shows "!" for
 // its count, and the system's reason after it: "  12.345678 < !/1  Input/output error". A note
-// is a line of its own: "  12.345678 # text".
+// is a line of its own: "  12.345678 # text", a DTR edge one of them.
 class CWireTraceFile final : public CWireTrace {
 public:
     // Opens (creates or truncates) `path`. Check IsOpen; Error gives the OS's reason.

@@ -15,6 +15,9 @@ enum EBoxStyle : unsigned {
     kBoxOk = 0,          // one OK button, no icon
     kBoxYesNo = 4,       // Yes and No buttons, no icon
     kBoxIconHand = 16,   // the stop icon, one OK button
+    // The platform's other icons, for the boxes only the windows raise.
+    kBoxIconExclamation = 0x30,
+    kBoxIconAsterisk = 0x40,
 };
 enum EBoxAnswer : int {
     kAnswerOk = 1,

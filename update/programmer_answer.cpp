@@ -1,13 +1,10 @@
 #include "update/programmer_answer.h"
 
+#include "update/dtr_pulse.h"
 #include "update/front_end.h"
 #include "update/state_probe.h"
 
 namespace {
-constexpr unsigned kDtrDropMs = 200;
-constexpr unsigned kDtrSettleMs = 200;
-constexpr unsigned kDtrSettleExtraMs = 100;
-
 constexpr std::uint32_t kLastSocketVersion = 120;
 constexpr std::uint32_t kFirstChallengeVersion = 128;
 }   // namespace
@@ -36,12 +33,7 @@ SProgrammerAnswer AskProgrammer(CDeviceLink& link, const std::function<bool(bool
     ReportStage(EPressStage::kConnecting);
     link.ShowStatus("Connecting....");
 
-    // The programmer resets on the DTR edge; it needs 300 ms before it listens.
-    dropDtr(true);
-    Pause(kDtrDropMs);
-    dropDtr(false);
-    Pause(kDtrSettleMs);
-    Pause(kDtrSettleExtraMs);
+    PulseDtr(dropDtr);
     // Whatever came before the reset (the rest of a stream a failed press walked away from) is
     // no answer to the probe: without this the next press reads it as the programmer's state.
     if (CSerialPort* port = link.Port())

@@ -119,7 +119,12 @@ SPressOutcome RunOnPort(const std::string& portName, CStatusWindow* statusLine, 
         if (!outcome.otherOpeners.empty())
             ReportOtherOpeners(outcome.openFailure.device, outcome.otherOpeners);
     }
-    const auto dropDtr = [&port](bool drop) { return port.DropDtr(drop); };
+    const auto dropDtr = [&port, trace](bool drop) {
+        const bool moved = port.DropDtr(drop);
+        if (trace)
+            trace->OnDtr(drop, moved);
+        return moved;
+    };
 
     // The stop sits above the trace, so the trace holds only what really crossed the line.
     CSerialPort* line = &port;

@@ -5,12 +5,10 @@
 #include <QString>
 #include <functional>
 
+#include "update/front_end.h"
+
 class QMessageBox;
 class QWidget;
-
-// The platform's other icon styles, for the boxes only the window raises.
-inline constexpr unsigned kBoxIconExclamation = 0x30;
-inline constexpr unsigned kBoxIconAsterisk = 0x40;
 
 // The program's file name without extension, the title of every box the program raises.
 QString AppTitle();

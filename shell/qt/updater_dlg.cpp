@@ -15,6 +15,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "services/program_version.h"
+#include "services/window_settings.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
 #include "shell/qt/about_dlg.h"
@@ -123,12 +124,13 @@ void CUpdaterDlg::OnInitDialog()
 
 bool CUpdaterDlg::LoadSettings()
 {
-    m_settingsRead = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
-    if (!m_settingsRead.found) {
-        ShowMessageBox(this, QString::fromLatin1(kSettingsDefaultText), kBoxOk,
-                       QString::fromLatin1(kSettingsDefaultTitle));
+    const SSettingsLoad load = LoadWindowSettings(LoadResourceString(kStringSettingsFile));
+    m_settingsRead = load.read;
+    if (load.box) {
+        ShowMessageBox(this, QString::fromLocal8Bit(load.box->text), load.box->style,
+                       QString::fromLocal8Bit(load.box->title));
     }
-    m_portName = StartingPortName(m_settingsRead);
+    m_portName = load.portName;
     return m_settingsRead.found;
 }
 
@@ -146,23 +148,14 @@ QString SettingsFilePath()
 
 bool CUpdaterDlg::SaveSettings()
 {
-    const std::string path = SettingsFilePath().toLocal8Bit().toStdString();
-    if (!SaveReplacesSettings(m_settingsRead, m_portChosen)) {
-        ShowMessageBox(this,
-                       QString::fromLocal8Bit(SettingsKeptText(m_settingsRead, path, m_portName)),
-                       kBoxOk | kBoxIconAsterisk);
-        return false;
+    const SSettingsSave save =
+        SaveWindowSettings(m_settingsRead, m_portChosen, LoadResourceString(kStringSettingsFile),
+                           SettingsFilePath().toLocal8Bit().toStdString(), m_portName);
+    if (save.box) {
+        ShowMessageBox(this, QString::fromLocal8Bit(save.box->text), save.box->style,
+                       QString::fromLocal8Bit(save.box->title));
     }
-    const char* fileName = LoadResourceString(kStringSettingsFile);
-    std::string errorText;
-    if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
-        // The window closes all the same: say what is lost and where it would have been.
-        ShowMessageBox(this,
-                       QString::fromLocal8Bit(SettingsNotKeptText(errorText, m_portName, path)),
-                       kBoxOk | kBoxIconExclamation);
-        return false;
-    }
-    return true;
+    return save.written;
 }
 
 void CUpdaterDlg::OnSysCommand(unsigned command)

@@ -14,6 +14,7 @@
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "services/program_version.h"
+#include "services/window_settings.h"
 #include "services/window_texts.h"
 #include "settings/settings_file.h"
 #include "shell/win32/about_dlg.h"
@@ -278,30 +279,24 @@ void CUpdaterDlg::LayOutStatusGroup()
 
 bool CUpdaterDlg::LoadSettings()
 {
-    m_settingsRead = ReadSettingsFile(LoadResourceString(kStringSettingsFile));
-    if (!m_settingsRead.found) {
-        ShowMessageBox(Window(), kSettingsDefaultText, MB_OK, kSettingsDefaultTitle);
+    const SSettingsLoad load = LoadWindowSettings(LoadResourceString(kStringSettingsFile));
+    m_settingsRead = load.read;
+    if (load.box) {
+        ShowMessageBox(Window(), load.box->text, load.box->style, load.box->title);
     }
-    m_portName = StartingPortName(m_settingsRead);
+    m_portName = load.portName;
     return m_settingsRead.found;
 }
 
 bool CUpdaterDlg::SaveSettings()
 {
     const char* fileName = LoadResourceString(kStringSettingsFile);
-    if (!SaveReplacesSettings(m_settingsRead, m_portChosen)) {
-        ShowMessageBox(Window(), SettingsKeptText(m_settingsRead, FullPathOf(fileName), m_portName),
-                       MB_OK | MB_ICONASTERISK);
-        return false;
+    const SSettingsSave save = SaveWindowSettings(m_settingsRead, m_portChosen, fileName,
+                                                  FullPathOf(fileName), m_portName);
+    if (save.box) {
+        ShowMessageBox(Window(), save.box->text, save.box->style, save.box->title);
     }
-    std::string errorText;
-    if (!WriteSettingsFile(fileName, m_portName, &errorText)) {
-        // The window closes all the same: say what is lost and where it would have been.
-        ShowMessageBox(Window(), SettingsNotKeptText(errorText, m_portName, FullPathOf(fileName)),
-                       MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    return true;
+    return save.written;
 }
 
 bool CUpdaterDlg::OnSysCommand(unsigned command)

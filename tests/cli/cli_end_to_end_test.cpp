@@ -108,6 +108,11 @@ TEST_F(CliEndToEndTest, TraceRecordsEveryExchangeOfTheRoad)
     std::map<std::pair<char, std::int32_t>, int> counts;   // (direction, size) -> transfers
     std::map<std::uint8_t, int> frames;                    // first byte of each write
     double last = 0;
+    // The reset pulse's two edges come first, as notes: the pseudo-terminal has no DTR line.
+    for (const char* edge : {"# DTR off (the port refused)", "# DTR on (the port refused)"}) {
+        ASSERT_TRUE(std::getline(trace, line));
+        EXPECT_NE(line.find(edge), std::string::npos) << line;
+    }
     while (std::getline(trace, line)) {
         SWireTraceLine entry;
         ASSERT_TRUE(ParseWireTraceLine(line, &entry)) << line;
