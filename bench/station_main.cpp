@@ -1,6 +1,6 @@
 // korvel-bench-station: korvel-update as a station, N bootloader roads at once, each against a
-// korvel-sim of its own: paced at 19200 baud (1, 4, 16 at once) and unpaced (64 at once). Prints
-// one Markdown report on stdout; progress goes to stderr.
+// korvel-sim of its own: paced at 19200 baud (1, 4, 16 at once, and 64 on two CPUs) and unpaced
+// (64 at once). Prints one Markdown report on stdout; progress goes to stderr.
 //   korvel-bench-station [--runs N] [--smoke]
 
 #include <cstdio>
@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kPacedStations[] = {1, 4, 16};
 constexpr int kUnpacedRoads = 64;
+constexpr int kPinnedRoads = 64;
+constexpr int kPinnedCores = 2;
+// A tenth of the 0.40 s a paced road took here when the port woke for every byte.
+constexpr double kMostPinnedRoadCpuSeconds = 0.040;
 
 struct SFigures {
     std::vector<double> wall, roadCpu, stationCpu, stationKiB, processKiB, treeKiB;
@@ -37,12 +41,13 @@ std::string MiB(double kib)
     return text;
 }
 
-bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigures* figures)
+bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigures* figures,
+             int cores = 0)
 {
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "korvel-bench-station: %d %s roads at once, run %d of %d\n", roads,
                      paced ? "paced" : "unpaced", run + 1, runs);
-        const SStationRun result = RunStationRoads(programs, roads, paced);
+        const SStationRun result = RunStationRoads(programs, roads, paced, cores);
         if (!result.ok) {
             std::fprintf(stderr, "korvel-bench-station: %d roads: %s\n", roads,
                          result.failure.c_str());
@@ -96,6 +101,25 @@ int main(int argc, char** argv)
                     MiB(Median(figures.stationKiB)).c_str(), MiB(Median(figures.treeKiB)).c_str(),
                     target.c_str());
         std::fflush(stdout);
+    }
+    // A tray of programmers on a small machine: what the roads' waiting costs shows where the
+    // CPUs are few.
+    if (!smoke) {
+        SFigures figures;
+        if (Measure(programs, kPinnedRoads, true, runs, &figures, kPinnedCores)) {
+            std::printf("\n| Paced bootloader roads at once, on CPUs 0 and 1 | Wall time | Ratio "
+                        "to one road's | CPU a road | Station's own CPU | Target |\n"
+                        "|---:|---:|---:|---:|---:|---|\n");
+            const double cpu = Median(figures.roadCpu);
+            std::printf("| %d | %.3f s | %.4f | %.3f s | %.3f s | CPU a road ≤ %.3f s: %s |\n",
+                        kPinnedRoads, Median(figures.wall),
+                        oneRoad > 0 ? Median(figures.wall) / oneRoad : 0, cpu,
+                        Median(figures.stationCpu), kMostPinnedRoadCpuSeconds,
+                        cpu <= kMostPinnedRoadCpuSeconds ? "met" : "**missed**");
+            std::fflush(stdout);
+        } else {
+            ok = false;
+        }
     }
     const int unpaced = smoke ? 4 : kUnpacedRoads;
     SFigures figures;

@@ -20,5 +20,7 @@ struct SStationRun {
 };
 
 // `roads` bootloader roads at once (--all --yes over a device folder of the simulators' ptys),
-// each against a korvel-sim of its own, paced at 19200 baud or not.
-SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced);
+// each against a korvel-sim of its own, paced at 19200 baud or not. With `cores` above 0 the
+// station and its roads run on CPUs 0 to cores - 1 only (as under taskset -c 0,1), the
+// simulators wherever the machine puts them.
+SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, int cores = 0);
