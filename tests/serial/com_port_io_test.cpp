@@ -174,6 +174,9 @@ TEST_F(ComPortIo, ByteOperations)
     EXPECT_EQ(port.Read(0, nullptr), 0);
     EXPECT_EQ(port.Write(0, nullptr), 0);
     EXPECT_EQ(port.Read(-1, &byte), -1);
+    EXPECT_EQ(port.Write(-1, &byte), -1);
+    EXPECT_EQ(port.Read(1, nullptr), -1);
+    EXPECT_EQ(port.Write(1, nullptr), -1);
 }
 
 TEST_F(ComPortIo, WriteSendsEveryByteAndStopsAtItsBudget)
