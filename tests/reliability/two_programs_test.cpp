@@ -12,6 +12,7 @@
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/image_installed.h"
 #include "tests/support/sim_press.h"
 
 namespace {
@@ -62,11 +63,7 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
               (Lines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
     EXPECT_EQ(firstResult.err, "");
     programmer.host.Stop();
-    const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(std::equal(programmer.model.programMemory.begin() + 0x200,
-                           programmer.model.programMemory.end(), image + 0x200));
-    EXPECT_TRUE(std::equal(programmer.model.eeprom.begin(), programmer.model.eeprom.end(),
-                           image + 0x1FF00));
+    ExpectImageInstalled(programmer.model);
     EXPECT_TRUE(programmer.model.violations.empty()) << programmer.model.violations.front();
 }
 

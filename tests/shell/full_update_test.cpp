@@ -14,6 +14,7 @@
 #include "shell_test_support.h"
 #include "sim/pty_host.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/image_installed.h"
 
 namespace {
 
@@ -121,10 +122,7 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
 
     const std::uint8_t* image = FirmwareImage::image;   // descrambled by the window
     if (c.upgraded && c.state == ESimState::kFirmware && c.firmwareVersion > 120) {
-        EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
-                               image + 0x200));
-        EXPECT_TRUE(
-            std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
+        ExpectImageInstalled(model, image);
     }
     if (c.upgraded && c.firmwareVersion <= 120) {
         EXPECT_TRUE(
