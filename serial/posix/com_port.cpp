@@ -10,6 +10,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -231,8 +232,15 @@ bool WaitForRest(int fd, std::int32_t byteCount, const CTransferDeadline& deadli
     const CTime rest = Now() + *due;
     if (!end || rest < *end)
         end = rest;
+    // On time to the microsecond, as the line's bytes are: the kernel's default timer slack
+    // (50 us) on each of a road's thousand such waits would show in the road's time. The
+    // caller's thread gets its own slack back.
+    const int slack = ::prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL);
+    (void)::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // A hang-up ends the wait too; the read after it says so.
     (void)WaitFor(fd, 0, end);
+    if (slack > 0)
+        (void)::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0UL, 0UL, 0UL);
     return true;
 }
 
