@@ -22,7 +22,6 @@ using Lines = std::vector<std::string>;
 TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
 {
     SSimConfig config;
-    config.responseKey = BootloaderResponseKey();
     // One write answer left out: the first updater waits there a reply timeout, port held, and
     // goes on (write answers are not judged).
     config.faults.push_back(FaultRule("silence@flash-write:100"));
