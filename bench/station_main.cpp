@@ -3,6 +3,7 @@
 // (64 at once). Prints one Markdown report on stdout; progress goes to stderr.
 //   korvel-bench-station [--runs N] [--smoke]
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@ constexpr double kMostPinnedRoadCpuSeconds = 0.040;
 
 struct SFigures {
     std::vector<double> wall, roadCpu, stationCpu, stationKiB, processKiB, treeKiB;
+    int fewestCompleted = -1;
 
     void Add(const SStationRun& run, int roads)
     {
+        fewestCompleted =
+            fewestCompleted < 0 ? run.completed : std::min(fewestCompleted, run.completed);
         wall.push_back(run.wallSeconds);
         roadCpu.push_back(run.roadsCpuSeconds / roads);
         stationCpu.push_back(run.stationCpuSeconds);
@@ -41,9 +45,12 @@ std::string MiB(double kib)
     return text;
 }
 
+// False when a run failed. With `cores`, a run in which some roads failed still counts its
+// figures: that roads fail when the CPUs are few is a figure too.
 bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigures* figures,
              int cores = 0)
 {
+    bool ok = true;
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "korvel-bench-station: %d %s roads at once, run %d of %d\n", roads,
                      paced ? "paced" : "unpaced", run + 1, runs);
@@ -51,11 +58,13 @@ bool Measure(const SPrograms& programs, int roads, bool paced, int runs, SFigure
         if (!result.ok) {
             std::fprintf(stderr, "korvel-bench-station: %d roads: %s\n", roads,
                          result.failure.c_str());
-            return false;
+            ok = false;
+            if (cores == 0 || result.completed == 0)
+                return false;
         }
         figures->Add(result, roads);
     }
-    return true;
+    return ok;
 }
 
 }   // namespace
@@ -106,19 +115,18 @@ int main(int argc, char** argv)
     // CPUs are few.
     if (!smoke) {
         SFigures figures;
-        if (Measure(programs, kPinnedRoads, true, runs, &figures, kPinnedCores)) {
-            std::printf("\n| Paced bootloader roads at once, on CPUs 0 and 1 | Wall time | Ratio "
-                        "to one road's | CPU a road | Station's own CPU | Target |\n"
-                        "|---:|---:|---:|---:|---:|---|\n");
+        ok = Measure(programs, kPinnedRoads, true, runs, &figures, kPinnedCores) && ok;
+        if (!figures.wall.empty()) {
+            std::printf("\n| Paced bootloader roads at once, on CPUs 0 and 1 | Completed, in "
+                        "every run | Wall time | Ratio to one road's | CPU a road | Station's own "
+                        "CPU | Target |\n|---:|---:|---:|---:|---:|---:|---|\n");
             const double cpu = Median(figures.roadCpu);
-            std::printf("| %d | %.3f s | %.4f | %.3f s | %.3f s | CPU a road ≤ %.3f s: %s |\n",
-                        kPinnedRoads, Median(figures.wall),
+            std::printf("| %d | %d | %.3f s | %.4f | %.3f s | %.3f s | CPU a road ≤ %.3f s: %s |\n",
+                        kPinnedRoads, figures.fewestCompleted, Median(figures.wall),
                         oneRoad > 0 ? Median(figures.wall) / oneRoad : 0, cpu,
                         Median(figures.stationCpu), kMostPinnedRoadCpuSeconds,
                         cpu <= kMostPinnedRoadCpuSeconds ? "met" : "**missed**");
             std::fflush(stdout);
-        } else {
-            ok = false;
         }
     }
     const int unpaced = smoke ? 4 : kUnpacedRoads;

@@ -220,8 +220,11 @@ std::optional<CTime> LineTime(int fd, std::int32_t byteCount)
 }
 
 // Sleeps until `byteCount` bytes more can have come over the line, or the read's deadline or
-// a stop comes first; it does not watch for the bytes themselves. False when the line's rate
-// is unknown and nothing was waited for.
+// a stop comes first; it does not watch for the bytes themselves. The deadline holds the
+// interval limit from the last byte seen, so a pause longer than the interval still ends the
+// read; bytes that came during the sleep count as arrived when they are read, at most the
+// sleep's length after they came. False when the line's rate is unknown and nothing was waited
+// for.
 bool WaitForRest(int fd, std::int32_t byteCount, const CTransferDeadline& deadline,
                  std::optional<CTime> cut)
 {
