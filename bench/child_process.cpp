@@ -151,6 +151,7 @@ void CChildProcess::Reap()
         exit.exitCode = exit.exited ? WEXITSTATUS(status) : -1;
         exit.peakRssKiB = usage.ru_maxrss;
         exit.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+        exit.wakeUps = usage.ru_nvcsw;
     }
     m_exit = exit;
     m_pidFd.Close();

@@ -25,6 +25,9 @@ struct SChildExit {
     long peakRssKiB = 0;        // the peak resident set of the child or of its largest descendant
     double cpuSeconds = 0;      // user + system of the child and of the descendants it waited for
     double ownCpuSeconds = 0;   // user + system of the child alone
+    // The times the child and the descendants it waited for went to sleep and were woken
+    // (voluntary context switches): a wait that ends on a byte, a timer or a signal.
+    long wakeUps = 0;
 };
 
 class CChildProcess {

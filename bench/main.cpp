@@ -40,6 +40,10 @@ constexpr char kUsage[] =
     "  --paced-runs N    runs of each paced road (0: none)\n";
 
 constexpr int kGrowthFactors[] = {1, 2, 4};
+// On a paced line a reply is read in one wake-up after its first byte; and the CPU a paced
+// road takes, a tenth of the 0.34 s it took when the port woke for every byte.
+constexpr double kMostWakeUpsPerExchange = 2;
+constexpr double kMostPacedCpuSeconds = 0.034;
 // USB adapters' latency timers: FTDI's default (and Windows' unless changed), and the 1 ms that
 // the low-latency mode asks for.
 constexpr int kAdapterLatenciesMs[] = {16, 1};
@@ -92,7 +96,10 @@ struct SRoadFigures {
     std::vector<double> unpacedWall;
     std::vector<double> unpacedLoop;
     std::vector<double> pacedWall;
-    std::vector<double> pacedLoop;   // the press alone: first status text to the last
+    std::vector<double> pacedLoop;    // the press alone: first status text to the last
+    std::vector<double> unpacedCpu;   // korvel-update's user + system seconds
+    std::vector<double> pacedCpu;
+    std::vector<double> pacedWakeUpsPerExchange;
     // Paced behind a USB adapter, launch to exit, at each of kAdapterLatenciesMs (bootloader
     // road only).
     std::vector<double> adapterWall[std::size(kAdapterLatenciesMs)];
@@ -197,6 +204,7 @@ void CBench::MeasureUnpaced(SRoadFigures& figures, int run)
     } else {
         figures.unpacedWall.push_back(tool.wallSeconds);
         figures.unpacedLoop.push_back(tool.loopSeconds);
+        figures.unpacedCpu.push_back(tool.cpuSeconds);
         figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
     }
 
@@ -251,6 +259,9 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     } else {
         figures.pacedWall.push_back(tool.wallSeconds);
         figures.pacedLoop.push_back(tool.loopSeconds);
+        figures.pacedCpu.push_back(tool.cpuSeconds);
+        figures.pacedWakeUpsPerExchange.push_back(double(tool.wakeUps) /
+                                                  double(figures.script.exchanges.size()));
         figures.peakRssKiB.push_back(static_cast<double>(tool.peakRssKiB));
     }
     const SRoadRun window = windowRun.get();
@@ -507,6 +518,8 @@ void CBench::PrintReport() const
         return Ratio(ratio);
     });
     Row("", "", "", "≤ 1.5x: " + Verdict(floorMet));
+    both("2. korvel-update unpaced: CPU, user + system",
+         [](const SRoadFigures& f) { return Figure(f.unpacedCpu, Seconds); });
     both("2. korvel-update's own part: per exchange beyond the replay", [](const SRoadFigures& f) {
         if (f.unpacedWall.empty() || f.replayUnpaced.empty())
             return std::string("failed");
@@ -526,6 +539,24 @@ void CBench::PrintReport() const
             return Format("%.4f", ratio) + Format(" (%+.2f%%)", (ratio - 1) * 100);
         });
         Row("", "", "", "≤ 1.01: " + Verdict(lineMet));
+        // A lock-step road is idle on the line nearly all the time: what korvel-update costs the
+        // machine meanwhile is how often it wakes, and what it does when it does.
+        bool wakeUpsMet = true;
+        both("3. korvel-update paced: wake-ups per exchange", [&](const SRoadFigures& f) {
+            return Figure(f.pacedWakeUpsPerExchange, [&](double perExchange) {
+                wakeUpsMet = wakeUpsMet && perExchange <= kMostWakeUpsPerExchange;
+                return Format("%.2f", perExchange);
+            });
+        });
+        Row("", "", "", Format("≤ %.0f: ", kMostWakeUpsPerExchange) + Verdict(wakeUpsMet));
+        bool cpuMet = true;
+        both("3. korvel-update paced: CPU, user + system", [&](const SRoadFigures& f) {
+            return Figure(f.pacedCpu, [&](double seconds) {
+                cpuMet = cpuMet && seconds <= kMostPacedCpuSeconds;
+                return Seconds(seconds);
+            });
+        });
+        Row("", "", "", Format("≤ %.3f s: ", kMostPacedCpuSeconds) + Verdict(cpuMet));
         // What an adapter's latency timer costs: every reply of a lock-step road waits for it.
         for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
             const int ms = kAdapterLatenciesMs[i];

@@ -42,6 +42,10 @@ SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process
     const SChildExit exit = process.Wait(kRoadTimeout);
     run.wallSeconds = exit.seconds;
     run.peakRssKiB = exit.peakRssKiB;
+    // A single press starts no process of its own, so the figure with descendants is its own,
+    // and it is counted to the microsecond rather than in clock ticks.
+    run.cpuSeconds = exit.cpuSeconds;
+    run.wakeUps = exit.wakeUps;
     run.ok = exit.exited && exit.exitCode == 0;
     if (!run.ok)
         run.failure = argv[0] +

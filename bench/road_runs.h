@@ -15,6 +15,8 @@ struct SRoadRun {
     // the last reply): the exchange loop without the program's start and end.
     double loopSeconds = 0;
     long peakRssKiB = 0;
+    double cpuSeconds = 0;   // user + system of the program (and of what it waited for)
+    long wakeUps = 0;        // the times it slept and was woken
 };
 
 // One press of `road` by korvel-update --yes, against a fresh korvel-sim, paced at 19200 baud

@@ -1,5 +1,7 @@
 #include "bench/station_runs.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -46,7 +48,8 @@ std::vector<pid_t> Children(pid_t pid)
 
 }   // namespace
 
-SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bool window)
+SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bool window,
+                            int cores)
 {
     SStationRun run;
     // The simulators' ptys as adapters in a device folder of the run's own, and the station
@@ -78,9 +81,27 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bo
     const std::vector<std::string> argv =
         window ? std::vector<std::string>{programs.windowStation, programs.update}
                : std::vector<std::string>{programs.update, "--all", "--yes"};
-    if (!station.Start(argv,
-                       {std::string("KORVEL_DEV_ROOT=") + devRoot, "QT_QPA_PLATFORM=offscreen"}, "",
-                       &run.failure))
+    // A child starts on the CPUs its parent thread may use: this thread's, for the moment of
+    // the start.
+    cpu_set_t before;
+    const bool pinned = cores > 0 && ::sched_getaffinity(0, sizeof before, &before) == 0;
+    if (pinned) {
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        for (int cpu = 0; cpu < cores; ++cpu)
+            CPU_SET(cpu, &only);
+        if (::sched_setaffinity(0, sizeof only, &only) != 0) {
+            run.failure = std::string("cannot keep the station to ") + std::to_string(cores) +
+                          " CPUs: " + std::strerror(errno);
+            return run;
+        }
+    }
+    const bool started = station.Start(
+        argv, {std::string("KORVEL_DEV_ROOT=") + devRoot, "QT_QPA_PLATFORM=offscreen"}, "",
+        &run.failure);
+    if (pinned)
+        (void)::sched_setaffinity(0, sizeof before, &before);
+    if (!started)
         return run;
 
     // The station's memory is read while it runs: the kernel keeps no peak of a whole tree.

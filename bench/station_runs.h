@@ -21,5 +21,8 @@ struct SStationRun {
 
 // `roads` bootloader roads at once (--all --yes over a device folder of the simulators' ptys),
 // each against a korvel-sim of its own, paced at 19200 baud or not; in korvel-update's station,
-// or in the station window (offscreen) when `window`.
-SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bool window = false);
+// or in the station window (offscreen) when `window`. With `cores` above 0 the station and its
+// roads run on CPUs 0 to cores - 1 only (as under taskset -c 0,1), the simulators wherever the
+// machine puts them.
+SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bool window = false,
+                            int cores = 0);

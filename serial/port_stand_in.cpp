@@ -25,14 +25,14 @@ bool CPortStandIn::Open(const char*)
     return true;
 }
 
-std::int32_t CPortStandIn::Read(std::int32_t, std::uint8_t*)
+std::int32_t CPortStandIn::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {
-    return m_open ? 0 : -1;
+    return m_open && TransferArgumentsValid(byteCount, buffer) ? 0 : -1;
 }
 
-std::int32_t CPortStandIn::Write(std::int32_t byteCount, const std::uint8_t*)
+std::int32_t CPortStandIn::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
-    return m_open ? byteCount : -1;
+    return m_open && TransferArgumentsValid(byteCount, buffer) ? byteCount : -1;
 }
 
 bool CPortStandIn::ReadByte(std::uint8_t* byte)

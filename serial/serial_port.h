@@ -47,6 +47,13 @@ public:
     virtual bool EscapeFunction(std::uint32_t code) = 0;
 };
 
+// What every port's Read and Write take before they touch the line: a count of 0 or more, and a
+// buffer whenever bytes are to move. Anything else is a failed transfer (-1).
+inline bool TransferArgumentsValid(std::int32_t byteCount, const void* buffer)
+{
+    return byteCount >= 0 && (byteCount == 0 || buffer != nullptr);
+}
+
 // Indices of the five timeouts, as SetTimeout and GetTimeout name them.
 enum ETimeoutIndex : std::uint32_t {
     kReadIntervalTimeout = 0,

@@ -55,8 +55,12 @@ bool ParseSettingsLine(std::string_view line, std::string* portName)
     return true;
 }
 
-void CSettingsLines::Feed(const char* data, std::size_t count)
+bool CSettingsLines::Feed(const char* data, std::size_t count)
 {
+    m_fed += count;
+    if (m_fed > kLargestSettingsFile) {
+        return false;
+    }
     const char* const end = data + count;
     while (data < end) {
         const char* lineEnd = static_cast<const char*>(std::memchr(data, '\n', end - data));
@@ -76,6 +80,7 @@ void CSettingsLines::Feed(const char* data, std::size_t count)
         }
         data = lineEnd + 1;
     }
+    return true;
 }
 
 void CSettingsLines::EndLine(std::string_view line)
@@ -101,6 +106,13 @@ SSettingsRead UnreadSettingsFile(const std::string& fileName, const std::string&
     SSettingsRead read = UnusableSettingsFile(fileName, why);
     read.unread = true;
     return read;
+}
+
+SSettingsRead TooLargeSettingsFile(const std::string& fileName)
+{
+    return UnreadSettingsFile(fileName, "is larger than any settings file (more than " +
+                                            std::to_string(kLargestSettingsFile >> 20) +
+                                            " MiB): it was not read.");
 }
 
 bool SaveReplacesSettings(const SSettingsRead& read, bool portChosen)

@@ -60,7 +60,9 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
 // platform's reader (settings/posix, settings/win32) opens and reads; this splits and judges.
 class CSettingsLines {
 public:
-    void Feed(const char* data, std::size_t count);
+    // False once more than kLargestSettingsFile bytes have come in all: the file is then refused
+    // (TooLargeSettingsFile), and the piece that went past the bound is not judged.
+    bool Feed(const char* data, std::size_t count);
     // Once the whole file was fed: found, with the last matching line's name.
     SSettingsRead Finish();
 
@@ -72,12 +74,15 @@ private:
     std::string m_candidate;   // the name of the line being judged
     std::string m_portName;
     bool m_found = false;
+    std::size_t m_fed = 0;   // bytes of the file so far
 };
 
 // A read that found nothing, for `problem`: "<fileName> <why>".
 SSettingsRead UnusableSettingsFile(const std::string& fileName, const std::string& why);
 // The same for a file that is there but could not be read at all: `unread` is set.
 SSettingsRead UnreadSettingsFile(const std::string& fileName, const std::string& why);
+// The same for a file larger than kLargestSettingsFile, by its size or by what its reads gave.
+SSettingsRead TooLargeSettingsFile(const std::string& fileName);
 
 // Whether the save at OK may replace the file: always, unless the file was there at start-up
 // but could not be read and the user has not chosen a port (in COM Settings) since; then the

@@ -23,7 +23,7 @@ bool CMemoryPort::Open(const char* portName)
 
 std::int32_t CMemoryPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {
-    if (!IsOpen() || m_model.HungUp())
+    if (!IsOpen() || m_model.HungUp() || !TransferArgumentsValid(byteCount, buffer))
         return -1;
     ++reads;
     const auto count = std::min<std::size_t>(static_cast<std::size_t>(byteCount), m_input.size());
@@ -49,7 +49,7 @@ std::int32_t CMemoryPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 
 std::int32_t CMemoryPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
-    if (!IsOpen() || m_model.HungUp())
+    if (!IsOpen() || m_model.HungUp() || !TransferArgumentsValid(byteCount, buffer))
         return -1;
     ++writes;
     std::vector<std::uint8_t> reply;

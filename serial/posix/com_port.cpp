@@ -1,6 +1,8 @@
 // CComPort on a POSIX terminal device. The line settings live in the driver's termios record;
-// the five timeouts live in the object and are enforced by poll() against monotonic deadlines,
-// never by VTIME, so that a read returns the moment its last byte is in.
+// the five timeouts live in the object and are enforced by ppoll() against monotonic deadlines,
+// never by VMIN and VTIME: those count in tenths of a second, know no total budget and no stop,
+// and hold a reply that ends early until their timer runs out. A read returns the moment its
+// last byte is in, and sleeps while the rest of a reply is still on the line.
 
 #include "serial/com_port.h"
 
@@ -8,13 +10,13 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <optional>
 
 #include "file_descriptor/file_descriptor.h"
@@ -168,22 +170,25 @@ std::optional<CTime> StopCut()
 
 enum class EWait { kReady, kTimedOut, kHungUp };
 
-// Waits for `events` until `deadline` (none: without limit). A signal, or a stop that wakes
-// the wait (port_guard.h), counts as a timeout, so the caller looks at its deadlines again and
-// waits for the rest.
+// Waits for `events` until `deadline` (none: without limit); with no events, only for the
+// deadline, a hang-up or a stop. A signal, or a stop that wakes the wait (port_guard.h), counts
+// as a timeout, so the caller looks at its deadlines again and waits for the rest.
 EWait WaitFor(int fd, short events, std::optional<CTime> deadline)
 {
-    int timeoutMs = -1;
+    timespec timeout{};
     if (deadline) {
         const auto left = *deadline - Now();
         if (left <= CTime::zero())
             return EWait::kTimedOut;
-        // Rounded up: waking a little early would only mean a second poll.
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        timeoutMs = static_cast<int>(std::min<std::int64_t>(ms, INT_MAX));
+        // To the nanosecond: a wait for the rest of a reply ends when its last byte is due, and
+        // a millisecond more on each of a road's thousand exchanges would show in its time.
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+        timeout.tv_sec = static_cast<time_t>(seconds.count());
+        timeout.tv_nsec = static_cast<long>((left - seconds).count());
     }
     pollfd watch[] = {{fd, events, 0}, {PortWakeDescriptor(), POLLIN, 0}};
-    const int result = ::poll(watch, watch[1].fd >= 0 ? 2 : 1, timeoutMs);
+    const int result =
+        ::ppoll(watch, watch[1].fd >= 0 ? 2 : 1, deadline ? &timeout : nullptr, nullptr);
     if (result < 0)
         return errno == EINTR ? EWait::kTimedOut : EWait::kHungUp;
     if (result == 0 || watch[0].revents == 0)
@@ -191,6 +196,55 @@ EWait WaitFor(int fd, short events, std::optional<CTime> deadline)
     if (watch[0].revents & events)
         return EWait::kReady;
     return EWait::kHungUp;   // POLLHUP, POLLERR or POLLNVAL without the readiness asked for
+}
+
+// How long `byteCount` bytes take on the line `fd` is set to; none when its rate is unknown.
+std::optional<CTime> LineTime(int fd, std::int32_t byteCount)
+{
+    termios settings{};
+    if (!ReadSettings(fd, &settings))
+        return std::nullopt;
+    const std::int32_t rate = RateFor(::cfgetispeed(&settings));
+    if (rate <= 0)
+        return std::nullopt;
+    const tcflag_t c = settings.c_cflag;
+    const int dataBits = (c & CSIZE) == CS5   ? 5
+                         : (c & CSIZE) == CS6 ? 6
+                         : (c & CSIZE) == CS7 ? 7
+                                              : 8;
+    // In half bits: the start bit, the data bits, the parity bit, the stop bits (CSTOPB is one
+    // and a half of them with five data bits, two otherwise).
+    const int halfBits =
+        2 * (1 + dataBits + ((c & PARENB) ? 1 : 0)) + ((c & CSTOPB) ? (dataBits == 5 ? 3 : 4) : 2);
+    return CTime(std::int64_t(byteCount) * halfBits * 500'000'000 / rate);
+}
+
+// Sleeps until `byteCount` bytes more can have come over the line, or the read's deadline or
+// a stop comes first; it does not watch for the bytes themselves. The deadline holds the
+// interval limit from the last byte seen, so a pause longer than the interval still ends the
+// read; bytes that came during the sleep count as arrived when they are read, at most the
+// sleep's length after they came. False when the line's rate is unknown and nothing was waited
+// for.
+bool WaitForRest(int fd, std::int32_t byteCount, const CTransferDeadline& deadline,
+                 std::optional<CTime> cut)
+{
+    const std::optional<CTime> due = LineTime(fd, byteCount);
+    if (!due)
+        return false;
+    std::optional<CTime> end = deadline.End(cut);
+    const CTime rest = Now() + *due;
+    if (!end || rest < *end)
+        end = rest;
+    // On time to the microsecond, as the line's bytes are: the kernel's default timer slack
+    // (50 us) on each of a road's thousand such waits would show in the road's time. The
+    // caller's thread gets its own slack back.
+    const int slack = ::prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL);
+    (void)::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // A hang-up ends the wait too; the read after it says so.
+    (void)WaitFor(fd, 0, end);
+    if (slack > 0)
+        (void)::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0UL, 0UL, 0UL);
+    return true;
 }
 
 // How long a close waits for the bytes still queued to leave: a full 4 KiB driver buffer takes
@@ -303,12 +357,13 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 
 std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {
-    if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
+    if (!IsOpen() || !TransferArgumentsValid(byteCount, buffer))
         return -1;
     const int fd = static_cast<int>(m_handle);
     CTransferDeadline deadline = m_timeouts.ReadDeadline(Now(), byteCount);
     std::int32_t received = 0;
     bool readable = false;
+    bool waitedForRest = false;
     while (received < byteCount) {
         const ssize_t n =
             ::read(fd, buffer + received, static_cast<std::size_t>(byteCount - received));
@@ -316,8 +371,14 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
             received += static_cast<std::int32_t>(n);
             deadline.BytesArrived(Now());
             readable = false;
+            // The rest cannot be in before the line has carried it: one wait for all of it, not
+            // a wake for every byte. A sender that lags behind the line is then followed byte
+            // by byte again until its next bytes come.
+            waitedForRest = !waitedForRest && received < byteCount &&
+                            WaitForRest(fd, byteCount - received, deadline, StopCut());
             continue;
         }
+        waitedForRest = false;
         if (n < 0 && errno == EINTR)
             continue;
         // EIO: the other end of the line has gone. An idle raw tty reads 0 bytes; one that poll
@@ -351,7 +412,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 
 std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
-    if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
+    if (!IsOpen() || !TransferArgumentsValid(byteCount, buffer))
         return -1;
     const int fd = static_cast<int>(m_handle);
     const CTransferDeadline deadline = m_timeouts.WriteDeadline(Now(), byteCount);

@@ -68,11 +68,6 @@ void WriteFixedState(int fd)
 
 }   // namespace
 
-std::string CPortLines::DevicePath(const std::string& portName) const
-{
-    return ResolvePortName(portName);
-}
-
 bool CPortLines::ApplyFixedState(const std::string& portName,
                                  const std::function<void(const SLineState&)>& whileHeld,
                                  SOpenFailure* failure) const

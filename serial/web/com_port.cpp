@@ -191,7 +191,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 
 std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {
-    if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
+    if (!IsOpen() || !TransferArgumentsValid(byteCount, buffer))
         return -1;
     const int handle = Handle(m_handle);
     CTransferDeadline deadline = m_timeouts.ReadDeadline(Now(), byteCount);
@@ -215,7 +215,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 
 std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
-    if (!IsOpen() || byteCount < 0 || (byteCount > 0 && !buffer))
+    if (!IsOpen() || !TransferArgumentsValid(byteCount, buffer))
         return -1;
     if (byteCount == 0)
         return 0;

@@ -363,7 +363,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
 
 std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 {
-    if (m_handle == kClosedHandle || byteCount < 0) {
+    if (m_handle == kClosedHandle || !TransferArgumentsValid(byteCount, buffer)) {
         return -1;
     }
     const HANDLE handle = AsHandle(m_handle);
@@ -384,7 +384,7 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
 
 std::int32_t CComPort::Write(std::int32_t byteCount, const std::uint8_t* buffer)
 {
-    if (m_handle == kClosedHandle || byteCount < 0) {
+    if (m_handle == kClosedHandle || !TransferArgumentsValid(byteCount, buffer)) {
         return -1;
     }
     const HANDLE handle = AsHandle(m_handle);

@@ -56,11 +56,6 @@ SLineState ReadLineState(HANDLE port, const std::string& device)
 
 }   // namespace
 
-std::string CPortLines::DevicePath(const std::string& portName) const
-{
-    return ResolvePortName(portName);
-}
-
 bool CPortLines::ApplyFixedState(const std::string& portName,
                                  const std::function<void(const SLineState&)>& whileHeld,
                                  SOpenFailure* failure) const

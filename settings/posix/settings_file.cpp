@@ -151,10 +151,6 @@ std::string NotAFile(mode_t mode)
     return "is not a regular file.";
 }
 
-const std::string kTooLarge = "is larger than any settings file (more than " +
-                              std::to_string(kLargestSettingsFile >> 20) +
-                              " MiB): it was not read.";
-
 }   // namespace
 
 SSettingsRead ReadSettingsFile(const std::string& fileName)
@@ -191,7 +187,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
         return UnreadSettingsFile(fileName, NotAFile(info.st_mode));
     }
     if (static_cast<std::uintmax_t>(info.st_size) > kLargestSettingsFile) {
-        return UnreadSettingsFile(fileName, kTooLarge);
+        return TooLargeSettingsFile(fileName);
     }
     // No sharing: a file another program holds locked is treated as one that cannot be opened.
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -202,7 +198,6 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     // count of what came is what stops the read.
     char buffer[kReadBufferBytes];
     CSettingsLines lines;
-    std::size_t total = 0;
     for (;;) {
         const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
         if (count < 0) {
@@ -214,11 +209,9 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
         if (count == 0) {
             break;
         }
-        total += static_cast<std::size_t>(count);
-        if (total > kLargestSettingsFile) {
-            return UnreadSettingsFile(fileName, kTooLarge);
+        if (!lines.Feed(buffer, static_cast<std::size_t>(count))) {
+            return TooLargeSettingsFile(fileName);
         }
-        lines.Feed(buffer, static_cast<std::size_t>(count));
     }
     if (!file.Close()) {
         return failed("read");

@@ -193,17 +193,13 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     default:
         return UnreadSettingsFile(fileName, "is not a regular file.");
     }
-    const std::string tooLarge = "is larger than any settings file (more than " +
-                                 std::to_string(kLargestSettingsFile >> 20) +
-                                 " MiB): it was not read.";
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.Get(), &size) &&
         static_cast<unsigned long long>(size.QuadPart) > kLargestSettingsFile) {
-        return UnreadSettingsFile(fileName, tooLarge);
+        return TooLargeSettingsFile(fileName);
     }
     char buffer[kReadBufferBytes];
     CSettingsLines lines;
-    std::size_t total = 0;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) {
@@ -212,11 +208,9 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
         if (count == 0) {
             break;
         }
-        total += count;
-        if (total > kLargestSettingsFile) {
-            return UnreadSettingsFile(fileName, tooLarge);
+        if (!lines.Feed(buffer, count)) {
+            return TooLargeSettingsFile(fileName);
         }
-        lines.Feed(buffer, count);
     }
     const SSettingsRead read = lines.Finish();
     if (read.found) {

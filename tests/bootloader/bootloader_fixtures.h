@@ -11,6 +11,7 @@
 
 #include "image/firmware_image.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/image_installed.h"
 #include "tests/support/image_patch.h"
 #include "tests/support/progress_log.h"
 #include "tests/support/recorder.h"
@@ -51,17 +52,4 @@ inline void ScriptGoodTransfer(CRecorder& recorder, const std::string& version =
     for (std::size_t b = 0; b < 4; ++b)
         recorder.Reply(VerifyReply(0x1FF00 + 64 * b, trailing));
     recorder.Reply({0xE7});
-}
-
-// The model holds the carried firmware: program memory from 0x200 and the EEPROM as in the
-// image, and the bootloader's own 512 bytes below as they were (erased).
-inline void ExpectImageInstalled(const CProgrammerModel& model)
-{
-    const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(
-        std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(), image + 0x200));
-    EXPECT_TRUE(std::all_of(model.programMemory.begin(), model.programMemory.begin() + 0x200,
-                            [](std::uint8_t b) { return b == 0xFF; }))
-        << "the bootloader's own 512 bytes were touched";
-    EXPECT_TRUE(std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
 }

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/pty_host.h"
 #include "tests/bootloader/bootloader_fixtures.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/served_programmer.h"
 
 namespace {
 
@@ -33,23 +33,18 @@ TEST_P(BootloaderEndToEndTest, InstallsTheImage)
     config.state = c.state;
     config.firmwareVersion = c.firmwareVersion;
     config.bootloaderVersion = c.bootloaderVersion;
-    config.responseKey = BootloaderResponseKey();
-    CProgrammerModel model(config);
-    CPtyHost host(model);
-    std::string error;
-    ASSERT_TRUE(host.Start(&error)) << error;
-
+    CServedProgrammer programmer(config);
     const CScratchFolder directory;
-    const SCliResult result = RunCli({"--port", host.SlavePath()}, directory.Path());
-    host.Stop();
+    const SCliResult result = RunCli({"--port", programmer.Port()}, directory.Path());
+    programmer.host.Stop();
 
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.OutLines(),
               (std::vector<std::string>{"Connecting....", "Upgrading.... please wait!",
                                         "Upgrade completed!"}));
     EXPECT_TRUE(result.ErrLines().empty()) << result.err;
-    EXPECT_TRUE(model.violations.empty()) << model.violations.front();
-    ExpectImageInstalled(model);
+    EXPECT_TRUE(programmer.model.violations.empty()) << programmer.model.violations.front();
+    ExpectImageInstalled(programmer.model);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,13 +59,9 @@ TEST(BootloaderEndToEndTest, FailureBoxGoesToStderrAndExitIsOne)
     SSimConfig config;
     config.state = ESimState::kBootloader;
     config.faults.push_back(FaultRule("corrupt@flash-verify:17"));
-    CProgrammerModel model(config);
-    CPtyHost host(model);
-    std::string error;
-    ASSERT_TRUE(host.Start(&error)) << error;
+    CServedProgrammer programmer(config);
     const CScratchFolder directory;
-    const SCliResult result = RunCli({"--port", host.SlavePath()}, directory.Path());
-    host.Stop();
+    const SCliResult result = RunCli({"--port", programmer.Port()}, directory.Path());
 
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.OutLines().back(), "Communication error 15!");

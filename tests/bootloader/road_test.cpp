@@ -28,7 +28,6 @@ SSimConfig Config(ESimState state, unsigned firmwareVersion, std::string bootloa
     config.state = state;
     config.firmwareVersion = firmwareVersion;
     config.bootloaderVersion = std::move(bootloaderVersion);
-    config.responseKey = BootloaderResponseKey();
     return config;
 }
 

@@ -23,7 +23,6 @@ class CliEndToEndTest : public testing::Test {
 protected:
     void Serve(SSimConfig config)
     {
-        config.responseKey = BootloaderResponseKey();
         m_model = std::make_unique<CProgrammerModel>(config);
         m_host = std::make_unique<CPtyHost>(*m_model);
         std::string error;

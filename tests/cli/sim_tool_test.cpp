@@ -11,6 +11,7 @@
 #include "image/intel_hex.h"
 #include "services/failure_meanings.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/image_installed.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/sim_press.h"
 
@@ -129,7 +130,6 @@ TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
         ASSERT_TRUE(sim.Program().WaitFor(dumped("program-memory.hex"))) << sim.Output();
         EXPECT_EQ(sim.Stop(), 0);
     }
-    const std::uint8_t* image = UsableImage();
 
     std::vector<SHexData> spans;
     SHexError error;
@@ -139,9 +139,6 @@ TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
     for (const auto& span : spans)
         for (std::size_t i = 0; i < span.bytes.size(); ++i)
             program.at(span.address + i) = span.bytes[i];
-    EXPECT_TRUE(std::equal(program.begin() + 0x200, program.end(), image + 0x200));
-    EXPECT_TRUE(
-        std::all_of(program.begin(), program.begin() + 0x200, [](auto b) { return b == 0xFF; }));
 
     std::vector<std::uint8_t> chip;
     ASSERT_TRUE(MapIntelHex(ReadFile(dumped("socket-chip.hex")), chip, error)) << error.message;
@@ -150,7 +147,6 @@ TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
     })) << "the socket road did not run, so the chip is blank";
     std::vector<std::uint8_t> eeprom;
     ASSERT_TRUE(MapIntelHex(ReadFile(dumped("eeprom.hex")), eeprom, error)) << error.message;
-    EXPECT_TRUE(std::equal(eeprom.begin() + kEepromAreaOffset,
-                           eeprom.begin() + kEepromAreaOffset + kEepromAreaSize,
-                           image + kEepromAreaOffset));
+    ASSERT_GE(eeprom.size(), kEepromAreaOffset + kEepromAreaSize);
+    ExpectImageInstalled(program, std::span(eeprom).subspan(kEepromAreaOffset, kEepromAreaSize));
 }

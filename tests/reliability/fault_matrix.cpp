@@ -677,7 +677,6 @@ const std::vector<SMatrixCell>& FaultMatrix()
 SSimConfig MatrixProgrammer(const SMatrixCell& cell)
 {
     SSimConfig config;
-    config.responseKey = BootloaderResponseKey();
     switch (cell.road) {
     case EMatrixRoad::kChallenge:
         config.firmwareVersion = 130;

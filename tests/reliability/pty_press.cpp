@@ -7,26 +7,6 @@
 #include "image/firmware_image.h"
 #include "tests/support/sim_press.h"
 
-CServedProgrammer::CServedProgrammer(SSimConfig config, std::string linkPath,
-                                     ExchangeHook onExchange)
-    : model(std::move(config)), host(model, SPtyHostOptions{false, linkPath}),
-      m_linkPath(std::move(linkPath))
-{
-    model.onExchange = std::move(onExchange);
-    std::string error;
-    EXPECT_TRUE(host.Start(&error)) << error;
-}
-
-CServedProgrammer::~CServedProgrammer()
-{
-    host.Stop();
-}
-
-std::string CServedProgrammer::Port() const
-{
-    return m_linkPath.empty() ? host.SlavePath() : m_linkPath;
-}
-
 CPtyPress::CPtyPress(bool realPauses) : m_realPauses(realPauses), m_previous(InstallFrontEnd(this))
 {}
 

@@ -9,31 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/programmer_model.h"
-#include "sim/pty_host.h"
+#include "tests/support/served_programmer.h"
 #include "update/front_end.h"
 #include "update/update_procedure.h"
-
-// The model served on a pty. With a link path, the port name survives a reconnect. The hook,
-// when given, is the model's onExchange, set before serving starts: it runs on the serving
-// thread.
-class CServedProgrammer {
-public:
-    using ExchangeHook = std::function<void(const std::string& exchange, int index)>;
-    explicit CServedProgrammer(SSimConfig config, std::string linkPath = {},
-                               ExchangeHook onExchange = {});
-    ~CServedProgrammer();
-    CServedProgrammer(const CServedProgrammer&) = delete;
-    CServedProgrammer& operator=(const CServedProgrammer&) = delete;
-
-    // The name the updater is given: the link when there is one, else the slave path.
-    std::string Port() const;
-    CProgrammerModel model;
-    CPtyHost host;
-
-private:
-    std::string m_linkPath;
-};
 
 class CPtyPress final : public CFrontEnd, public CStatusWindow {
 public:

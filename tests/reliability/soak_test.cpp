@@ -92,7 +92,6 @@ TEST(Soak, TwoHundredPressesLeaveNothingBehind)
         SSimConfig config;
         config.state = p.state;
         config.firmwareVersion = p.firmwareVersion;
-        config.responseKey = BootloaderResponseKey();
         if (p.fault) {
             config.faults.push_back(FaultRule(p.fault));
         }

@@ -12,6 +12,7 @@
 #include "tests/reliability/pty_press.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/image_installed.h"
 #include "tests/support/sim_press.h"
 
 namespace {
@@ -21,7 +22,6 @@ using Lines = std::vector<std::string>;
 TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
 {
     SSimConfig config;
-    config.responseKey = BootloaderResponseKey();
     // One write answer left out: the first updater waits there a reply timeout, port held, and
     // goes on (write answers are not judged).
     config.faults.push_back(FaultRule("silence@flash-write:100"));
@@ -62,11 +62,7 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
               (Lines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
     EXPECT_EQ(firstResult.err, "");
     programmer.host.Stop();
-    const std::uint8_t* image = UsableImage();
-    EXPECT_TRUE(std::equal(programmer.model.programMemory.begin() + 0x200,
-                           programmer.model.programMemory.end(), image + 0x200));
-    EXPECT_TRUE(std::equal(programmer.model.eeprom.begin(), programmer.model.eeprom.end(),
-                           image + 0x1FF00));
+    ExpectImageInstalled(programmer.model);
     EXPECT_TRUE(programmer.model.violations.empty()) << programmer.model.violations.front();
 }
 

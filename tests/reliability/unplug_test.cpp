@@ -40,7 +40,6 @@ TEST_P(UnplugTest, FailsAtOnceAndTheNextPressWorks)
     const SUnplugCase& c = GetParam();
     SSimConfig config;
     config.firmwareVersion = c.firmwareVersion;
-    config.responseKey = BootloaderResponseKey();
     std::promise<void> reached;
     std::atomic<bool> fired{false};
     CScratchFolder folder;

@@ -106,6 +106,32 @@ TEST_F(ComPortIo, IntervalRunsFromTheFirstByteToTheLatest)
     EXPECT_LT(Since(start), milliseconds(650) + kSlack);
 }
 
+// A long reply's rest takes the line a while (2,000 bytes: about a second at 19200 baud), and
+// the port waits that long in one go: the interval and a hang-up still end the wait as they
+// would end it between two bytes.
+TEST_F(ComPortIo, PauseInALongReplyEndsItWhileTheRestIsStillDue)
+{
+    ASSERT_TRUE(port.SetTimeouts(3000, 3000, 100));
+    pty.Send({1});
+    SendLater(milliseconds(500), std::vector<std::uint8_t>(1999, 2));
+    std::vector<std::uint8_t> buffer(2000);
+    const auto start = CClock::now();
+    EXPECT_EQ(port.Read(2000, buffer.data()), 1);
+    EXPECT_LT(Since(start), milliseconds(100) + kSlack);
+}
+
+TEST_F(ComPortIo, HangUpWhileTheRestOfALongReplyIsDueFailsPromptly)
+{
+    ASSERT_TRUE(port.SetTimeouts(5000, 5000, 3000));
+    pty.Send({1});
+    HangUpLater(milliseconds(100));
+    std::vector<std::uint8_t> buffer(2000);
+    const auto start = CClock::now();
+    EXPECT_EQ(port.Read(2000, buffer.data()), -1);
+    EXPECT_LT(Since(start), milliseconds(100) + kSlack);
+    EXPECT_TRUE(port.LineHungUp());
+}
+
 TEST_F(ComPortIo, CompleteReplyReturnsAtOnce)
 {
     ASSERT_TRUE(port.SetTimeouts(2000, 2000, 500));
@@ -149,6 +175,9 @@ TEST_F(ComPortIo, ByteOperations)
     EXPECT_EQ(port.Read(0, nullptr), 0);
     EXPECT_EQ(port.Write(0, nullptr), 0);
     EXPECT_EQ(port.Read(-1, &byte), -1);
+    EXPECT_EQ(port.Write(-1, &byte), -1);
+    EXPECT_EQ(port.Read(1, nullptr), -1);
+    EXPECT_EQ(port.Write(1, nullptr), -1);
 }
 
 TEST_F(ComPortIo, WriteSendsEveryByteAndStopsAtItsBudget)

@@ -51,6 +51,13 @@ TEST(PortStandInTest, KeepsWhatWasSetAndRefusesWhatNoPortTakes)
     EXPECT_FALSE(port.SetStopBits(3));
     EXPECT_FALSE(port.Configure("4800,x,8,1"));
     EXPECT_FALSE(port.EscapeFunction(7));
+    // A transfer that no port takes fails as it fails on the real ones.
+    std::uint8_t byte = 0;
+    EXPECT_EQ(port.Read(-1, &byte), -1);
+    EXPECT_EQ(port.Write(-1, &byte), -1);
+    EXPECT_EQ(port.Read(1, nullptr), -1);
+    EXPECT_EQ(port.Write(1, nullptr), -1);
+    EXPECT_EQ(port.Write(0, nullptr), 0);
     EXPECT_EQ(port.GetBaudRate(), 4800) << "a refused value changes nothing";
     EXPECT_EQ(port.GetParity(), 1);
 }

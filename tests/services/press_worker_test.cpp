@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "services/press_worker.h"
-#include "sim/pty_host.h"
+#include "tests/support/served_programmer.h"
 
 namespace {
 
@@ -125,20 +125,18 @@ TEST(PressWorker, OnlyYesToTheQuestionStartsTheSocketRoad)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CProgrammerModel model(Programmer(120));
-        CPtyHost host(model);
-        std::string error;
-        ASSERT_TRUE(host.Start(&error)) << error;
+        CServedProgrammer programmer(Programmer(120));
+        const CProgrammerModel& model = programmer.model;
         SPressOutcome outcome;
         {
             CTestWindow window;
-            window.worker.Start(host.SlavePath());
+            window.worker.Start(programmer.Port());
             EXPECT_EQ(window.EventsUntilBoxOrEnd(),
                       (std::vector<std::string>{"status:Connecting....", kQuestion}));
             window.worker.Answer(c.answer);
             EXPECT_EQ(window.EventsUntilBoxOrEnd(&outcome), std::vector<std::string>{"ended"});
         }
-        host.Stop();
+        programmer.host.Stop();
         EXPECT_TRUE(outcome.portOpened);
         EXPECT_FALSE(outcome.upgraded);
         EXPECT_FALSE(outcome.stopped);
@@ -164,14 +162,12 @@ TEST(PressWorker, AnAbandonedPressStopsAndRaisesNothingMore)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CProgrammerModel model(Programmer(c.firmwareVersion));
-        CPtyHost host(model, SPtyHostOptions{true, {}});
-        std::string error;
-        ASSERT_TRUE(host.Start(&error)) << error;
+        CServedProgrammer programmer(Programmer(c.firmwareVersion), {}, {}, true);
+        const CProgrammerModel& model = programmer.model;
         int raisedAfter = 0;
         {
             CTestWindow window;
-            window.worker.Start(host.SlavePath());
+            window.worker.Start(programmer.Port());
             for (;;) {
                 const std::optional<SPressEvent> event = window.NextEvent();
                 ASSERT_TRUE(event.has_value());
@@ -186,7 +182,7 @@ TEST(PressWorker, AnAbandonedPressStopsAndRaisesNothingMore)
             std::this_thread::sleep_for(100ms);   // time for anything the press still raised
             raisedAfter = static_cast<int>(window.worker.TakeEvents().size());
         }   // the worker joins its press here
-        host.Stop();
+        programmer.host.Stop();
         EXPECT_EQ(raisedAfter, 0);
         EXPECT_FALSE(model.chip.configured);
         EXPECT_EQ(model.exchangeCounts.count("dv"), 0u);

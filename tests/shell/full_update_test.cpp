@@ -12,8 +12,9 @@
 #include "shell/qt/press_progress.h"
 #include "shell/qt/updater_dlg.h"
 #include "shell_test_support.h"
-#include "sim/pty_host.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/image_installed.h"
+#include "tests/support/served_programmer.h"
 
 namespace {
 
@@ -46,15 +47,12 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     SSimConfig config;
     config.state = c.state;
     config.firmwareVersion = c.firmwareVersion;
-    config.responseKey = BootloaderResponseKey();
     AddFaults(config, c.faults);
-    CProgrammerModel model(config);
-    CPtyHost host(model);
-    std::string error;
-    ASSERT_TRUE(host.Start(&error)) << error;
+    CServedProgrammer programmer(config);
+    const CProgrammerModel& model = programmer.model;
 
     // The port comes from the settings file, as a user would have it.
-    CSettingsFolder folder(host.SlavePath());
+    CSettingsFolder folder(programmer.Port());
     SStartedWindow window(c.answer);
     CUpdaterDlg& dialog = window.dialog;
     ASSERT_TRUE(window.answerer.boxes.empty());
@@ -98,7 +96,7 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
 
     QTest::mouseClick(dialog.GetDlgItem(kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, kPressTimeoutMs));
-    host.Stop();
+    programmer.host.Stop();
 
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(outcome.upgraded, c.upgraded);
@@ -121,10 +119,7 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
 
     const std::uint8_t* image = FirmwareImage::image;   // descrambled by the window
     if (c.upgraded && c.state == ESimState::kFirmware && c.firmwareVersion > 120) {
-        EXPECT_TRUE(std::equal(model.programMemory.begin() + 0x200, model.programMemory.end(),
-                               image + 0x200));
-        EXPECT_TRUE(
-            std::equal(model.eeprom.begin(), model.eeprom.end(), image + kEepromAreaOffset));
+        ExpectImageInstalled(model, image);
     }
     if (c.upgraded && c.firmwareVersion <= 120) {
         EXPECT_TRUE(

@@ -39,7 +39,6 @@ struct SPressingWindow {
         SSimConfig config;
         // 1.20 asks before the socket road; 1.30 takes the bootloader road unasked.
         config.firmwareVersion = moment == EMoment::kBoxOpen ? 120 : 130;
-        config.responseKey = BootloaderResponseKey();
         return config;
     }
 

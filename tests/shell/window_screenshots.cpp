@@ -147,7 +147,6 @@ int main(int argc, char** argv)
                                         std::pair{120u, "main-window-socket-completed"}}) {
         SSimConfig road;
         road.firmwareVersion = version;
-        road.responseKey = BootloaderResponseKey();
         CProgrammerModel programmer(road);
         CPtyHost line(programmer, SPtyHostOptions{false, {}});
         line.Start(&error);

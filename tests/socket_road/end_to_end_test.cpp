@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/pty_host.h"
 #include "socket_fixture.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/served_programmer.h"
 
 namespace {
 
@@ -26,18 +26,16 @@ SSimConfig Firmware120()
 // host has stopped serving it.
 struct SRun {
     SCliResult result;
-    CProgrammerModel model{Firmware120()};
+    CServedProgrammer programmer{Firmware120()};
+    const CProgrammerModel& model = programmer.model;
 };
 
 void RunUpdater(SRun& run, const std::string& answer)
 {
-    CPtyHost host(run.model);
-    std::string error;
-    ASSERT_TRUE(host.Start(&error)) << error;
     CScratchFolder
         workingDirectory;   // no settings file there: the port comes from the command line
-    run.result = RunCli({"--port", host.SlavePath(), answer}, workingDirectory.Path());
-    host.Stop();
+    run.result = RunCli({"--port", run.programmer.Port(), answer}, workingDirectory.Path());
+    run.programmer.host.Stop();
 }
 
 }   // namespace

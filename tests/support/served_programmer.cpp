@@ -1,0 +1,23 @@
+#include "tests/support/served_programmer.h"
+
+#include <gtest/gtest.h>
+
+CServedProgrammer::CServedProgrammer(SSimConfig config, std::string linkPath,
+                                     ExchangeHook onExchange, bool paced)
+    : model(std::move(config)), host(model, SPtyHostOptions{paced, linkPath}),
+      m_linkPath(std::move(linkPath))
+{
+    model.onExchange = std::move(onExchange);
+    std::string error;
+    EXPECT_TRUE(host.Start(&error)) << error;
+}
+
+CServedProgrammer::~CServedProgrammer()
+{
+    host.Stop();
+}
+
+std::string CServedProgrammer::Port() const
+{
+    return m_linkPath.empty() ? host.SlavePath() : m_linkPath;
+}
