@@ -28,6 +28,7 @@
   let pressing = false;
   let portName = '';
   let updated = 0;            // programmers updated in this visit
+  let updatedSimulated = 0;   // simulated ones, counted apart
   const ports = new Map();    // name shown -> SerialPort the user granted
 
   function announce(name, detail) {
@@ -218,8 +219,9 @@
     hideProgress();
     $('update-another').hidden = true;
     let upgraded = false;
+    const simulated = $('use-simulated').checked;
     try {
-      if ($('use-simulated').checked) {
+      if (simulated) {
         const socket = document.querySelector('input[name=road]:checked').value === 'socket';
         const paced = document.querySelector('input[name=speed]:checked').value === 'paced';
         upgraded = await korvel.ccall('KorvelPressSimulated', 'number', ['number', 'number'],
@@ -234,21 +236,28 @@
     } finally {
       if (upgraded) {
         showCompleted();
-        showUpdated(updated + 1);
+        if (simulated)
+          updatedSimulated += 1;
+        else
+          updated += 1;
+        showUpdated();
       } else {
         hideProgress();
       }
       setPressing(false);
-      announce('press-end', { upgraded: !!upgraded, updated });
+      announce('press-end', { upgraded: !!upgraded, updated, simulated: updatedSimulated });
     }
   }
 
   // ---- More than one programmer: after a completed press, one click chooses the next port and
   // starts its press; the page stays as it is, and counts.
 
-  function showUpdated(count) {
-    updated = count;
-    $('updated-count').textContent = `Programmers updated in this visit: ${count}`;
+  // Real programmers and simulated ones apart: a shop counts what it has updated.
+  function showUpdated() {
+    $('updated-count').textContent = `Programmers updated in this visit: ${updated}` +
+      (updatedSimulated ? `; simulated: ${updatedSimulated}` : '');
+    $('update-another').textContent = $('use-simulated').checked
+      ? 'Update another simulated programmer' : 'Update another programmer';
     $('update-another').hidden = false;
     $('another').hidden = false;
   }
@@ -257,8 +266,6 @@
     if (pressing || !korvel)
       return;
     if (!$('use-simulated').checked) {
-      if (!serial)
-        return;
       try {
         choosePort(grant(await serial.requestPort()));
       } catch (error) {
@@ -270,6 +277,8 @@
 
   function showSimulatedOptions() {
     $('simulated-options').hidden = !$('use-simulated').checked;
+    if (!$('another').hidden)
+      showUpdated();
   }
 
   // ---- Start-up
@@ -280,8 +289,13 @@
       if (text)
         element.textContent = text;
     }
-    if (texts.updateName)
-      $('update').setAttribute('aria-label', texts.updateName);
+    // The window's template spaces the word's letters ("U P D A T E"); the page draws the same
+    // spacing with the style, so that the button's name is the word a person reads.
+    for (const element of document.querySelectorAll('[data-word]')) {
+      const text = texts[element.dataset.word];
+      if (text)
+        element.textContent = text.replace(/ /g, '');
+    }
     // A build that carries the demonstration image says so beside the button, and in About.
     $('demonstration').textContent = texts.demonstration || '';
     $('demonstration').hidden = !texts.demonstration;
@@ -303,8 +317,13 @@
       : 'This page was not served over a secure connection (https, or this computer\'s own ' +
         'address), so the browser does not let it reach serial ports.';
     $('no-serial').hidden = false;
+    // What cannot act here says why: COM Settings has no port to offer, and the simulated
+    // programmer is the only one the page can reach.
     $('com-settings').disabled = true;
+    $('com-settings-why').hidden = false;
     $('use-simulated').checked = true;
+    $('use-simulated').disabled = true;
+    $('simulated-why').hidden = false;
   }
 
   async function start() {
@@ -336,42 +355,99 @@
     policyRefused = policyRefused || event.effectiveDirective || event.violatedDirective;
   });
 
-  class LoadFailure extends Error {}
+  class LoadFailure extends Error {
+    constructor(message, kind = '') {
+      super(message);
+      this.kind = kind;   // 'other-module': the server gave other contents under the name
+    }
+  }
+
+  // The updater by the name and hash index.html gives it: the browser refuses contents that
+  // differ (Subresource Integrity), so the page never runs a korvel.wasm, and its firmware,
+  // other than the one this index.html was built with.
+  async function fetchModuleFile() {
+    const named = $('module-file');
+    const url = named.getAttribute('href');
+    try {
+      return await fetch(url, { integrity: named.dataset.integrity });
+    } catch (error) {
+      // Told apart: contents that came but are not the ones named, and nothing that came.
+      let plain = null;
+      try {
+        plain = await fetch(url, { cache: 'no-store' });
+      } catch (again) {
+        plain = null;
+      }
+      if (plain && plain.ok)
+        throw new LoadFailure(url, 'other-module');
+      throw error;
+    }
+  }
+
+  async function instantiateModule(imports) {
+    const response = await fetchModuleFile();
+    if ((response.headers.get('Content-Type') || '').startsWith('application/wasm'))
+      return WebAssembly.instantiateStreaming(response, imports);
+    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+  }
 
   async function loadModule() {
     try {
       if (typeof createKorvelModule !== 'function')
         throw new Error('korvel.js did not load');
-      return await createKorvelModule({
+      let failed = null;
+      const failure = new Promise((resolve, reject) => { failed = reject; });
+      const module = createKorvelModule({
         page: { messageBox, setStatus, setDetail, reportProgress },
+        instantiateWasm(imports, receive) {
+          instantiateModule(imports).then((made) => receive(made.instance, made.module), failed);
+          return {};
+        },
         // Emscripten's own words go to the console; the page says what it needs.
         printErr: (text) => console.warn(text),
       });
+      return await Promise.race([module, failure]);
     } catch (error) {
+      if (error instanceof LoadFailure)
+        throw error;
       throw new LoadFailure(String(error && error.message || error));
     }
   }
 
-  // What the page needs, in plain words, for why the module did not load.
-  function loadFailureText(reason) {
-    const fix = 'Serve the folder over http or https (scripts/web serves it on ' +
-      'http://127.0.0.1:8000/); a server that sends a Content-Security-Policy must allow ' +
-      "WebAssembly with script-src 'self' 'wasm-unsafe-eval' (README: Hosting the page).";
+  // What a visitor can do when the module did not load, in plain words; what the site's keeper
+  // or the page's builder needs goes to the console.
+  function loadFailureText(reason, kind) {
+    const keeper = (what) => 'What you can do: reload the page, or open it in another browser. ' +
+      `If it still cannot start, tell whoever keeps this website ${what}.`;
     if (location.protocol === 'file:')
-      return ['This page was opened from a file on disk. Browsers do not let such a page load ' +
-              'its updater (korvel.wasm), so it cannot start.', fix];
+      return ['This page was opened from a file on disk, and browsers do not let such a page run ' +
+              'its updater, so it cannot start.',
+              'What you can do: open the page from the web address where it is published.'];
+    if (kind === 'other-module')
+      return [`The updater this page received (${reason}) is not the one the page names: a cache ` +
+              'or the server gave other contents under its name, which may carry other firmware. ' +
+              'The page will not update a programmer with it.',
+              keeper(`that ${reason} on the server is not the file its index.html names`)];
     if (policyRefused || /CompileError|unsafe-eval|Content Security Policy/i.test(reason))
-      return ["The web server's Content-Security-Policy does not let this page run its updater " +
-              '(korvel.wasm, WebAssembly), so it cannot start.', fix];
-    return [`The page could not load its updater (korvel.wasm): ${reason}.`, fix];
+      return ["This website's security policy (its Content-Security-Policy) does not let the " +
+              'page run its updater, so it cannot start.',
+              keeper("that its Content-Security-Policy must allow WebAssembly ('wasm-unsafe-eval')")];
+    return [`The page could not load its updater: ${reason}.`,
+            keeper('that the page cannot load its updater')];
   }
+
+  const kBuilderHint = 'For whoever hosts or builds the page: serve the folder over https (or ' +
+    'http from this computer; scripts/web serves it on http://127.0.0.1:8000/), with every file ' +
+    "index.html names; a Content-Security-Policy must allow script-src 'self' 'wasm-unsafe-eval' " +
+    '(README: Hosting the page).';
 
   start().catch((error) => {
     if (!(error instanceof LoadFailure)) {
       $('status-line').textContent = 'The page could not start: ' + error;
       return;
     }
-    const [why, fix] = loadFailureText(error.message);
+    const [why, fix] = loadFailureText(error.message, error.kind);
+    console.error(why, kBuilderHint);
     $('load-failure-why').textContent = why;
     $('load-failure-fix').textContent = fix;
     $('load-failure').hidden = false;

@@ -139,8 +139,8 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
         ",\"ok\":" + JsonText(ControlText(*main, kControlOk)) +
         ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
         ",\"aboutTitle\":" + JsonText(about->title) + ",\"aboutLines\":" + AboutLines(*about) +
-        ",\"firmware\":" + JsonText(FirmwareText()) + ",\"demonstration\":" +
-        JsonText(DemonstrationNotice()) + ",\"updateName\":" + JsonText(kUpdateAccessibleName) +
+        ",\"firmware\":" + JsonText(FirmwareText()) +
+        ",\"demonstration\":" + JsonText(DemonstrationNotice()) +
         ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
 }
 

@@ -11,6 +11,7 @@
 const assert = require('assert/strict');
 const childProcess = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const harness = require('./web_harness');
 
@@ -36,16 +37,18 @@ function detail(events) {
   return details.length ? details[details.length - 1].slice('detail:'.length) : '';
 }
 
+// Every state a case shows is kept as a picture, and checked by axe-core: no rule broken.
 async function shot(page, name) {
   fs.mkdirSync(options.shots, { recursive: true });
   await page.screenshot({ path: path.join(options.shots, `${caseName}-${name}.png`), fullPage: true });
+  assert.deepEqual(await harness.accessibilityViolations(page), [], `${name}: axe-core`);
 }
 
 // The simulator's dump, compared with the firmware the build carries, by the same script the
 // Windows tests use.
-function assertDumpEqualsImage(simulator, road) {
-  const result = childProcess.spawnSync('python3', [options.compare, options.firmware,
-                                                     simulator.dump, road], { encoding: 'utf8' });
+function assertDumpEqualsImage(simulator, road, firmware = options.firmware) {
+  const result = childProcess.spawnSync('python3', [options.compare, firmware, simulator.dump, road],
+                                        { encoding: 'utf8' });
   assert.equal(result.status, 0, result.stdout + result.stderr);
 }
 
@@ -68,7 +71,8 @@ async function withBridge(simulatorArgs, body, pageOptions = {}) {
 }
 
 async function withoutBridge(body, pageOptions = {}) {
-  const site = await harness.serveSite(path.resolve(options.site), pageOptions.headers);
+  const site = await harness.serveSite(pageOptions.site || path.resolve(options.site),
+                                       pageOptions.headers);
   const browser = await harness.launchBrowser(pageOptions.browserArgs || []);
   try {
     const url = pageOptions.url ? pageOptions.url(site) : site.url;
@@ -106,8 +110,10 @@ const cases = {
       assert.equal(await page.isVisible('#demonstration'), carriesDemonstration());
       if (carriesDemonstration())
         assert.equal(await page.textContent('#demonstration'), kDemonstration);
-      await page.getByRole('button', { name: 'Update', exact: true }).waitFor();
-      assert.equal(await page.textContent('#update'), 'U P D A T E');
+      // Drawn "U P D A T E", named what it says: the word, spaced by the style alone.
+      await page.getByRole('button', { name: 'UPDATE', exact: true }).waitFor();
+      assert.equal(await page.innerText('#update'), 'UPDATE');
+      assert.equal(await page.getAttribute('#update', 'aria-label'), null);
       await choosePort(page);
       await page.click('#update');
       await harness.waitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
@@ -127,11 +133,11 @@ const cases = {
       const permilles = progress.map(([permille]) => permille);
       assert.deepEqual(permilles, [...permilles].sort((a, b) => a - b), 'the bar never falls back');
       assert.ok(permilles[0] < 20 && permilles[permilles.length - 1] === 1000, `${permilles[0]}..${permilles.at(-1)}`);
-      // Each text names the phase; the time left joins it once the road has run a second.
+      // Each text names the phase; the time left joins it once the road has run a second, which
+      // an unpaced road on a fast machine may not: paced-press-refuses-leaving shows it.
       const texts = progress.map(([, text]) => text);
       assert.ok(texts.every((text) => /^(program memory|EEPROM) (write|verify) \d+%(, \d+:\d\d left)?$/.test(text)),
                 texts.filter((_, i) => i % 100 === 0).join(' | '));
-      assert.ok(texts.some((text) => text.endsWith(' left')), texts.filter((_, i) => i % 100 === 0).join(' | '));
       const port = await page.evaluate(() => {
         const last = window.korvelStandIn.lastPort;
         return { opened: last.opened, signals: last.signals, open: last.readable !== null };
@@ -400,18 +406,21 @@ const cases = {
   // Hosted where the module cannot load, the page says in plain words what it needs and how,
   // never Emscripten's raw words; under the policy it asks for, it starts.
   async 'hosting-failures'() {
-    const kFix = /Serve the folder over http or https \(scripts\/web .*script-src 'self' 'wasm-unsafe-eval'/;
     const table = [
       ['csp', { headers: { 'Content-Security-Policy': "default-src 'self'" } },
-       /Content-Security-Policy does not let this page run its updater/],
+       /security policy \(its Content-Security-Policy\) does not let the page run its updater/,
+       /^What you can do: reload the page, or open it in another browser\. If it still cannot start, tell whoever keeps this website that its Content-Security-Policy must allow WebAssembly \('wasm-unsafe-eval'\)\.$/],
       ['file', { url: () => 'file://' + path.resolve(options.site, 'index.html') },
-       /opened from a file on disk/],
+       /opened from a file on disk/,
+       /^What you can do: open the page from the web address where it is published\.$/],
     ];
-    for (const [name, pageOptions, why] of table) {
+    for (const [name, pageOptions, why, fix] of table) {
       await withoutBridge(async (page) => {
         await shot(page, name);
         assert.match(await page.textContent('#load-failure-why'), why, name);
-        assert.match(await page.textContent('#load-failure-fix'), kFix, name);
+        assert.match(await page.textContent('#load-failure-fix'), fix, name);
+        // The builder's words are for the console, not for a visitor.
+        assert.doesNotMatch(await page.textContent('body'), /scripts\/web|http or https/, name);
         assert.equal(await page.textContent('#status-line'), 'The page could not start.', name);
         assert.doesNotMatch(await page.textContent('body'), /ASSERTIONS|Failed to fetch|Aborted/, name);
         assert.equal(await page.isDisabled('#update'), true, name);
@@ -443,6 +452,88 @@ const cases = {
       await shot(page, 'not-secure');
     }, { browserArgs: ['--host-resolver-rules=MAP korvel.test 127.0.0.1'],
          url: (site) => `http://korvel.test:${site.port}/` });
+  },
+
+  // A new build put where the old one was, with another image: the returning visitor's browser,
+  // which keeps what the server lets it keep, runs the new build on the next visit and after a
+  // reload, and the new image is what reaches the programmer.
+  async 'next-build'() {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-site-'));
+    const putUp = (build) => {
+      fs.rmSync(folder, { recursive: true, force: true });
+      fs.cpSync(path.resolve(build), folder, { recursive: true });
+    };
+    putUp(options.site);
+    const site = await harness.serveSite(folder);
+    const simulators = [await harness.startSimulator(options.simulator, ['-q']),
+                        await harness.startSimulator(options.simulator, ['-q'])];
+    const bridges = [await harness.startBridge(simulators[0].link),
+                     await harness.startBridge(simulators[1].link)];
+    const browser = await harness.launchBrowser();
+    const carried = async (page) => {
+      await page.click('#about');
+      const lines = await page.textContent('#about-lines');
+      await page.click('#about-ok');
+      return lines.match(/Carries (\S+?)[ ,]/)[1];
+    };
+    try {
+      const { page, problems } = await harness.openPage(browser, site.url, { bridgeUrl: bridges[0].url });
+      assert.equal(await carried(page), path.basename(options.firmware));
+      await choosePort(page);
+      await page.click('#update');
+      const first = await harness.waitForPressEnd(page);
+      assert.deepEqual(shown((await harness.recordedEvents(page)).slice(0, first + 1)),
+                       [...kBootloaderTexts, 'end:upgraded']);
+
+      putUp(options['next-site']);
+      for (const visit of ['next-visit', 'reload']) {
+        if (visit === 'reload')
+          await page.reload();
+        else
+          await page.goto(site.url);
+        await harness.waitUntilStarted(page);
+        assert.equal(await carried(page), path.basename(options['next-firmware']), visit);
+        await shot(page, visit);
+      }
+      await choosePort(page);
+      await page.evaluate((url) => { window.korvelStandIn.lastPort.bridgeUrl = url; }, bridges[1].url);
+      await page.click('#update');
+      await harness.waitForPressEnd(page);
+      assert.deepEqual(shown(await harness.recordedEvents(page)), [...kBootloaderTexts, 'end:upgraded']);
+      assert.deepEqual(problems, [], 'the page raised errors');
+    } finally {
+      await browser.close();
+      for (const bridge of bridges)
+        await bridge.close();
+      for (const simulator of simulators)
+        await simulator.stop();
+      site.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+    assertDumpEqualsImage(simulators[0], 'bootloader');
+    assertDumpEqualsImage(simulators[1], 'bootloader', options['next-firmware']);
+  },
+
+  // Under the updater's name the server gives other contents (another build's korvel.wasm): the
+  // page says so in plain words and takes no press.
+  async 'other-module'() {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-site-'));
+    fs.cpSync(path.resolve(options.site), folder, { recursive: true });
+    const wasm = (dir) => fs.readdirSync(dir).find((name) => name.endsWith('.wasm'));
+    const named = wasm(folder);
+    fs.copyFileSync(path.join(options['next-site'], wasm(options['next-site'])), path.join(folder, named));
+    try {
+      await withoutBridge(async (page) => {
+        await shot(page, 'refused');
+        assert.match(await page.textContent('#load-failure-why'),
+                     new RegExp(`^The updater this page received \\(${named.replace(/\./g, '\\.')}\\) is not the one the page names`));
+        assert.match(await page.textContent('#load-failure-fix'), /^What you can do: reload the page/);
+        assert.equal(await page.isDisabled('#update'), true);
+        assert.equal(await page.isVisible('#controls'), false);
+      }, { site: folder, loadFails: true, allowProblems: true });
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   },
 
   // Readable at 200 % zoom on a narrow window: nothing runs off the side, every control shows.
