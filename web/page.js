@@ -225,21 +225,18 @@
         const socket = document.querySelector('input[name=road]:checked').value === 'socket';
         const paced = document.querySelector('input[name=speed]:checked').value === 'paced';
         upgraded = await korvel.ccall('KorvelPressSimulated', 'number', ['number', 'number'],
-                                      [socket ? 1 : 0, paced ? 1 : 0], { async: true });
+                                      [socket ? 1 : 0, paced ? 1 : 0], { async: true }) === 1;
         // Trying it out, a user wants to see that the firmware did arrive.
         if (upgraded)
           setDetail(korvel.ccall('KorvelSimulatedMemories', 'string', [], []));
       } else {
         upgraded = await korvel.ccall('KorvelPressPort', 'number', ['string'], [portName],
-                                      { async: true });
+                                      { async: true }) === 1;
       }
     } finally {
       if (upgraded) {
         showCompleted();
-        if (simulated)
-          updatedSimulated += 1;
-        else
-          updated += 1;
+        countUpdated(true, simulated);
         showUpdated();
       } else {
         hideProgress();
@@ -252,10 +249,27 @@
   // ---- More than one programmer: after a completed press, one click chooses the next port and
   // starts its press; the page stays as it is, and counts.
 
-  // Real programmers and simulated ones apart: a shop counts what it has updated.
-  function showUpdated() {
-    $('updated-count').textContent = `Programmers updated in this visit: ${updated}` +
+  // Real programmers and simulated ones apart, in both views: a shop counts what it has
+  // updated.
+  function countText() {
+    return `Programmers updated in this visit: ${updated}` +
       (updatedSimulated ? `; simulated: ${updatedSimulated}` : '');
+  }
+
+  function countUpdated(completed, simulated) {
+    if (!completed)
+      return;
+    if (simulated)
+      updatedSimulated += 1;
+    else
+      updated += 1;
+    $('station-count-line').textContent = countText();
+    if (!$('another').hidden)
+      $('updated-count').textContent = countText();
+  }
+
+  function showUpdated() {
+    $('updated-count').textContent = countText();
     $('update-another').textContent = $('use-simulated').checked
       ? 'Update another simulated programmer' : 'Update another programmer';
     $('update-another').hidden = false;
@@ -324,6 +338,20 @@
     $('use-simulated').checked = true;
     $('use-simulated').disabled = true;
     $('simulated-why').hidden = false;
+    $('station-add').disabled = true;
+    $('station-watch').disabled = true;
+    $('station-why').hidden = false;
+    $('station-use-simulated').checked = true;
+    $('station-use-simulated').disabled = true;
+  }
+
+  // ---- The two views: one programmer, as the window is, and the station.
+
+  function showView(station) {
+    $('window').hidden = station;
+    $('station').hidden = !station;
+    $('view-one').setAttribute('aria-pressed', String(!station));
+    $('view-station').setAttribute('aria-pressed', String(station));
   }
 
   async function start() {
@@ -335,13 +363,21 @@
     $('about-ok').addEventListener('click', () => $('about-box').close());
     $('update').addEventListener('click', onUpdate);
     $('update-another').addEventListener('click', onUpdateAnother);
+    $('view-one').addEventListener('click', () => showView(false));
+    $('view-station').addEventListener('click', () => showView(true));
 
-    korvel = await loadModule();
+    korvel = await KorvelLoader.create({ messageBox, setStatus, setDetail, reportProgress });
     for (const [name, port] of ports)
       korvel.webSerial.grant(name, port);
     texts = JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], []));
     showTexts(texts);
     await rememberGrantedPorts();
+    $('station-demonstration').textContent = texts.demonstration || '';
+    $('station-demonstration').hidden = !texts.demonstration;
+    await KorvelStation.start({
+      serial, texts, grant, countUpdated,
+      simulated: () => $('station-use-simulated').checked,
+    });
     $('update').disabled = false;
     $('window').setAttribute('aria-busy', 'false');
     performance.mark('korvel-ready');
@@ -354,65 +390,6 @@
   document.addEventListener('securitypolicyviolation', (event) => {
     policyRefused = policyRefused || event.effectiveDirective || event.violatedDirective;
   });
-
-  class LoadFailure extends Error {
-    constructor(message, kind = '') {
-      super(message);
-      this.kind = kind;   // 'other-module': the server gave other contents under the name
-    }
-  }
-
-  // The updater by the name and hash index.html gives it: the browser refuses contents that
-  // differ (Subresource Integrity), so the page never runs a korvel.wasm, and its firmware,
-  // other than the one this index.html was built with.
-  async function fetchModuleFile() {
-    const named = $('module-file');
-    const url = named.getAttribute('href');
-    try {
-      return await fetch(url, { integrity: named.dataset.integrity });
-    } catch (error) {
-      // Told apart: contents that came but are not the ones named, and nothing that came.
-      let plain = null;
-      try {
-        plain = await fetch(url, { cache: 'no-store' });
-      } catch (again) {
-        plain = null;
-      }
-      if (plain && plain.ok)
-        throw new LoadFailure(url, 'other-module');
-      throw error;
-    }
-  }
-
-  async function instantiateModule(imports) {
-    const response = await fetchModuleFile();
-    if ((response.headers.get('Content-Type') || '').startsWith('application/wasm'))
-      return WebAssembly.instantiateStreaming(response, imports);
-    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
-  }
-
-  async function loadModule() {
-    try {
-      if (typeof createKorvelModule !== 'function')
-        throw new Error('korvel.js did not load');
-      let failed = null;
-      const failure = new Promise((resolve, reject) => { failed = reject; });
-      const module = createKorvelModule({
-        page: { messageBox, setStatus, setDetail, reportProgress },
-        instantiateWasm(imports, receive) {
-          instantiateModule(imports).then((made) => receive(made.instance, made.module), failed);
-          return {};
-        },
-        // Emscripten's own words go to the console; the page says what it needs.
-        printErr: (text) => console.warn(text),
-      });
-      return await Promise.race([module, failure]);
-    } catch (error) {
-      if (error instanceof LoadFailure)
-        throw error;
-      throw new LoadFailure(String(error && error.message || error));
-    }
-  }
 
   // What a visitor can do when the module did not load, in plain words; what the site's keeper
   // or the page's builder needs goes to the console.
@@ -442,7 +419,7 @@
     '(README: Hosting the page).';
 
   start().catch((error) => {
-    if (!(error instanceof LoadFailure)) {
+    if (!(error instanceof KorvelLoader.LoadFailure)) {
       $('status-line').textContent = 'The page could not start: ' + error;
       return;
     }
@@ -452,6 +429,7 @@
     $('load-failure-fix').textContent = fix;
     $('load-failure').hidden = false;
     $('controls').hidden = true;   // nothing there works without the module
+    $('views').hidden = true;
     $('status-line').textContent = 'The page could not start.';
     $('window').setAttribute('aria-busy', 'false');
     announce('load-failed', { text: why + ' ' + fix });

@@ -536,6 +536,70 @@ const cases = {
     }
   },
 
+  // The station view with eight simulated programmers at once, both roads in turn: each socket
+  // road asks on its own row while the others go on, and each row ends as its own road did (Yes,
+  // No, a stop); then one paced road stopped from its row, and its record.
+  async 'station-simulated'() {
+    await withoutBridge(async (page) => {
+      await page.click('#view-station');
+      await shot(page, 'empty');
+      await page.check('#station-use-simulated');
+      await page.selectOption('#station-count', '8');
+      await page.selectOption('#station-speed', 'at-once');
+      const rows = page.locator('#station-rows > li:visible');
+      assert.equal(await rows.count(), 8);
+      await page.click('#station-update-all');
+      const row = (n) => rows.nth(n - 1);
+      for (const n of [2, 4, 6, 8])
+        await row(n).locator('.row-question').waitFor();
+      await shot(page, 'questions');
+      assert.match(await row(2).locator('.row-question').textContent(), /Put PIC 18F252 in ZIP socket/);
+      await row(2).getByRole('button', { name: 'Yes', exact: true }).click();
+      await row(4).getByRole('button', { name: 'No', exact: true }).click();
+      await row(6).getByRole('button', { name: 'Yes', exact: true }).click();
+      await row(8).getByRole('button', { name: 'Stop', exact: true }).click();
+      await page.waitForFunction(() => [...document.querySelectorAll('#station-rows > li')]
+        .filter((li) => !li.hidden).every((li) => li.dataset.result));
+      await shot(page, 'ended');
+      const results = await rows.evaluateAll((items) => items.map((li) => li.dataset.result));
+      assert.deepEqual(results, ['completed', 'completed', 'completed', 'failed', 'completed',
+                                 'completed', 'completed', 'stopped']);
+      assert.equal(await row(2).locator('.row-road').textContent(), 'Road: socket');
+      assert.equal(await row(1).locator('.row-road').textContent(), 'Road: bootloader');
+      assert.match(await row(4).locator('.row-result').textContent(), /^Failed/);
+      assert.equal(await page.textContent('#station-count-line'),
+                   'Programmers updated in this visit: 0; simulated: 6');
+      for (const [name, viewport] of [['phone', { width: 390, height: 844 }],
+                                      ['desktop', { width: 1280, height: 800 }]]) {
+        await page.setViewportSize(viewport);
+        const overflow = await page.evaluate(() =>
+          document.documentElement.scrollWidth - document.documentElement.clientWidth);
+        assert.equal(overflow, 0, `${name}: the station is wider than the window`);
+        await shot(page, `ended-${name}`);
+      }
+
+      // One paced road, stopped from its row at the next exchange.
+      await page.selectOption('#station-count', '1');
+      await page.selectOption('#station-road', 'bootloader');
+      await page.selectOption('#station-speed', 'paced');
+      await row(1).getByRole('button', { name: 'Update', exact: true }).click();
+      await page.waitForFunction(() => document.querySelector('#station-rows > li:not([hidden]) progress').value > 20);
+      await shot(page, 'paced');
+      await row(1).getByRole('button', { name: 'Stop', exact: true }).click();
+      await page.waitForFunction(() => document.querySelector('#station-rows > li:not([hidden])').dataset.result);
+      assert.equal(await row(1).getAttribute('data-result'), 'stopped');
+      assert.match(await row(1).locator('.row-result').textContent(),
+                   /^Stopped: Communication error 14aStopped from the page during the program memory write: update it again to finish\.$/);
+      const [download] = await Promise.all([page.waitForEvent('download'),
+                                            row(1).getByRole('button', { name: 'Save record' }).click()]);
+      const lines = fs.readFileSync(await download.path(), 'utf8').trimEnd().split('\n').map(JSON.parse);
+      assert.deepEqual(Object.keys(lines[0]), ['time', 'port', 'kind', 'text']);
+      assert.equal(lines[0].text, 'Connecting....');
+      const end = lines[lines.length - 1];
+      assert.deepEqual([end.kind, end.result, end.exit, end.road], ['end', 'stopped', 130, 'bootloader']);
+    }, { viewport: { width: 1280, height: 800 } });
+  },
+
   // Readable at 200 % zoom on a narrow window: nothing runs off the side, every control shows.
   async 'zoom-and-narrow'() {
     for (const [name, viewport, scale] of [['zoom-200', { width: 360, height: 700 }, 2],
