@@ -282,6 +282,7 @@ const KorvelStation = (() => {
 
   // The simulated programmers: as many rows as asked for, on the road and at the speed chosen.
   function drawSimulated() {
+    $('station-choices').hidden = !shared.simulated();
     for (const row of rows.filter((r) => !r.source.port && !r.running))
       row.remove();
     const kept = rows.filter((r) => r.source.port || r.running);

@@ -100,6 +100,37 @@ async function choosePort(page) {
   await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB serial'));
 }
 
+// A row's record, as its Save record button downloads it: one JSON object a line.
+async function saveRecord(page, row) {
+  const [download] = await Promise.all([page.waitForEvent('download'),
+                                        row.getByRole('button', { name: 'Save record' }).click()]);
+  return fs.readFileSync(await download.path(), 'utf8').trimEnd().split('\n').map((line) => JSON.parse(line));
+}
+
+// What korvel-update --report writes for one road against a programmer started with `args`.
+async function commandLineRecord(args) {
+  const simulator = await harness.startSimulator(options.simulator, ['-q', ...args]);
+  const report = path.join(simulator.folder, 'report.jsonl');
+  try {
+    childProcess.spawnSync(options.updater, ['--port', simulator.link, '--yes', '--report', report],
+                           { encoding: 'utf8', timeout: 120000 });
+  } finally {
+    await simulator.stop();
+  }
+  return fs.readFileSync(report, 'utf8').trimEnd().split('\n').map((line) => JSON.parse(line));
+}
+
+// A record's lines without what depends on the clock or the port's name: the time of each line,
+// the time left, and the port named in the end line's words.
+function comparable(lines) {
+  return lines.map(({ time, left, ...fields }) => {
+    const kept = { ...fields, port: 'PORT' };
+    if (kept.text)
+      kept.text = kept.text.split(lines[0].port).join('PORT');
+    return kept;
+  });
+}
+
 const cases = {
   // The bootloader road through the browser's serial port: the programmer ends up holding the
   // image, the page shows the road's texts in order, and the port was opened as the line needs.
@@ -241,7 +272,8 @@ const cases = {
       assert.deepEqual(shown(first).slice(-3), ['box16:Communication error 14a',
                                                 'status:Communication error 14!', 'end:failed']);
       assert.ok(boxShownMs < 2000, `the failure showed ${boxShownMs} ms after the unplug`);
-      assert.match(detail(first), /line dropped/);
+      // The browser said the adapter went: the words say unplugged, not a cable to check.
+      assert.match(detail(first), /^The port was unplugged during the program-memory write\. Plug it in again/);
 
       // Pressed again on the port that is gone: it cannot open, and the page says why.
       await page.click('#update');
@@ -598,6 +630,84 @@ const cases = {
       const end = lines[lines.length - 1];
       assert.deepEqual([end.kind, end.result, end.exit, end.road], ['end', 'stopped', 130, 'bootloader']);
     }, { viewport: { width: 1280, height: 800 } });
+  },
+
+  // Four granted ports on four programmers, all at once in the station view, watched: the
+  // bootloader road, the socket road (asked on its row), a faulted programmer, and one pulled out
+  // mid-road and plugged in again, which is updated once more without any chooser. Each record
+  // holds what korvel-update --report writes for the same road.
+  async 'station-ports'() {
+    const roads = [['bootloader', []], ['socket', ['--firmware-version', '120']],
+                   ['faulted', ['--fault', 'corrupt@flash-verify:3']], ['replugged', []]];
+    const site = await harness.serveSite(path.resolve(options.site));
+    const simulators = [];
+    const bridges = [];
+    for (const [, args] of roads) {
+      simulators.push(await harness.startSimulator(options.simulator, ['-q', ...args]));
+      bridges.push(await harness.startBridge(simulators[simulators.length - 1].link));
+    }
+    const browser = await harness.launchBrowser();
+    const records = [];
+    try {
+      const { page, problems } = await harness.openPage(browser, site.url, {
+        bridgeUrls: bridges.map((bridge) => bridge.url), grantedBefore: roads.length,
+        viewport: { width: 1280, height: 800 } });
+      await page.click('#view-station');
+      const rows = page.locator('#station-rows > li:visible');
+      assert.deepEqual(await rows.locator('.row-name').allTextContents(),
+                       ['USB serial 0403:6001', 'USB serial 0403:6001 (2)', 'USB serial 0403:6001 (3)',
+                        'USB serial 0403:6001 (4)']);
+      await page.check('#station-watch');
+      await page.evaluate(() => { window.korvelStandIn.ports[3].unplugAfter = 20000; });
+      const rowEnds = () => page.evaluate(() => [...document.querySelectorAll('#station-rows > li')]
+        .map((li) => li.dataset.result || ''));
+      await page.click('#station-update-all');
+      await rows.nth(1).locator('.row-question').waitFor();
+      await shot(page, 'question');
+      await rows.nth(1).getByRole('button', { name: 'Yes', exact: true }).click();
+      await page.waitForFunction(() => window.korvelStandIn.ports[3].unplugged, null, { timeout: 60000 });
+      await page.waitForFunction(() => document.querySelectorAll('#station-rows > li')[3].dataset.result);
+      assert.equal((await rowEnds())[3], 'failed');
+      assert.match(await rows.nth(3).locator('.row-result').textContent(),
+                   /^Failed: Communication error 14aThe port was unplugged during the program-memory write\./);
+      await shot(page, 'unplugged');
+      records.push(await saveRecord(page, rows.nth(3)));
+
+      // Plugged in again: watched, it is updated without a chooser.
+      await page.evaluate(() => window.korvelStandIn.ports[3].plugIn());
+      await page.waitForFunction(() => [...document.querySelectorAll('#station-rows > li')]
+        .every((li) => li.dataset.result && !li.querySelector('.row-actions button').disabled), null,
+                                 { timeout: 120000 });
+      await shot(page, 'ended');
+      assert.deepEqual(await rowEnds(), ['completed', 'completed', 'failed', 'completed']);
+      assert.equal(await rows.nth(2).locator('.row-box').textContent(), 'Communication error 15b');
+      assert.deepEqual(bridges.map((bridge) => bridge.relayed.opens), [1, 1, 1, 2]);
+      for (let n = 0; n < 3; ++n)
+        records.push(await saveRecord(page, rows.nth(n)));
+      await page.setViewportSize({ width: 390, height: 844 });
+      await shot(page, 'ended-phone');
+      assert.deepEqual(problems, [], 'the page raised errors');
+    } finally {
+      await browser.close();
+      for (const bridge of bridges)
+        await bridge.close();
+      for (const simulator of simulators)
+        await simulator.stop();
+      site.close();
+    }
+    assertDumpEqualsImage(simulators[0], 'bootloader');
+    assertDumpEqualsImage(simulators[1], 'socket');
+    assertDumpEqualsImage(simulators[3], 'bootloader');
+
+    // The same roads from the command line: the same lines, times and time left aside, each
+    // under its own port's name.
+    const [replugged, ...others] = records;
+    for (const [index, record] of [[0, others[0]], [1, others[1]], [2, others[2]]]) {
+      const [name, args] = roads[index];
+      assert.deepEqual(comparable(record), comparable(await commandLineRecord(args)), name);
+    }
+    assert.deepEqual(comparable(replugged).filter((line) => line.kind === 'end').map((line) => line.result),
+                     ['failed']);
   },
 
   // Readable at 200 % zoom on a narrow window: nothing runs off the side, every control shows.
