@@ -4,8 +4,10 @@
 // browser never runs an old korvel.wasm (and its firmware) beside a new index.html, and the
 // browser itself refuses a file under a name whose contents differ from what index.html says.
 //
-//   node name_by_content.js TEMPLATE SITE KEY=FILE...
-// In TEMPLATE, {{KEY}} becomes the file's new name and {{KEY_INTEGRITY}} its "sha256-..." hash.
+//   node name_by_content.js TEMPLATE SITE [--text KEY=FILE]... KEY=FILE...
+// In TEMPLATE, {{KEY}} becomes the file's new name and {{KEY_INTEGRITY}} its "sha256-..." hash;
+// for a --text, {{KEY}} becomes the file's text (HTML-escaped) and {{KEY_HIDDEN}} "hidden" when
+// it is empty.
 // Files of earlier builds (names of the same form) are taken out of SITE.
 'use strict';
 
@@ -13,7 +15,15 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
-const [template, site, ...pairs] = process.argv.slice(2);
+const [template, site, ...rest] = process.argv.slice(2);
+const pairs = [];
+const texts = [];
+for (let i = 0; i < rest.length; ++i) {
+  if (rest[i] === '--text')
+    texts.push(rest[++i]);
+  else
+    pairs.push(rest[i]);
+}
 const kHashed = /^[a-z_]+\.[0-9a-f]{16}\.(js|wasm|css)$/;
 
 fs.mkdirSync(site, { recursive: true });
@@ -29,6 +39,13 @@ for (const pair of pairs) {
   written.add(name);
   html = html.split(`{{${key}_INTEGRITY}}`).join('sha256-' + digest.toString('base64'));
   html = html.split(`{{${key}}}`).join(name);
+}
+const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+for (const pair of texts) {
+  const [key, file] = pair.split('=');
+  const text = fs.readFileSync(file, 'utf8').trim();
+  html = html.split(`{{${key}_HIDDEN}}`).join(text ? '' : 'hidden');
+  html = html.split(`{{${key}}}`).join(escape(text));
 }
 const left = html.match(/\{\{[A-Z_]+\}\}/);
 if (left)

@@ -52,22 +52,40 @@ function assertDumpEqualsImage(simulator, road, firmware = options.firmware) {
   assert.equal(result.status, 0, result.stdout + result.stderr);
 }
 
-// A simulator, the bridge, the served page and a browser, for one case.
-async function withBridge(simulatorArgs, body, pageOptions = {}) {
-  const site = await harness.serveSite(path.resolve(options.site));
-  const simulator = await harness.startSimulator(options.simulator, ['-q', ...simulatorArgs]);
-  const bridge = await harness.startBridge(simulator.link);
-  const browser = await harness.launchBrowser();
+// Simulators started with each of `argsList`, a bridge to each, the served `site` and a browser,
+// for one case: `body(browser, site, simulators, bridges)`. All of it ends with the case, the
+// simulators too, so that their dumps can be read; they are returned for that.
+async function withProgrammers(argsList, body, site = options.site) {
+  const served = await harness.serveSite(path.resolve(site));
+  const simulators = [];
+  const bridges = [];
+  let browser = null;
   try {
+    for (const args of argsList) {
+      simulators.push(await harness.startSimulator(options.simulator, ['-q', ...args]));
+      bridges.push(await harness.startBridge(simulators[simulators.length - 1].link));
+    }
+    browser = await harness.launchBrowser();
+    await body(browser, served, simulators, bridges);
+  } finally {
+    if (browser)
+      await browser.close();
+    for (const bridge of bridges)
+      await bridge.close();
+    for (const simulator of simulators)
+      await simulator.stop();
+    served.close();
+  }
+  return simulators;
+}
+
+// One programmer, its page opened on the served site: `body(page, simulator, bridge)`.
+async function withBridge(simulatorArgs, body, pageOptions = {}) {
+  await withProgrammers([simulatorArgs], async (browser, site, [simulator], [bridge]) => {
     const opened = await harness.openPage(browser, site.url, { bridgeUrl: bridge.url, ...pageOptions });
     await body(opened.page, simulator, bridge);
     assert.deepEqual(opened.problems, [], 'the page raised errors');
-  } finally {
-    await browser.close();
-    await bridge.close();
-    await simulator.stop();
-    site.close();
-  }
+  });
 }
 
 async function withoutBridge(body, pageOptions = {}) {
@@ -137,6 +155,14 @@ const cases = {
   async 'bootloader-road'() {
     await withBridge([], async (page, simulator) => {
       await shot(page, 'idle');
+      // Laid out in its final place from the first paint: nothing moved while it loaded.
+      const shifts = await page.evaluate(() => new Promise((resolve) => {
+        const seen = [];
+        new PerformanceObserver((list) => seen.push(...list.getEntries().map((entry) => entry.value)))
+          .observe({ type: 'layout-shift', buffered: true });
+        setTimeout(() => resolve(seen), 300);
+      }));
+      assert.deepEqual(shifts, [], 'layout shifts while the page loaded');
       // Beside the button: the demonstration image's warning; the button is named the word.
       assert.equal(await page.isVisible('#demonstration'), carriesDemonstration());
       if (carriesDemonstration())
@@ -364,6 +390,10 @@ const cases = {
       assert.deepEqual(shown(events), [...kSocketTexts, 'end:upgraded']);
       assert.equal(await page.textContent('#detail-line'), 
                    "The chip in the simulated programmer's ZIP socket now holds the carried firmware.");
+      // Simulated programmers are counted apart from real ones.
+      assert.equal(await page.textContent('#updated-count'),
+                   'Programmers updated in this visit: 0; simulated: 2');
+      assert.equal(await page.textContent('#update-another'), 'Update another simulated programmer');
     });
   },
 
@@ -394,13 +424,7 @@ const cases = {
   // runs its press on the page as it stands; the page counts the programmers of this visit. Two
   // simulated programmers, one after the other.
   async 'another-programmer'() {
-    const site = await harness.serveSite(path.resolve(options.site));
-    const simulators = [await harness.startSimulator(options.simulator, ['-q']),
-                        await harness.startSimulator(options.simulator, ['-q'])];
-    const bridges = [await harness.startBridge(simulators[0].link),
-                     await harness.startBridge(simulators[1].link)];
-    const browser = await harness.launchBrowser();
-    try {
+    const simulators = await withProgrammers([[], []], async (browser, site, _, bridges) => {
       const { page, problems } = await harness.openPage(browser, site.url,
                                                         { bridgeUrls: bridges.map((b) => b.url) });
       assert.equal(await page.isVisible('#update-another'), false, 'not before a completed press');
@@ -423,14 +447,7 @@ const cases = {
       assert.deepEqual(bridges.map((bridge) => bridge.relayed.opens), [1, 1], 'one press on each');
       await shot(page, 'second-done');
       assert.deepEqual(problems, [], 'the page raised errors');
-    } finally {
-      await browser.close();
-      for (const bridge of bridges)
-        await bridge.close();
-      for (const simulator of simulators)
-        await simulator.stop();
-      site.close();
-    }
+    });
     for (const simulator of simulators)
       assertDumpEqualsImage(simulator, 'bootloader');
   },
@@ -470,13 +487,29 @@ const cases = {
       assert.equal(await page.isVisible('#no-serial'), true);
       assert.match(await page.textContent('#no-serial'), /Chrome, Edge/);
       assert.match(await page.textContent('#no-serial-why'), /no Web Serial/);
+      // What cannot act here says why; the simulated programmer cannot be unticked.
       assert.equal(await page.isDisabled('#com-settings'), true);
+      assert.match(await page.textContent('#com-settings-why'), /^COM Settings cannot act here/);
       assert.equal(await page.isChecked('#use-simulated'), true);
+      assert.equal(await page.isDisabled('#use-simulated'), true);
+      assert.equal(await page.isVisible('#simulated-why'), true);
       await shot(page, 'message');
       await page.check('input[value=at-once]');
       await page.click('#update');
       await harness.waitForPressEnd(page);
       assert.deepEqual(shown(await harness.recordedEvents(page)), [...kBootloaderTexts, 'end:upgraded']);
+      // "Update another" is another simulated programmer, never a dead end.
+      await page.click('#update-another');
+      await harness.waitForEvent(page, (event) => event === 'end:upgraded', 60000,
+                                 (await harness.recordedEvents(page)).length);
+      assert.equal(await page.textContent('#updated-count'),
+                   'Programmers updated in this visit: 0; simulated: 2');
+      await page.click('#view-station');
+      assert.equal(await page.isDisabled('#station-add'), true);
+      assert.equal(await page.isDisabled('#station-watch'), true);
+      assert.equal(await page.isVisible('#station-why'), true);
+      assert.equal(await page.isChecked('#station-use-simulated'), true);
+      await shot(page, 'station');
     }, { noSerial: true });
     await withoutBridge(async (page) => {
       assert.equal(await page.evaluate(() => window.isSecureContext), false);
@@ -496,50 +529,41 @@ const cases = {
       fs.cpSync(path.resolve(build), folder, { recursive: true });
     };
     putUp(options.site);
-    const site = await harness.serveSite(folder);
-    const simulators = [await harness.startSimulator(options.simulator, ['-q']),
-                        await harness.startSimulator(options.simulator, ['-q'])];
-    const bridges = [await harness.startBridge(simulators[0].link),
-                     await harness.startBridge(simulators[1].link)];
-    const browser = await harness.launchBrowser();
     const carried = async (page) => {
       await page.click('#about');
       const lines = await page.textContent('#about-lines');
       await page.click('#about-ok');
       return lines.match(/Carries (\S+?)[ ,]/)[1];
     };
+    let simulators = [];
     try {
-      const { page, problems } = await harness.openPage(browser, site.url, { bridgeUrl: bridges[0].url });
-      assert.equal(await carried(page), path.basename(options.firmware));
-      await choosePort(page);
-      await page.click('#update');
-      const first = await harness.waitForPressEnd(page);
-      assert.deepEqual(shown((await harness.recordedEvents(page)).slice(0, first + 1)),
-                       [...kBootloaderTexts, 'end:upgraded']);
+      simulators = await withProgrammers([[], []], async (browser, site, _, bridges) => {
+        const { page, problems } = await harness.openPage(browser, site.url, { bridgeUrl: bridges[0].url });
+        assert.equal(await carried(page), path.basename(options.firmware));
+        await choosePort(page);
+        await page.click('#update');
+        const first = await harness.waitForPressEnd(page);
+        assert.deepEqual(shown((await harness.recordedEvents(page)).slice(0, first + 1)),
+                         [...kBootloaderTexts, 'end:upgraded']);
 
-      putUp(options['next-site']);
-      for (const visit of ['next-visit', 'reload']) {
-        if (visit === 'reload')
-          await page.reload();
-        else
-          await page.goto(site.url);
-        await harness.waitUntilStarted(page);
-        assert.equal(await carried(page), path.basename(options['next-firmware']), visit);
-        await shot(page, visit);
-      }
-      await choosePort(page);
-      await page.evaluate((url) => { window.korvelStandIn.lastPort.bridgeUrl = url; }, bridges[1].url);
-      await page.click('#update');
-      await harness.waitForPressEnd(page);
-      assert.deepEqual(shown(await harness.recordedEvents(page)), [...kBootloaderTexts, 'end:upgraded']);
-      assert.deepEqual(problems, [], 'the page raised errors');
+        putUp(options['next-site']);
+        for (const visit of ['next-visit', 'reload']) {
+          if (visit === 'reload')
+            await page.reload();
+          else
+            await page.goto(site.url);
+          await harness.waitUntilStarted(page);
+          assert.equal(await carried(page), path.basename(options['next-firmware']), visit);
+          await shot(page, visit);
+        }
+        await choosePort(page);
+        await page.evaluate((url) => { window.korvelStandIn.lastPort.bridgeUrl = url; }, bridges[1].url);
+        await page.click('#update');
+        await harness.waitForPressEnd(page);
+        assert.deepEqual(shown(await harness.recordedEvents(page)), [...kBootloaderTexts, 'end:upgraded']);
+        assert.deepEqual(problems, [], 'the page raised errors');
+      }, folder);
     } finally {
-      await browser.close();
-      for (const bridge of bridges)
-        await bridge.close();
-      for (const simulator of simulators)
-        await simulator.stop();
-      site.close();
       fs.rmSync(folder, { recursive: true, force: true });
     }
     assertDumpEqualsImage(simulators[0], 'bootloader');
@@ -639,16 +663,8 @@ const cases = {
   async 'station-ports'() {
     const roads = [['bootloader', []], ['socket', ['--firmware-version', '120']],
                    ['faulted', ['--fault', 'corrupt@flash-verify:3']], ['replugged', []]];
-    const site = await harness.serveSite(path.resolve(options.site));
-    const simulators = [];
-    const bridges = [];
-    for (const [, args] of roads) {
-      simulators.push(await harness.startSimulator(options.simulator, ['-q', ...args]));
-      bridges.push(await harness.startBridge(simulators[simulators.length - 1].link));
-    }
-    const browser = await harness.launchBrowser();
     const records = [];
-    try {
+    const simulators = await withProgrammers(roads.map(([, args]) => args), async (browser, site, _, bridges) => {
       const { page, problems } = await harness.openPage(browser, site.url, {
         bridgeUrls: bridges.map((bridge) => bridge.url), grantedBefore: roads.length,
         viewport: { width: 1280, height: 800 } });
@@ -687,14 +703,7 @@ const cases = {
       await page.setViewportSize({ width: 390, height: 844 });
       await shot(page, 'ended-phone');
       assert.deepEqual(problems, [], 'the page raised errors');
-    } finally {
-      await browser.close();
-      for (const bridge of bridges)
-        await bridge.close();
-      for (const simulator of simulators)
-        await simulator.stop();
-      site.close();
-    }
+    });
     assertDumpEqualsImage(simulators[0], 'bootloader');
     assertDumpEqualsImage(simulators[1], 'socket');
     assertDumpEqualsImage(simulators[3], 'bootloader');
