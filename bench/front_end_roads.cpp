@@ -113,6 +113,7 @@ SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
     run.lineBytes = Number(figures, "line-bytes");
     run.replaySeconds = Number(figures, "replay-seconds");
     run.stationSeconds = Number(figures, "station-seconds");
+    run.stationLongestTaskMs = Number(figures, "station-longest-task-ms");
     run.ok = exit.exited && exit.exitCode == 0 && Number(figures, "upgraded") == 1 &&
              run.replaySeconds > 0 && Number(figures, "station-completed") == kPageStationRoads;
     if (!run.ok)

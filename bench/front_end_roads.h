@@ -25,6 +25,7 @@ struct SPageRun {
     // kPageStationRoads such roads at once in the station view, each on a simulator and bridge
     // of its own: Update all until every row has ended
     double stationSeconds = 0;
+    double stationLongestTaskMs = 0;   // the page's longest task meanwhile (0: none over 50 ms)
 };
 
 constexpr int kPageStationRoads = 8;

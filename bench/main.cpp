@@ -644,11 +644,12 @@ void CBench::PrintFrontEnds() const
                                   Format(" (%+.2f%%)", (Median(runs) / bound - 1) * 100);
     };
     std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine, pageReplay,
-        pageStation, pageStationRatio;
+        pageStation, pageStationRatio, pageStationTask;
     for (const SPageRun& run : m_pageRuns) {
         pagePress.push_back(run.pressSeconds);
         pageStation.push_back(run.stationSeconds);
         pageStationRatio.push_back(run.stationSeconds / run.pressSeconds);
+        pageStationTask.push_back(run.stationLongestTaskMs);
         pageReplay.push_back(run.replaySeconds);
         pageReady.push_back(run.readyMs);
         pageGzip.push_back(run.gzipBytes);
@@ -701,6 +702,9 @@ void CBench::PrintFrontEnds() const
                 pageStationRatio.empty() ? "not measured"
                                          : Format("%.4f", Median(pageStationRatio)).c_str(),
                 pageStationRatio.empty() ? "not measured" : Verdict(stationMet).c_str());
+    std::printf("| 8. Web page's station: its longest task meanwhile (Chromium counts those over "
+                "50 ms) | %s | | |\n",
+                Figure(pageStationTask, [](double ms) { return Format("%.1f ms", ms); }).c_str());
 }
 
 }   // namespace

@@ -17,7 +17,7 @@
 // Prints "name value" lines: transfer-bytes, transfer-gzip-bytes (html + js + wasm + css that
 // index.html names), ready-ms (navigation start to the page taking presses), press-seconds,
 // line-bytes (what crossed the bridge both ways), upgraded 0|1, replay-seconds, and
-// station-seconds, station-completed (rows that completed).
+// station-seconds, station-completed (rows that completed), station-longest-task-ms.
 'use strict';
 
 const fs = require('fs');
@@ -138,18 +138,29 @@ async function stationRoads(browser, url, count, simulatorArgs) {
     const { page } = await harness.openPage(browser, url, {
       bridgeUrls: bridges.map((bridge) => bridge.url), grantedBefore: count });
     await page.click('#view-station');
-    const seconds = await page.evaluate((rows) => new Promise((resolve) => {
+    // How responsive the page stays meanwhile: its longest task (Chromium reports those over
+    // 50 ms; none is 0).
+    const { seconds, longestTaskMs } = await page.evaluate((rows) => new Promise((resolve) => {
       let ended = 0;
+      let longest = 0;
+      const tasks = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries())
+          longest = Math.max(longest, entry.duration);
+      });
+      tasks.observe({ type: 'longtask' });
       const started = performance.now();
       document.addEventListener('korvel:row-end', () => {
-        if (++ended === rows)
-          resolve((performance.now() - started) / 1000);
+        if (++ended === rows) {
+          tasks.disconnect();
+          resolve({ seconds: (performance.now() - started) / 1000, longestTaskMs: longest });
+        }
       });
       document.getElementById('station-update-all').click();
     }), count);
     const completed = await page.evaluate(() => [...document.querySelectorAll('#station-rows > li')]
       .filter((li) => li.dataset.result === 'completed').length);
     console.log(`station-seconds ${seconds.toFixed(6)}`);
+    console.log(`station-longest-task-ms ${longestTaskMs.toFixed(1)}`);
     console.log(`station-completed ${completed}`);
   } finally {
     for (const bridge of bridges)
