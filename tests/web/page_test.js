@@ -118,6 +118,19 @@ async function choosePort(page) {
   await page.waitForFunction(() => document.getElementById('port-name').textContent.startsWith('USB serial'));
 }
 
+// Nothing of a row runs out of the station's box, nor out of the row's own.
+async function assertInsideStation(page, name) {
+  const outside = await page.evaluate(() => {
+    const box = document.getElementById('station').getBoundingClientRect();
+    const style = getComputedStyle(document.getElementById('station'));
+    const right = box.right - parseFloat(style.paddingRight) - parseFloat(style.borderRightWidth);
+    return [...document.querySelectorAll('#station-rows > li:not([hidden]), #station-rows > li:not([hidden]) *')]
+      .filter((element) => element.getBoundingClientRect().right > right + 0.5)
+      .map((element) => element.className || element.tagName);
+  });
+  assert.deepEqual(outside, [], `${name}: out of the station's box`);
+}
+
 // A row's record, as its Save record button downloads it: one JSON object a line.
 async function saveRecord(page, row) {
   const [download] = await Promise.all([page.waitForEvent('download'),
@@ -609,6 +622,7 @@ const cases = {
       for (const n of [2, 4, 6, 8])
         await row(n).locator('.row-question').waitFor();
       await shot(page, 'questions');
+      await assertInsideStation(page, 'running');
       assert.match(await row(2).locator('.row-question').textContent(), /Put PIC 18F252 in ZIP socket/);
       await row(2).getByRole('button', { name: 'Yes', exact: true }).click();
       await row(4).getByRole('button', { name: 'No', exact: true }).click();
@@ -631,6 +645,7 @@ const cases = {
         const overflow = await page.evaluate(() =>
           document.documentElement.scrollWidth - document.documentElement.clientWidth);
         assert.equal(overflow, 0, `${name}: the station is wider than the window`);
+        await assertInsideStation(page, name);
         await shot(page, `ended-${name}`);
       }
 
