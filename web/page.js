@@ -1,7 +1,8 @@
 // The page is the window: it shows what the update procedure says and asks, and nothing more.
 // The procedure itself, both roads, the simulated programmer and the serial port's timeouts
 // are the C++ of every other front end, compiled into korvel.wasm; this script only draws,
-// chooses the port in the browser's chooser and runs one press at a time.
+// chooses the port in the browser's chooser and runs one press at a time in this view; the
+// station view (station.js) runs several, each in a module instance of its own.
 //
 // For whoever embeds or tests the page, it announces on `document`:
 //   korvel:ready                                   the module is loaded, the page takes presses
@@ -9,8 +10,9 @@
 //   korvel:box     {text, style}                   a box is shown
 //   korvel:detail  {text}                          the detail line after a press ('' hides it)
 //   korvel:progress {permille, text}               the whole road's progress bar moved
-//   korvel:press-end {upgraded, updated}           a press ended; `updated`: the programmers
-//                                                  updated in this visit so far
+//   korvel:press-end {upgraded, updated, simulated} a press ended; `updated`: the programmers
+//                                                  updated in this visit so far, `simulated`:
+//                                                  the simulated ones, apart
 //   korvel:load-failed {text}                      the module did not load; the page says why
 'use strict';
 

@@ -19,6 +19,19 @@ const KorvelStation = (() => {
   const rows = [];
   let nextId = 1;
 
+  // Leaving the page while a road runs would cut it off mid-write: the browser asks first.
+  function refuseLeaving(event) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+
+  function notePressing() {
+    if (rows.some((row) => row.running))
+      window.addEventListener('beforeunload', refuseLeaving);
+    else
+      window.removeEventListener('beforeunload', refuseLeaving);
+  }
+
   function announce(name, detail) {
     document.dispatchEvent(new CustomEvent('korvel:' + name, { detail }));
   }
@@ -49,7 +62,6 @@ const KorvelStation = (() => {
       this.instance = null;
       this.running = false;
       this.stopping = false;
-      this.unplugged = false;
       this.road = '';
       this.box = '';
       this.lastProgress = null;
@@ -152,6 +164,7 @@ const KorvelStation = (() => {
       if (!this.source.port && !shared.simulated())
         return;
       this.running = true;
+      notePressing();
       this.stopping = false;
       this.events = [];
       this.box = '';
@@ -188,6 +201,7 @@ const KorvelStation = (() => {
       } finally {
         this.instance = null;
         this.running = false;
+        notePressing();
       }
       // A road stopped by the person that did not complete was stopped, whatever it met on
       // its way out, as korvel-update reports it.
@@ -335,7 +349,6 @@ const KorvelStation = (() => {
   // Plugged in again while watched: its road starts without any chooser. Pulled out: a running
   // road ends at its next exchange with the unplugged words, the others go on.
   function onConnect(row) {
-    row.unplugged = false;
     if (!row.running)
       row.status.textContent = 'Plugged in';
     if ($('station-watch').checked && !shared.simulated())
@@ -343,7 +356,6 @@ const KorvelStation = (() => {
   }
 
   function onDisconnect(row) {
-    row.unplugged = true;
     if (!row.running)
       row.status.textContent = 'Unplugged';
   }

@@ -656,9 +656,16 @@ const cases = {
       await row(1).getByRole('button', { name: 'Update', exact: true }).click();
       await page.waitForFunction(() => document.querySelector('#station-rows > li:not([hidden]) progress').value > 20);
       await shot(page, 'paced');
+      const refusesLeaving = () => page.evaluate(() => {
+        const leaving = new Event('beforeunload', { cancelable: true });
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;
+      });
+      assert.equal(await refusesLeaving(), true, 'leaving while a road runs asks first');
       await row(1).getByRole('button', { name: 'Stop', exact: true }).click();
       await page.waitForFunction(() => document.querySelector('#station-rows > li:not([hidden])').dataset.result);
       assert.equal(await row(1).getAttribute('data-result'), 'stopped');
+      assert.equal(await refusesLeaving(), false, 'once no road runs, the page may be left');
       assert.match(await row(1).locator('.row-result').textContent(),
                    /^Stopped: Communication error 14aStopped from the page during the program memory write: update it again to finish\.$/);
       const [download] = await Promise.all([page.waitForEvent('download'),
