@@ -18,7 +18,8 @@
 
 (() => {
   // The box styles and answers are the C++ side's: BOX_STYLE and BOX_ANSWER come from
-  // box_styles.js, which the build writes from the procedure's own header.
+  // box_styles.js, which the build writes from the procedure's own header
+  // (web/page_constants.cpp).
   // The page's counterpart of the settings file: which granted port the last press used.
   const kPortKey = 'korvel.port';
 
