@@ -26,10 +26,12 @@ const KorvelStation = (() => {
   }
 
   function notePressing() {
-    if (rows.some((row) => row.running))
+    const running = rows.some((row) => row.running);
+    if (running)
       window.addEventListener('beforeunload', refuseLeaving);
     else
       window.removeEventListener('beforeunload', refuseLeaving);
+    $('station-stop-all').disabled = !running;
   }
 
   function announce(name, detail) {
@@ -322,8 +324,11 @@ const KorvelStation = (() => {
     return rows.filter((row) => !row.item.hidden);
   }
 
+  // With no row, Update all has nothing to act on: the line under it says what to do.
   function showEmpty() {
-    $('station-empty').hidden = visibleRows().length > 0;
+    const empty = visibleRows().length === 0;
+    $('station-empty').hidden = !empty;
+    $('station-update-all').disabled = empty;
   }
 
   async function onAdd() {
@@ -380,6 +385,7 @@ const KorvelStation = (() => {
       shared.serial.addEventListener('connect', onSerialConnect);
     }
     $('station-use-simulated').addEventListener('change', drawSimulated);
+    notePressing();
     drawSimulated();
   }
 

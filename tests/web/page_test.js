@@ -612,6 +612,10 @@ const cases = {
     await withoutBridge(async (page) => {
       await page.click('#view-station');
       await shot(page, 'empty');
+      // No row yet: Update all has nothing to act on and says what to do, Stop all nothing to stop.
+      assert.equal(await page.isDisabled('#station-update-all'), true);
+      assert.equal(await page.isDisabled('#station-stop-all'), true);
+      assert.match(await page.textContent('#station-empty'), /^No programmer yet: Add a programmer/);
       await page.check('#station-use-simulated');
       await page.selectOption('#station-count', '8');
       await page.selectOption('#station-speed', 'at-once');
