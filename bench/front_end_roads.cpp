@@ -91,7 +91,7 @@ SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
                      const std::string& directory)
 {
     SPageRun run;
-    if (programs.pageSite.empty() || !std::filesystem::exists(programs.pageSite + "/korvel.wasm")) {
+    if (programs.pageSite.empty() || !std::filesystem::exists(programs.pageSite + "/index.html")) {
         run.failure = "the page is not built (scripts/web --build)";
         return run;
     }
@@ -100,7 +100,8 @@ SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
     CChildProcess page;
     if (!page.Start({programs.node, programs.pageScript, "--site", programs.pageSite, "--simulator",
                      programs.sim, "--replay", replay, "--firmware-version",
-                     std::to_string(FirmwareVersionFor(ERoad::kBootloader))},
+                     std::to_string(FirmwareVersionFor(ERoad::kBootloader)), "--station-roads",
+                     std::to_string(kPageStationRoads)},
                     {}, "", &run.failure))
         return run;
     const SChildExit exit = page.Wait(kRoadTimeout);
@@ -111,8 +112,10 @@ SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
     run.gzipBytes = Number(figures, "transfer-gzip-bytes");
     run.lineBytes = Number(figures, "line-bytes");
     run.replaySeconds = Number(figures, "replay-seconds");
+    run.stationSeconds = Number(figures, "station-seconds");
+    run.stationLongestTaskMs = Number(figures, "station-longest-task-ms");
     run.ok = exit.exited && exit.exitCode == 0 && Number(figures, "upgraded") == 1 &&
-             run.replaySeconds > 0;
+             run.replaySeconds > 0 && Number(figures, "station-completed") == kPageStationRoads;
     if (!run.ok)
         run.failure = "the page's press did not complete" + Transcript(page);
     return run;

@@ -22,9 +22,16 @@ struct SPageRun {
     double gzipBytes = 0;       // the same, each gzipped as a web server would
     double lineBytes = 0;       // what crossed the bridge, both ways
     double replaySeconds = 0;   // the road's requests replayed bare through the same bridge
+    // kPageStationRoads such roads at once in the station view, each on a simulator and bridge
+    // of its own: Update all until every row has ended
+    double stationSeconds = 0;
+    double stationLongestTaskMs = 0;   // the page's longest task meanwhile (0: none over 50 ms)
 };
 
+constexpr int kPageStationRoads = 8;
+
 // One press of the page on the paced bootloader road, and beside it a bare replay of `script`'s
-// requests through the page's serial stand-in and bridge; `directory` is a scratch folder.
+// requests through the page's serial stand-in and bridge; then kPageStationRoads of them at once
+// in the station view. `directory` is a scratch folder.
 SPageRun RunPageRoad(const SPrograms& programs, const SRoadScript& script,
                      const std::string& directory);

@@ -674,9 +674,13 @@ void CBench::PrintFrontEnds() const
                             : Format("%.4f", Median(runs) / bound) +
                                   Format(" (%+.2f%%)", (Median(runs) / bound - 1) * 100);
     };
-    std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine, pageReplay;
+    std::vector<double> pagePress, pageReady, pageGzip, pageBytes, pageLine, pageReplay,
+        pageStation, pageStationRatio, pageStationTask;
     for (const SPageRun& run : m_pageRuns) {
         pagePress.push_back(run.pressSeconds);
+        pageStation.push_back(run.stationSeconds);
+        pageStationRatio.push_back(run.stationSeconds / run.pressSeconds);
+        pageStationTask.push_back(run.stationLongestTaskMs);
         pageReplay.push_back(run.replaySeconds);
         pageReady.push_back(run.readyMs);
         pageGzip.push_back(run.gzipBytes);
@@ -721,6 +725,17 @@ void CBench::PrintFrontEnds() const
         Figure(pageBytes, [](double b) { return Format("%.1f KiB", b / 1024); }).c_str());
     std::printf("| 8. Web page: navigation start to ready (loopback) | %s | | |\n",
                 Figure(pageReady, [](double ms) { return Format("%.1f ms", ms); }).c_str());
+    // Each run's station beside the same run's one road, so that a loaded moment weighs on both.
+    const bool stationMet = !pageStationRatio.empty() && Median(pageStationRatio) <= 1.03;
+    std::printf("| 8. Web page's station: %d paced bootloader roads at once, Update all until "
+                "every row ends | %s | %s to the page's one road | ≤ 1.03: %s |\n",
+                kPageStationRoads, Figure(pageStation, Seconds).c_str(),
+                pageStationRatio.empty() ? "not measured"
+                                         : Format("%.4f", Median(pageStationRatio)).c_str(),
+                pageStationRatio.empty() ? "not measured" : Verdict(stationMet).c_str());
+    std::printf("| 8. Web page's station: its longest task meanwhile (Chromium counts those over "
+                "50 ms) | %s | | |\n",
+                Figure(pageStationTask, [](double ms) { return Format("%.1f ms", ms); }).c_str());
 }
 
 }   // namespace

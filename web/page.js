@@ -1,7 +1,8 @@
 // The page is the window: it shows what the update procedure says and asks, and nothing more.
 // The procedure itself, both roads, the simulated programmer and the serial port's timeouts
 // are the C++ of every other front end, compiled into korvel.wasm; this script only draws,
-// chooses the port in the browser's chooser and runs one press at a time.
+// chooses the port in the browser's chooser and runs one press at a time in this view; the
+// station view (station.js) runs several, each in a module instance of its own.
 //
 // For whoever embeds or tests the page, it announces on `document`:
 //   korvel:ready                                   the module is loaded, the page takes presses
@@ -9,14 +10,16 @@
 //   korvel:box     {text, style}                   a box is shown
 //   korvel:detail  {text}                          the detail line after a press ('' hides it)
 //   korvel:progress {permille, text}               the whole road's progress bar moved
-//   korvel:press-end {upgraded, updated}           a press ended; `updated`: the programmers
-//                                                  updated in this visit so far
+//   korvel:press-end {upgraded, updated, simulated} a press ended; `updated`: the programmers
+//                                                  updated in this visit so far, `simulated`:
+//                                                  the simulated ones, apart
 //   korvel:load-failed {text}                      the module did not load; the page says why
 'use strict';
 
 (() => {
   // The box styles and answers are the C++ side's: BOX_STYLE and BOX_ANSWER come from
-  // box_styles.js, which the build writes from the procedure's own header.
+  // box_styles.js, which the build writes from the procedure's own header
+  // (web/page_constants.cpp).
   // The page's counterpart of the settings file: which granted port the last press used.
   const kPortKey = 'korvel.port';
 
@@ -28,6 +31,7 @@
   let pressing = false;
   let portName = '';
   let updated = 0;            // programmers updated in this visit
+  let updatedSimulated = 0;   // simulated ones, counted apart
   const ports = new Map();    // name shown -> SerialPort the user granted
 
   function announce(name, detail) {
@@ -218,37 +222,59 @@
     hideProgress();
     $('update-another').hidden = true;
     let upgraded = false;
+    const simulated = $('use-simulated').checked;
     try {
-      if ($('use-simulated').checked) {
+      if (simulated) {
         const socket = document.querySelector('input[name=road]:checked').value === 'socket';
         const paced = document.querySelector('input[name=speed]:checked').value === 'paced';
         upgraded = await korvel.ccall('KorvelPressSimulated', 'number', ['number', 'number'],
-                                      [socket ? 1 : 0, paced ? 1 : 0], { async: true });
+                                      [socket ? 1 : 0, paced ? 1 : 0], { async: true }) === 1;
         // Trying it out, a user wants to see that the firmware did arrive.
         if (upgraded)
           setDetail(korvel.ccall('KorvelSimulatedMemories', 'string', [], []));
       } else {
         upgraded = await korvel.ccall('KorvelPressPort', 'number', ['string'], [portName],
-                                      { async: true });
+                                      { async: true }) === 1;
       }
     } finally {
       if (upgraded) {
         showCompleted();
-        showUpdated(updated + 1);
+        countUpdated(true, simulated);
+        showUpdated();
       } else {
         hideProgress();
       }
       setPressing(false);
-      announce('press-end', { upgraded: !!upgraded, updated });
+      announce('press-end', { upgraded: !!upgraded, updated, simulated: updatedSimulated });
     }
   }
 
   // ---- More than one programmer: after a completed press, one click chooses the next port and
   // starts its press; the page stays as it is, and counts.
 
-  function showUpdated(count) {
-    updated = count;
-    $('updated-count').textContent = `Programmers updated in this visit: ${count}`;
+  // Real programmers and simulated ones apart, in both views: a shop counts what it has
+  // updated.
+  function countText() {
+    return `Programmers updated in this visit: ${updated}` +
+      (updatedSimulated ? `; simulated: ${updatedSimulated}` : '');
+  }
+
+  function countUpdated(completed, simulated) {
+    if (!completed)
+      return;
+    if (simulated)
+      updatedSimulated += 1;
+    else
+      updated += 1;
+    $('station-count-line').textContent = countText();
+    if (!$('another').hidden)
+      $('updated-count').textContent = countText();
+  }
+
+  function showUpdated() {
+    $('updated-count').textContent = countText();
+    $('update-another').textContent = $('use-simulated').checked
+      ? 'Update another simulated programmer' : 'Update another programmer';
     $('update-another').hidden = false;
     $('another').hidden = false;
   }
@@ -257,8 +283,6 @@
     if (pressing || !korvel)
       return;
     if (!$('use-simulated').checked) {
-      if (!serial)
-        return;
       try {
         choosePort(grant(await serial.requestPort()));
       } catch (error) {
@@ -270,6 +294,8 @@
 
   function showSimulatedOptions() {
     $('simulated-options').hidden = !$('use-simulated').checked;
+    if (!$('another').hidden)
+      showUpdated();
   }
 
   // ---- Start-up
@@ -280,8 +306,13 @@
       if (text)
         element.textContent = text;
     }
-    if (texts.updateName)
-      $('update').setAttribute('aria-label', texts.updateName);
+    // The window's template spaces the word's letters ("U P D A T E"); the page draws the same
+    // spacing with the style, so that the button's name is the word a person reads.
+    for (const element of document.querySelectorAll('[data-word]')) {
+      const text = texts[element.dataset.word];
+      if (text)
+        element.textContent = text.replace(/ /g, '');
+    }
     // A build that carries the demonstration image says so beside the button, and in About.
     $('demonstration').textContent = texts.demonstration || '';
     $('demonstration').hidden = !texts.demonstration;
@@ -303,8 +334,27 @@
       : 'This page was not served over a secure connection (https, or this computer\'s own ' +
         'address), so the browser does not let it reach serial ports.';
     $('no-serial').hidden = false;
+    // What cannot act here says why: COM Settings has no port to offer, and the simulated
+    // programmer is the only one the page can reach.
     $('com-settings').disabled = true;
+    $('com-settings-why').hidden = false;
     $('use-simulated').checked = true;
+    $('use-simulated').disabled = true;
+    $('simulated-why').hidden = false;
+    $('station-add').disabled = true;
+    $('station-watch').disabled = true;
+    $('station-why').hidden = false;
+    $('station-use-simulated').checked = true;
+    $('station-use-simulated').disabled = true;
+  }
+
+  // ---- The two views: one programmer, as the window is, and the station.
+
+  function showView(station) {
+    $('window').hidden = station;
+    $('station').hidden = !station;
+    $('view-one').setAttribute('aria-pressed', String(!station));
+    $('view-station').setAttribute('aria-pressed', String(station));
   }
 
   async function start() {
@@ -316,13 +366,21 @@
     $('about-ok').addEventListener('click', () => $('about-box').close());
     $('update').addEventListener('click', onUpdate);
     $('update-another').addEventListener('click', onUpdateAnother);
+    $('view-one').addEventListener('click', () => showView(false));
+    $('view-station').addEventListener('click', () => showView(true));
 
-    korvel = await loadModule();
+    korvel = await KorvelLoader.create({ messageBox, setStatus, setDetail, reportProgress });
     for (const [name, port] of ports)
       korvel.webSerial.grant(name, port);
     texts = JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], []));
     showTexts(texts);
     await rememberGrantedPorts();
+    $('station-demonstration').textContent = texts.demonstration || '';
+    $('station-demonstration').hidden = !texts.demonstration;
+    await KorvelStation.start({
+      serial, texts, grant, countUpdated,
+      simulated: () => $('station-use-simulated').checked,
+    });
     $('update').disabled = false;
     $('window').setAttribute('aria-busy', 'false');
     performance.mark('korvel-ready');
@@ -336,46 +394,45 @@
     policyRefused = policyRefused || event.effectiveDirective || event.violatedDirective;
   });
 
-  class LoadFailure extends Error {}
-
-  async function loadModule() {
-    try {
-      if (typeof createKorvelModule !== 'function')
-        throw new Error('korvel.js did not load');
-      return await createKorvelModule({
-        page: { messageBox, setStatus, setDetail, reportProgress },
-        // Emscripten's own words go to the console; the page says what it needs.
-        printErr: (text) => console.warn(text),
-      });
-    } catch (error) {
-      throw new LoadFailure(String(error && error.message || error));
-    }
-  }
-
-  // What the page needs, in plain words, for why the module did not load.
-  function loadFailureText(reason) {
-    const fix = 'Serve the folder over http or https (scripts/web serves it on ' +
-      'http://127.0.0.1:8000/); a server that sends a Content-Security-Policy must allow ' +
-      "WebAssembly with script-src 'self' 'wasm-unsafe-eval' (README: Hosting the page).";
+  // What a visitor can do when the module did not load, in plain words; what the site's keeper
+  // or the page's builder needs goes to the console.
+  function loadFailureText(reason, kind) {
+    const keeper = (what) => 'What you can do: reload the page, or open it in another browser. ' +
+      `If it still cannot start, tell whoever keeps this website ${what}.`;
     if (location.protocol === 'file:')
-      return ['This page was opened from a file on disk. Browsers do not let such a page load ' +
-              'its updater (korvel.wasm), so it cannot start.', fix];
+      return ['This page was opened from a file on disk, and browsers do not let such a page run ' +
+              'its updater, so it cannot start.',
+              'What you can do: open the page from the web address where it is published.'];
+    if (kind === 'other-module')
+      return [`The updater this page received (${reason}) is not the one the page names: a cache ` +
+              'or the server gave other contents under its name, which may carry other firmware. ' +
+              'The page will not update a programmer with it.',
+              keeper(`that ${reason} on the server is not the file its index.html names`)];
     if (policyRefused || /CompileError|unsafe-eval|Content Security Policy/i.test(reason))
-      return ["The web server's Content-Security-Policy does not let this page run its updater " +
-              '(korvel.wasm, WebAssembly), so it cannot start.', fix];
-    return [`The page could not load its updater (korvel.wasm): ${reason}.`, fix];
+      return ["This website's security policy (its Content-Security-Policy) does not let the " +
+              'page run its updater, so it cannot start.',
+              keeper("that its Content-Security-Policy must allow WebAssembly ('wasm-unsafe-eval')")];
+    return [`The page could not load its updater: ${reason}.`,
+            keeper('that the page cannot load its updater')];
   }
+
+  const kBuilderHint = 'For whoever hosts or builds the page: serve the folder over https (or ' +
+    'http from this computer; scripts/web serves it on http://127.0.0.1:8000/), with every file ' +
+    "index.html names; a Content-Security-Policy must allow script-src 'self' 'wasm-unsafe-eval' " +
+    '(README: Hosting the page).';
 
   start().catch((error) => {
-    if (!(error instanceof LoadFailure)) {
+    if (!(error instanceof KorvelLoader.LoadFailure)) {
       $('status-line').textContent = 'The page could not start: ' + error;
       return;
     }
-    const [why, fix] = loadFailureText(error.message);
+    const [why, fix] = loadFailureText(error.message, error.kind);
+    console.error(why, kBuilderHint);
     $('load-failure-why').textContent = why;
     $('load-failure-fix').textContent = fix;
     $('load-failure').hidden = false;
     $('controls').hidden = true;   // nothing there works without the module
+    $('views').hidden = true;
     $('status-line').textContent = 'The page could not start.';
     $('window').setAttribute('aria-busy', 'false');
     announce('load-failed', { text: why + ' ' + fix });

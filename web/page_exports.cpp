@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "resources/dialog_templates.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
+#include "serial/stoppable_port.h"
 #include "serial/traced_port.h"
 #include "services/window_texts.h"
 #include "sim/memory_port.h"
@@ -104,6 +106,21 @@ struct SSimulatedPress {
     CMemoryPort port;
 };
 std::unique_ptr<SSimulatedPress> g_lastSimulated;
+// Set by the page's Stop: the press ends at its next exchange. Each road of the station view
+// runs in a module instance of its own, so this is that road's alone.
+std::atomic<bool> g_stop{false};
+
+// What a press returns to the page.
+constexpr int kPressFailed = 0;
+constexpr int kPressUpgraded = 1;
+constexpr int kPressStopped = 2;
+
+int PressResult(const SPressOutcome& outcome)
+{
+    if (outcome.upgraded)
+        return kPressUpgraded;
+    return outcome.stopped ? kPressStopped : kPressFailed;
+}
 std::string g_text;   // what the last call that returns text returned
 
 const char* Keep(std::string text)
@@ -139,24 +156,39 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
         ",\"ok\":" + JsonText(ControlText(*main, kControlOk)) +
         ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
         ",\"aboutTitle\":" + JsonText(about->title) + ",\"aboutLines\":" + AboutLines(*about) +
-        ",\"firmware\":" + JsonText(FirmwareText()) + ",\"demonstration\":" +
-        JsonText(DemonstrationNotice()) + ",\"updateName\":" + JsonText(kUpdateAccessibleName) +
+        ",\"firmware\":" + JsonText(FirmwareText()) +
+        ",\"demonstration\":" + JsonText(DemonstrationNotice()) +
         ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
 }
 
-// One press on the port the page registered under `portName`. True when a road completed.
+// Where the stop request lives in the module's memory. The page asks before a press and sets
+// the byte to stop it at its next exchange, never inside a frame: calling into the module while
+// a press waits would be a second call into a stack Asyncify has unwound.
+EMSCRIPTEN_KEEPALIVE std::atomic<bool>* KorvelStopRequest()
+{
+    static_assert(sizeof(std::atomic<bool>) == 1 && std::atomic<bool>::is_always_lock_free);
+    return &g_stop;
+}
+
+// One press on the port the page registered under `portName`: 1 when a road completed, 2 when
+// the page stopped it, 0 when it failed.
 EMSCRIPTEN_KEEPALIVE int KorvelPressPort(const char* portName)
 {
+    (void)UsableImage();   // a station's instance has shown no texts before its press
+    g_stop = false;
     CPageFrontEnd frontEnd;
-    const SPressOutcome outcome = RunUpdate(portName, &frontEnd);
-    frontEnd.ShowDetail(*portName ? portName : "the port", outcome);
-    return outcome.upgraded ? 1 : 0;
+    const SPressOutcome outcome = RunUpdate(portName, &frontEnd, nullptr, &g_stop);
+    if (!outcome.stopped)
+        frontEnd.ShowDetail(*portName ? portName : "the port", outcome);
+    return PressResult(outcome);
 }
 
 // One press on a simulated programmer made for it: the socket road or the bootloader road, at
-// the line's speed or at once. True when a road completed.
+// the line's speed or at once; returns as KorvelPressPort does.
 EMSCRIPTEN_KEEPALIVE int KorvelPressSimulated(int socketRoad, int paced)
 {
+    (void)UsableImage();
+    g_stop = false;
     SSimConfig config;
     config.firmwareVersion = socketRoad ? kSocketRoadVersion : kBootloaderRoadVersion;
     g_lastSimulated = std::make_unique<SSimulatedPress>(config);
@@ -164,13 +196,16 @@ EMSCRIPTEN_KEEPALIVE int KorvelPressSimulated(int socketRoad, int paced)
 
     CPageFrontEnd frontEnd;
     CLinePacer pacer(sim.clock, paced != 0);
-    CTracedPort line(sim.port, pacer);
+    CStoppablePort stoppable(sim.port, g_stop);
+    CTracedPort line(stoppable, pacer);
     SPressOutcome outcome;
     outcome.portOpened = true;
     outcome.upgraded = RunUpdateOn(
         line, [&sim](bool drop) { return sim.port.DropDtr(drop); }, &frontEnd);
-    frontEnd.ShowDetail("the simulated programmer", outcome);
-    return outcome.upgraded ? 1 : 0;
+    outcome.stopped = stoppable.Refused() && !outcome.upgraded;
+    if (!outcome.stopped)
+        frontEnd.ShowDetail("the simulated programmer", outcome);
+    return PressResult(outcome);
 }
 
 // Whether the last simulated programmer holds the carried image where its road wrote it, for

@@ -20,8 +20,13 @@ EM_JS(void, PageSetDetail, (const char* text), {
     Module.page.setDetail(UTF8ToString(text));
 });
 
-EM_JS(void, PageReportProgress, (int permille, const char* text), {
-    Module.page.reportProgress(permille, UTF8ToString(text));
+// The bar's text, and what a record keeps of the report: the phase, its blocks and the time
+// left.
+EM_JS(void, PageReportProgress, (int permille, const char* text, const char* phase, int done,
+                                 int total, const char* left, int socketRoad), {
+    Module.page.reportProgress(permille, UTF8ToString(text), {
+        phase: UTF8ToString(phase), done, total, left: UTF8ToString(left),
+        road: socketRoad ? 'socket' : 'bootloader' });
 });
 // clang-format on
 
@@ -53,7 +58,9 @@ void CPageFrontEnd::Sleep(unsigned milliseconds)
 void CPageFrontEnd::ReportProgress(const SProgress& progress)
 {
     const SRoadBar bar = m_progress.Report(progress, CRoadProgress::CClock::now());
-    PageReportProgress(bar.permille, bar.Text().c_str());
+    PageReportProgress(bar.permille, bar.Text().c_str(), bar.phaseName, progress.done,
+                       progress.total, bar.timeLeft.c_str(),
+                       progress.phase >= EPhase::kProgramWrite ? 1 : 0);
 }
 
 void CPageFrontEnd::SetWindowText(const std::string& text)

@@ -8,11 +8,16 @@
 // else): what that takes is the bridge's and the simulator's, and what the page takes beyond it
 // is its own.
 //
+// Then, with --station-roads N, N paced bootloader roads at once in the station view, each on a
+// korvel-sim and bridge of its own, timed from Update all until every row has ended.
+//
 //   page_road.js --site DIR --simulator PATH --replay FILE [--firmware-version N]
+//                [--station-roads N]
 // FILE holds the road's exchanges as JSON: [[request as hex, reply bytes], ...].
-// Prints "name value" lines: transfer-bytes, transfer-gzip-bytes (html + js + wasm + css),
-// ready-ms (navigation start to the page taking presses), press-seconds, line-bytes (what
-// crossed the bridge both ways), upgraded 0|1, replay-seconds.
+// Prints "name value" lines: transfer-bytes, transfer-gzip-bytes (html + js + wasm + css that
+// index.html names), ready-ms (navigation start to the page taking presses), press-seconds,
+// line-bytes (what crossed the bridge both ways), upgraded 0|1, replay-seconds, and
+// station-seconds, station-completed (rows that completed), station-longest-task-ms.
 'use strict';
 
 const fs = require('fs');
@@ -29,8 +34,10 @@ async function main() {
   const site = path.resolve(options.site);
   let bytes = 0;
   let gzipped = 0;
-  const files = ['index.html', 'korvel.js', 'korvel.wasm', 'box_styles.js', 'page.js', 'page.css'];
-  for (const name of files) {
+  // The files go by names made from their contents: index.html says which.
+  const index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  const named = [...index.matchAll(/(?:src|href)="([^"]+\.(?:js|wasm|css))"/g)].map((match) => match[1]);
+  for (const name of ['index.html', ...new Set(named)]) {
     const body = fs.readFileSync(path.join(site, name));
     bytes += body.length;
     gzipped += zlib.gzipSync(body, { level: 9 }).length;
@@ -78,6 +85,8 @@ async function main() {
     console.log(`line-bytes ${bridge.relayed.toSimulator + bridge.relayed.toPage}`);
     console.log(`upgraded ${events.includes('end:upgraded') ? 1 : 0}`);
     console.log(`replay-seconds ${(await replay).toFixed(6)}`);
+    if (options['station-roads'])
+      await stationRoads(browser, served.url, Number(options['station-roads']), simulatorArgs);
   } finally {
     await browser.close();
     await bridge.close();
@@ -115,6 +124,50 @@ async function replaySeconds(browser, url, bridgeUrl, exchanges) {
     await port.close();
     return seconds;
   }, exchanges);
+}
+
+// `count` paced roads at once in the station view: Update all until every row has ended.
+async function stationRoads(browser, url, count, simulatorArgs) {
+  const simulators = [];
+  const bridges = [];
+  try {
+    for (let n = 0; n < count; ++n) {
+      simulators.push(await harness.startSimulator(options.simulator, simulatorArgs));
+      bridges.push(await harness.startBridge(simulators[n].link));
+    }
+    const { page } = await harness.openPage(browser, url, {
+      bridgeUrls: bridges.map((bridge) => bridge.url), grantedBefore: count });
+    await page.click('#view-station');
+    // How responsive the page stays meanwhile: its longest task (Chromium reports those over
+    // 50 ms; none is 0).
+    const { seconds, longestTaskMs } = await page.evaluate((rows) => new Promise((resolve) => {
+      let ended = 0;
+      let longest = 0;
+      const tasks = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries())
+          longest = Math.max(longest, entry.duration);
+      });
+      tasks.observe({ type: 'longtask' });
+      const started = performance.now();
+      document.addEventListener('korvel:row-end', () => {
+        if (++ended === rows) {
+          tasks.disconnect();
+          resolve({ seconds: (performance.now() - started) / 1000, longestTaskMs: longest });
+        }
+      });
+      document.getElementById('station-update-all').click();
+    }), count);
+    const completed = await page.evaluate(() => [...document.querySelectorAll('#station-rows > li')]
+      .filter((li) => li.dataset.result === 'completed').length);
+    console.log(`station-seconds ${seconds.toFixed(6)}`);
+    console.log(`station-longest-task-ms ${longestTaskMs.toFixed(1)}`);
+    console.log(`station-completed ${completed}`);
+  } finally {
+    for (const bridge of bridges)
+      await bridge.close();
+    for (const simulator of simulators)
+      await simulator.stop();
+  }
 }
 
 main().catch((error) => {

@@ -171,6 +171,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     const std::string name = portName ? portName : "";
     m_openFailure = OpenFailureFor(kWebOpenOk, name);
     m_timeouts = {};
+    m_lineHungUp = false;
     const int handle = WebSerialOpen(name.c_str(), baudRate, byteSize,
                                      static_cast<int>(parityCheck & 1u), parity, stopBits);
     if (handle <= 0) {
@@ -198,8 +199,10 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
     std::int32_t received = 0;
     while (received < byteCount) {
         const int n = WebSerialTake(handle, buffer + received, byteCount - received);
-        if (n < 0)
-            return -1;   // unplugged, or the stream ended: a hang-up, not silence
+        if (n < 0) {
+            m_lineHungUp = true;   // unplugged, or the stream ended: a hang-up, not silence
+            return -1;
+        }
         if (n > 0) {
             received += n;
             deadline.BytesArrived(Now());

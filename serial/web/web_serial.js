@@ -158,6 +158,21 @@ Module['webSerial'] = (() => {
       port.addEventListener('connect', onPluggedIn);
     },
     revoke(name) { granted.delete(name); },
+    // Whether the port granted as `name` has been unplugged, waiting up to `ms` for the news.
+    goneWithin(name, ms) {
+      const port = granted.get(name);
+      if (!port || unplugged.has(port) || ms <= 0)
+        return Promise.resolve(!!port && unplugged.has(port));
+      return new Promise((resolve) => {
+        const done = () => {
+          clearTimeout(timer);
+          port.removeEventListener('disconnect', done);
+          resolve(unplugged.has(port));
+        };
+        const timer = setTimeout(done, ms);
+        port.addEventListener('disconnect', done);
+      });
+    },
     grantedPort(name) { return granted.get(name); },
 
     // CComPort's side. Resolves to a handle (> 0), or 0 with the reason kept for

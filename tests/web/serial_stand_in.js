@@ -5,8 +5,8 @@
 //
 // Set before this script runs: window.korvelBridgeUrl (ws://127.0.0.1:N/), or
 // window.korvelBridgeUrls (one bridge for each port the chooser gives, in turn: several
-// programmers), and optionally window.korvelGrantedBefore (getPorts() then answers one port, as
-// after an earlier visit).
+// programmers), and optionally window.korvelGrantedBefore (getPorts() then answers that many
+// ports, true for one, as after an earlier visit).
 (() => {
   const kInfo = { usbVendorId: 0x0403, usbProductId: 0x6001 };
 
@@ -101,9 +101,23 @@
       this.socket = null;
       this.readable = null;
       this.writable = null;
-      const lost = new Event('disconnect');
-      this.dispatchEvent(lost);
-      this.serial.dispatchEvent(new Event('disconnect'));
+      this.announce('disconnect');
+    }
+
+    // The adapter is plugged in again: the port opens again, and the browser says so.
+    plugIn() {
+      this.unplugged = false;
+      this.writtenBytes = 0;
+      this.unplugAfter = Infinity;
+      this.announce('connect');
+    }
+
+    // As the browser does: at the port, and at navigator.serial with the port as its target.
+    announce(name) {
+      this.dispatchEvent(new Event(name));
+      const event = new Event(name);
+      Object.defineProperty(event, 'target', { value: this });
+      this.serial.dispatchEvent(event);
     }
   }
 
@@ -111,7 +125,8 @@
     constructor() {
       super();
       this.ports = [];
-      if (window.korvelGrantedBefore)
+      const granted = window.korvelGrantedBefore === true ? 1 : Number(window.korvelGrantedBefore) || 0;
+      while (this.ports.length < granted)
         this.ports.push(new StandInPort(this, this.nextBridge()));
     }
     nextBridge() {

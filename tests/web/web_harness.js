@@ -4,6 +4,7 @@
 'use strict';
 
 const childProcess = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -17,7 +18,7 @@ const { WebSocketServer } = require(path.join(kModules, 'ws'));
 const kLoopback = '127.0.0.1';
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
 };
 
 function listening(server) {
@@ -27,24 +28,42 @@ function listening(server) {
   });
 }
 
-// The folder of static files, as any web server would serve it, on a port the OS picks, with
-// `headers` beside each answer's type (a Content-Security-Policy).
+// The folder of static files as the README's hosting section says to serve it, on a port the OS
+// picks: index.html (and what carries neither code nor firmware) revalidated on every visit,
+// the files named by their contents kept for good; `headers` go beside each answer's type (a
+// Content-Security-Policy). Each request reads the folder afresh, so a test can put another
+// build in its place; `requested` lists the paths asked for, 304s included.
+const kNamedByContent = /\.[0-9a-f]{16}\.(js|wasm|css)$/;
+
 async function serveSite(site, headers = {}) {
+  const requested = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
+    requested.push(name);
     if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
       return;
     }
     const body = fs.readFileSync(file);
+    const tag = '"' + crypto.createHash('sha256').update(body).digest('hex').slice(0, 32) + '"';
+    const caching = {
+      'Cache-Control': kNamedByContent.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache',
+      ETag: tag,
+      'Last-Modified': fs.statSync(file).mtime.toUTCString(),
+    };
+    if (request.headers['if-none-match'] === tag) {
+      response.writeHead(304, { ...caching, ...headers });
+      response.end();
+      return;
+    }
     response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-                              ...headers });
+                              ...caching, ...headers });
     response.end(body);
   });
   const port = await listening(server);
-  return { url: `http://${kLoopback}:${port}/`, port, close: () => server.close() };
+  return { url: `http://${kLoopback}:${port}/`, port, requested, close: () => server.close() };
 }
 
 // korvel-sim on a pseudo-terminal, reached through a link that survives its reconnects, and
@@ -145,6 +164,17 @@ async function openPage(browser, url, { bridgeUrl = null, bridgeUrls = null, gra
                                         viewport = { width: 720, height: 760 }, scale = 1 } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
   const page = await context.newPage();
+  await watchPage(page, { bridgeUrl, bridgeUrls, grantedBefore, noSerial });
+  const problems = page.korvelProblems;
+  await page.goto(url);
+  await waitUntilStarted(page, loadFails);
+  return { page, context, problems };
+}
+
+// Records the page's events, and puts the serial stand-in (or no Web Serial) in place, for
+// every document the page loads from now on.
+async function watchPage(page, { bridgeUrl = null, bridgeUrls = null, grantedBefore = false,
+                                 noSerial = false } = {}) {
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.addInitScript(() => {
@@ -170,14 +200,29 @@ async function openPage(browser, url, { bridgeUrl = null, bridgeUrls = null, gra
     }, { bridge: bridgeUrl, bridges: bridgeUrls, granted: grantedBefore });
     await page.addInitScript(kStandIn);
   }
-  await page.goto(url);
+  page.korvelProblems = problems;
+}
+
+// Waits until the page is ready for a press, or (`loadFails`) says why it cannot start.
+async function waitUntilStarted(page, loadFails = false) {
   if (loadFails)
     await page.waitForFunction(() => !document.getElementById('load-failure').hidden, null,
                                { timeout: 20000 });
   else
     await page.waitForFunction(() => !document.getElementById('update').disabled, null,
                                { timeout: 20000 });
-  return { page, context, problems };
+}
+
+const kAxe = fs.readFileSync(path.join(kModules, 'axe-core', 'axe.min.js'), 'utf8');
+
+// What axe-core finds on the page as it stands, one line a rule broken: its id, its impact and
+// the elements.
+async function accessibilityViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object')))
+    await page.evaluate(kAxe);
+  return page.evaluate(async () => (await window.axe.run(document)).violations.map((violation) =>
+    `${violation.id} (${violation.impact}): ` +
+    violation.nodes.map((node) => node.target.join(' ')).join(', ')));
 }
 
 async function recordedEvents(page) {
@@ -208,6 +253,6 @@ async function answer(page, label) {
 }
 
 module.exports = {
-  serveSite, startSimulator, startBridge, launchBrowser, openPage, recordedEvents, waitForEvent,
-  waitForPressEnd, answer,
+  serveSite, startSimulator, startBridge, launchBrowser, openPage, waitUntilStarted,
+  accessibilityViolations, recordedEvents, waitForEvent, waitForPressEnd, answer,
 };
