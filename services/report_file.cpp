@@ -4,6 +4,6 @@
 
 std::string ReportFailureLine(const std::string& path, const std::string& failure)
 {
-    return "the report " + PrintableText(path) +
-           " could not be written: " + failure + "; it lacks what came after.";
+    return "the report " + PrintableText(path) + " could not be written: " + failure +
+           "; it lacks what came after.";
 }

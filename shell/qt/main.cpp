@@ -6,8 +6,8 @@
 #include "services/version_text.h"
 #include "services/window_texts.h"
 #include "shell/qt/settings_folder.h"
-#include "station/station_command_line.h"
 #include "shell/qt/updater_app.h"
+#include "station/station_command_line.h"
 
 namespace {
 
@@ -44,13 +44,20 @@ void Ignore(SWindowOptions&, const std::string&) {}
 
 // Qt's own options, which QApplication takes out of the command line itself.
 const std::vector<SPassedOnOption> kQtOptions = {
-    {"-platform", kTakesValue},   {"-platformpluginpath", kTakesValue},
-    {"-platformtheme", kTakesValue}, {"-plugin", kTakesValue},
-    {"-display", kTakesValue},    {"-geometry", kTakesValue},
-    {"-qwindowgeometry", kTakesValue}, {"-qwindowtitle", kTakesValue},
-    {"-qwindowicon", kTakesValue}, {"-style", kTakesValue},
-    {"-stylesheet", kTakesValue}, {"-session", kTakesValue},
-    {"-reverse", kFlag},          {"-widgetcount", kFlag},
+    {"-platform", kTakesValue},
+    {"-platformpluginpath", kTakesValue},
+    {"-platformtheme", kTakesValue},
+    {"-plugin", kTakesValue},
+    {"-display", kTakesValue},
+    {"-geometry", kTakesValue},
+    {"-qwindowgeometry", kTakesValue},
+    {"-qwindowtitle", kTakesValue},
+    {"-qwindowicon", kTakesValue},
+    {"-style", kTakesValue},
+    {"-stylesheet", kTakesValue},
+    {"-session", kTakesValue},
+    {"-reverse", kFlag},
+    {"-widgetcount", kFlag},
 };
 
 // The window's own options (--user-settings is read by CUpdaterApp), and Qt's.

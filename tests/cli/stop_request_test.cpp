@@ -19,12 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include "station/road_event.h"
 #include "image/firmware_image.h"
 #include "serial/traced_port.h"
 #include "services/window_texts.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "station/road_event.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
