@@ -16,6 +16,7 @@
 #include "resources/string_table.h"
 #include "serial/stoppable_port.h"
 #include "serial/traced_port.h"
+#include "services/press_end.h"
 #include "services/window_texts.h"
 #include "sim/memory_port.h"
 #include "sim/programmer_model.h"
@@ -156,8 +157,8 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
         ",\"ok\":" + JsonText(ControlText(*main, kControlOk)) +
         ",\"aboutEntry\":" + JsonText(WithoutMnemonic(LoadResourceString(kStringAboutEntry))) +
         ",\"aboutTitle\":" + JsonText(about->title) + ",\"aboutLines\":" + AboutLines(*about) +
-        ",\"firmware\":" + JsonText(FirmwareText()) +
-        ",\"demonstration\":" + JsonText(DemonstrationNotice()) +
+        ",\"firmware\":" + JsonText(FirmwareText()) + ",\"demonstration\":" +
+        JsonText(DemonstrationNotice()) + ",\"imageRecord\":" + JsonText(CarriedImageWords()) +
         ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
 }
 

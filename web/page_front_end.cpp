@@ -28,6 +28,11 @@ EM_JS(void, PageReportProgress, (int permille, const char* text, const char* pha
         phase: UTF8ToString(phase), done, total, left: UTF8ToString(left),
         road: socketRoad ? 'socket' : 'bootloader' });
 });
+// What the programmer reported before the road, for the press's record (KORVEL_FIRMWARE_BEFORE).
+EM_JS(void, PageReportFirmwareVersion, (const char* version), {
+    if (Module.page.reportFirmwareVersion)
+        Module.page.reportFirmwareVersion(UTF8ToString(version));
+});
 // clang-format on
 
 }   // namespace
@@ -48,6 +53,11 @@ int CPageFrontEnd::MessageBox(const std::string& text, unsigned style)
     const int answer = PageMessageBox(text.c_str(), style);
     m_record.NoteBox(text, style, answer);
     return answer;
+}
+
+void CPageFrontEnd::ReportFirmwareVersion(const std::string& version)
+{
+    PageReportFirmwareVersion(version.c_str());
 }
 
 void CPageFrontEnd::Sleep(unsigned milliseconds)

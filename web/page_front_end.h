@@ -24,6 +24,7 @@ public:
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override;
     void ReportProgress(const SProgress& progress) override;
+    void ReportFirmwareVersion(const std::string& version) override;
 
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;

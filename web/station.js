@@ -66,6 +66,8 @@ const KorvelStation = (() => {
       this.stopping = false;
       this.road = '';
       this.box = '';
+      this.firstError = '';       // the first error box: where the road broke
+      this.firmwareBefore = '';   // what the programmer reported before the road
       this.lastProgress = null;
       this.events = [];   // the last press's record
       this.draw();
@@ -133,6 +135,7 @@ const KorvelStation = (() => {
                                   road: info.road });
         },
         messageBox: (text, style) => this.showBox(text, style),
+        reportFirmwareVersion: (version) => { this.firmwareBefore = version; },
       };
     }
 
@@ -141,6 +144,8 @@ const KorvelStation = (() => {
     showBox(text, style) {
       if ((style & BOX_STYLE.BUTTONS_MASK) !== BOX_STYLE.YES_NO) {
         this.box = text;
+        if (style === BOX_STYLE.ICON_HAND && !this.firstError)
+          this.firstError = text;
         this.note('box', { text, style });
         return Promise.resolve(BOX_ANSWER.OK);
       }
@@ -170,6 +175,9 @@ const KorvelStation = (() => {
       this.stopping = false;
       this.events = [];
       this.box = '';
+      this.firstError = '';
+      this.firmwareBefore = '';
+      this.started = performance.now();
       this.detail = '';
       this.lastStatus = '';
       this.lastProgress = null;
@@ -218,7 +226,7 @@ const KorvelStation = (() => {
       if (this.stopping)
         this.status.textContent = this.lastStatus || '';
       this.note('end', { result, exit: kExit[result], road: this.road,
-                         text: result === 'completed' ? '' : this.detail });
+                         text: result === 'completed' ? '' : this.detail, ...this.record(result) });
       const box = result === 'completed' ? '' : this.box;
       const words = { completed: 'Completed', failed: 'Failed', stopped: 'Stopped' }[result];
       this.result.replaceChildren(element('strong', '', words));
@@ -237,6 +245,25 @@ const KorvelStation = (() => {
       this.recordButton.disabled = false;
       announce('row-end', { name: this.name, result, box });
       shared.countUpdated(result === 'completed', !this.source.port);
+    }
+
+    // The press's record, with korvel-update's names: a shop that keeps its records from the
+    // page and from the command line reads them alike. The browser names a port by its USB ids
+    // alone, and the stop's boxes would blame the line, as korvel-update leaves them out.
+    record(result) {
+      const info = this.source.port && this.source.port.getInfo ? this.source.port.getInfo() : {};
+      const hex = (id) => id.toString(16).padStart(4, '0');
+      return {
+        KORVEL_PORT: this.name,
+        KORVEL_ADAPTER: info.usbVendorId !== undefined && info.usbProductId !== undefined
+          ? `${hex(info.usbVendorId)}:${hex(info.usbProductId)}` : '',
+        KORVEL_ROAD: this.road,
+        KORVEL_RESULT: result,
+        KORVEL_BOX: result === 'stopped' ? '' : this.firstError,
+        KORVEL_FIRMWARE_BEFORE: this.firmwareBefore,
+        KORVEL_IMAGE: shared.texts.imageRecord || '',
+        KORVEL_SECONDS: ((performance.now() - this.started) / 1000).toFixed(1),
+      };
     }
 
     stoppedLine() {

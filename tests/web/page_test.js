@@ -154,8 +154,11 @@ async function commandLineRecord(args) {
 // A record's lines without what depends on the clock or the port's name: the time of each line,
 // the time left, and the port named in the end line's words.
 function comparable(lines) {
-  return lines.map(({ time, left, ...fields }) => {
+  return lines.map(({ time, left, KORVEL_SECONDS, ...fields }) => {
     const kept = { ...fields, port: 'PORT' };
+    // The browser names a port by its USB ids; the command line by its device, here a pty.
+    if ('KORVEL_PORT' in kept)
+      Object.assign(kept, { KORVEL_PORT: 'PORT', KORVEL_ADAPTER: 'ADAPTER' });
     if (kept.text)
       kept.text = kept.text.split(lines[0].port).join('PORT');
     return kept;
