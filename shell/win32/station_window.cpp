@@ -226,6 +226,8 @@ void CStationWindow::CreateControls()
     SetAccessibleName(m_rows->Window(), kStationRowsLabel);
     m_summary = AddText("");
     m_message = AddText("");
+    ShowWindow(m_message, SW_HIDE);   // until the station has something to say
+    EnableWindow(m_stopAll, FALSE);   // until a road runs
 }
 
 void CStationWindow::LayOut()
@@ -293,6 +295,7 @@ void CStationWindow::ShowMessage(const std::string& text)
     }
     m_messageText = text;
     SetWindowTextA(m_message, text.c_str());
+    ShowWindow(m_message, text.empty() ? SW_HIDE : SW_SHOWNA);
     LayOut();
 }
 
@@ -394,6 +397,9 @@ LRESULT CStationWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         limits->ptMinTrackSize = POINT{least.right - least.left, least.bottom - least.top};
         return 0;
     }
+    case WM_GETFONT:
+        // What the demonstration line makes its bold from, as a dialog would answer.
+        return reinterpret_cast<LRESULT>(m_font);
     case WM_CLOSE:
         RequestClose();
         return 0;
