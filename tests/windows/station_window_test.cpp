@@ -300,4 +300,54 @@ TEST(StationWindowTest, EveryControlHasAName)
     KeepWindowShot("station-refused-close-" + std::to_string(ScreenDpi()) + "dpi", window);
 }
 
+// Takes this thread's messages until `done` holds or `limit` has passed; whether it held.
+template <typename Done>
+bool PumpUntil(Done done, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// A real station in the window, against korvel-sim on the socket road: the question stands on
+// its programmer's row with that row's Yes and No, the row's Yes lets the road program the
+// chip (run-wine-tests compares the chip with the image), and the window closes once the road
+// has ended.
+TEST(StationWindowTest, SocketQuestionIsAskedOnItsRowAndItsYesAnswersIt)
+{
+    const char* port = std::getenv("KORVEL_SIM_STATION_SOCKET_PORT");
+    const char* roadProgram = std::getenv("KORVEL_UPDATE_EXE");
+    if (port == nullptr || roadProgram == nullptr) {
+        GTEST_SKIP() << "KORVEL_SIM_STATION_SOCKET_PORT and KORVEL_UPDATE_EXE name the programmer "
+                        "and korvel-update.exe";
+    }
+    SStationOptions options;
+    options.ports = {port};
+    options.roadProgram = roadProgram;
+    CStationWindow station(options);
+    const HWND window = station.Create();
+    const auto row = [&]() -> const CStationRowView* {
+        return station.Rows().Rows().empty() ? nullptr : station.Rows().Rows().front().get();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return row() != nullptr && IsWindowVisible(row()->YesButton()); },
+                          120s))
+        << (row() ? row()->StatusText() : "no row");
+    EXPECT_EQ(row()->StatusText(), "Put PIC 18F252 in ZIP socket and remove ICSP jumper.");
+    EXPECT_TRUE(IsWindowVisible(row()->NoButton()));
+    KeepWindowShot("station-socket-question", window);
+    SendMessageA(row()->YesButton(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !row()->IsBusy(); }, 300s)) << row()->StatusText();
+    EXPECT_EQ(row()->StatusText().rfind("Completed: ", 0), 0u) << row()->StatusText();
+    EXPECT_FALSE(IsWindowVisible(row()->YesButton()));
+    KeepWindowShot("station-socket-completed", window);
+    station.RequestClose();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 30s));
+}
+
 }   // namespace
