@@ -284,7 +284,7 @@ int CStationWindow::Run()
 void CStationWindow::ShowRow(const SStationRow& row)
 {
     m_rows->Show(row);
-    EnableWindow(m_stopAll, m_rows->AnyBusy());
+    EnableWindow(m_stopAll, m_rows->AnyBusy() && !m_stationEnded);
 }
 
 void CStationWindow::ShowMessage(const std::string& text)
@@ -306,6 +306,10 @@ void CStationWindow::ShowSummary(const std::string& text)
 
 void CStationWindow::RequestClose()
 {
+    if (m_stationEnded) {
+        DestroyWindow(m_window);
+        return;
+    }
     if (m_rows->AnyBusy()) {
         ShowMessage(kStationCloseRefusedText);
         return;
@@ -316,10 +320,20 @@ void CStationWindow::RequestClose()
     }
     // The station ends once nothing runs; the window goes when it has said so.
     m_closing = true;
-    for (const HWND button : {m_updateAll, m_stopAll, m_check, m_watch}) {
-        EnableWindow(button, FALSE);
-    }
+    EnableCommands(false);
     m_station->Finish();
+}
+
+void CStationWindow::EnableCommands(bool enabled)
+{
+    for (const HWND button : {m_updateAll, m_stopAll, m_check, m_watch}) {
+        EnableWindow(button, enabled);
+    }
+}
+
+bool CStationWindow::TakesCommands() const
+{
+    return m_station != nullptr && !m_closing && !m_stationEnded;
 }
 
 void CStationWindow::OnFinished()
@@ -327,8 +341,15 @@ void CStationWindow::OnFinished()
     if (m_thread.joinable()) {
         m_thread.join();   // Run has returned: the thread is at its end
     }
+    m_stationEnded = true;
     DropStationMessages(m_window);
-    DestroyWindow(m_window);
+    if (m_closing) {
+        DestroyWindow(m_window);
+        return;
+    }
+    // It ended by itself (the report could not be written, say): what it said stays to be
+    // read, and a close then ends the window.
+    EnableCommands(false);
 }
 
 void CStationWindow::OnCommand(int id, int notification)
@@ -337,7 +358,8 @@ void CStationWindow::OnCommand(int id, int notification)
         RequestClose();   // Escape
         return;
     }
-    if (notification != BN_CLICKED || m_station == nullptr || m_closing) {
+    const bool stopAll = id == kIdStopAll && m_station != nullptr && !m_stationEnded;
+    if (notification != BN_CLICKED || !(TakesCommands() || stopAll)) {
         return;
     }
     switch (id) {
@@ -360,7 +382,9 @@ void CStationWindow::OnCommand(int id, int notification)
 
 void CStationWindow::OnRowCommand(std::size_t rowId, ERowCommand command)
 {
-    if (m_station == nullptr || m_closing) {
+    // A road that started as the window began to close can still be stopped.
+    const bool stop = command == ERowCommand::kStop;
+    if (!TakesCommands() && !(stop && m_station != nullptr && !m_stationEnded)) {
         return;
     }
     switch (command) {

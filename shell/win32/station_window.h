@@ -69,6 +69,9 @@ private:
     void LayOut();
     // The station's Run has returned: a window that was closing goes now.
     void OnFinished();
+    void EnableCommands(bool enabled);
+    // Whether a station runs that takes orders: not while the window closes, nor once it ended.
+    bool TakesCommands() const;
     HWND AddButton(const char* text, int id, DWORD style);
     HWND AddText(const char* text);
 
@@ -90,7 +93,8 @@ private:
     std::unique_ptr<CStationRowsPanel> m_rows;
     std::unique_ptr<CStationPoster> m_poster;
     std::unique_ptr<CStation> m_station;
-    std::thread m_thread;     // runs m_station
-    int m_exitStatus = 0;     // the station's, once its thread has ended
-    bool m_closing = false;   // a close was taken: the window goes once the station has ended
+    std::thread m_thread;          // runs m_station
+    int m_exitStatus = 0;          // the station's, once its thread has ended
+    bool m_closing = false;        // a close was taken: the window goes once the station has ended
+    bool m_stationEnded = false;   // its Run has returned
 };
