@@ -335,8 +335,8 @@ TEST(StationWindowTest, SocketQuestionIsAskedOnItsRowAndItsYesAnswersIt)
     const auto row = [&]() -> const CStationRowView* {
         return station.Rows().Rows().empty() ? nullptr : station.Rows().Rows().front().get();
     };
-    ASSERT_TRUE(PumpUntil([&] { return row() != nullptr && IsWindowVisible(row()->YesButton()); },
-                          120s))
+    ASSERT_TRUE(
+        PumpUntil([&] { return row() != nullptr && IsWindowVisible(row()->YesButton()); }, 120s))
         << (row() ? row()->StatusText() : "no row");
     EXPECT_EQ(row()->StatusText(), "Put PIC 18F252 in ZIP socket and remove ICSP jumper.");
     EXPECT_TRUE(IsWindowVisible(row()->NoButton()));
