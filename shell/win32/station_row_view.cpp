@@ -11,6 +11,7 @@
 #include "services/station_words.h"
 #include "services/window_texts.h"
 #include "shell/win32/accessible_name.h"
+#include "shell/win32/window_class.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ constexpr int kRoadWidth = 72, kBarWidth = 80, kBarHeight = 8;
 constexpr int kRoadPermille = 1000;
 // Past IDOK and IDCANCEL, which the keyboard's Enter and Escape stand for.
 constexpr int kIdYes = 11, kIdNo = 12, kIdStop = 13, kIdUpdate = 14;
-
-void RegisterRowClass()
-{
-    static const bool registered = [] {
-        WNDCLASSEXA rowClass{};
-        rowClass.cbSize = sizeof rowClass;
-        rowClass.lpfnWndProc = DefWindowProcA;   // replaced by each row's own
-        rowClass.hInstance = GetModuleHandleA(nullptr);
-        rowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));   // IDC_ARROW
-        rowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        rowClass.lpszClassName = kRowClass;
-        return RegisterClassExA(&rowClass) != 0;
-    }();
-    (void)registered;
-}
 
 std::string Minutes(std::chrono::steady_clock::duration elapsed)
 {
@@ -78,7 +64,7 @@ CStationRowView::CStationRowView(HWND panel, HFONT font, HFONT bold, SFontUnits 
                                  std::size_t rowId, CCommand command)
     : m_font(font), m_bold(bold), m_units(units), m_rowId(rowId), m_command(std::move(command))
 {
-    RegisterRowClass();
+    RegisterPlainWindowClass(kRowClass);
     m_window = CreateWindowExA(WS_EX_CONTROLPARENT, kRowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                                0, panel, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -2,24 +2,11 @@
 
 #include <algorithm>
 
+#include "shell/win32/window_class.h"
+
 namespace {
 
 constexpr char kPanelClass[] = "KorvelStationRows";
-
-void RegisterPanelClass()
-{
-    static const bool registered = [] {
-        WNDCLASSEXA panelClass{};
-        panelClass.cbSize = sizeof panelClass;
-        panelClass.lpfnWndProc = DefWindowProcA;   // replaced by the panel's own
-        panelClass.hInstance = GetModuleHandleA(nullptr);
-        panelClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));   // IDC_ARROW
-        panelClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        panelClass.lpszClassName = kPanelClass;
-        return RegisterClassExA(&panelClass) != 0;
-    }();
-    (void)registered;
-}
 
 int ClientWidth(HWND window)
 {
@@ -41,7 +28,7 @@ CStationRowsPanel::CStationRowsPanel(HWND parent, HFONT font, HFONT bold, SFontU
                                      CStationRowView::CCommand command)
     : m_font(font), m_bold(bold), m_units(units), m_command(std::move(command))
 {
-    RegisterPanelClass();
+    RegisterPlainWindowClass(kPanelClass);
     // The rows' controls are Tab's, as if they were the window's own.
     m_window = CreateWindowExA(WS_EX_CONTROLPARENT | WS_EX_CLIENTEDGE, kPanelClass, "",
                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPCHILDREN, 0, 0, 0, 0,

@@ -11,6 +11,7 @@
 #include "services/window_texts.h"
 #include "shell/win32/accessible_name.h"
 #include "shell/win32/station_poster.h"
+#include "shell/win32/window_class.h"
 
 namespace {
 
@@ -25,22 +26,6 @@ constexpr int kRowsHeight = 180;   // the panel's first height: about four rows
 constexpr int kLeastRowsHeight = 60;
 // What the stop says in the rows and the report when it came from this window.
 constexpr char kStopAllHow[] = "Stop all";
-
-void RegisterWindowClass(HICON icon)
-{
-    static const bool registered = [icon] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DefWindowProcA;   // replaced by the window's own
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hIcon = icon;
-        windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));   // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
-}
 
 void Put(HWND control, int x, int y, int width, int height)
 {
@@ -143,7 +128,7 @@ CStationWindow::~CStationWindow()
 
 HWND CStationWindow::Create(bool withStation)
 {
-    RegisterWindowClass(m_icon);
+    RegisterPlainWindowClass(kWindowClass, m_icon);
     const RECT work = [] {
         RECT area{};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);

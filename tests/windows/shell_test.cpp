@@ -44,18 +44,11 @@
 #include "shell/win32/windows_api.h"
 #include "tests/windows/current_folder.h"
 #include "tests/windows/ftdi_key.h"
-#include "tests/windows/window_shots.h"
+#include "tests/windows/window_tools.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string TextOf(HWND window)
-{
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 std::string ClassOf(HWND window)
 {

@@ -22,18 +22,11 @@
 #include "shell/win32/font_units.h"
 #include "shell/win32/station_window.h"
 #include "shell/win32/windows_api.h"
-#include "tests/windows/window_shots.h"
+#include "tests/windows/window_tools.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string TextOf(HWND window)
-{
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 std::string ClassOf(HWND window)
 {

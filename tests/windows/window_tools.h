@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: taking this thread's messages, and keeping pictures of the
-// windows for a person to look at.
+// What the window tests share: a window's text, taking this thread's messages, and keeping
+// pictures of the windows for a person to look at.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -10,6 +10,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+inline std::string TextOf(HWND window)
+{
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
 
 inline void Pump()
 {
