@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/station/line_buffer.h"
 #include "file_descriptor/file_descriptor.h"
+#include "station/line_buffer.h"
 
 struct STimedLine {
     std::string text;

@@ -7,7 +7,7 @@
 
 #include "bench/child_process.h"
 #include "bench/sim_process.h"
-#include "cli/station/json_writer.h"
+#include "station/json_writer.h"
 
 namespace {
 

@@ -15,3 +15,10 @@ bool WaitForInput(int timeoutMs);
 // taken for the user's terminal; and a reader that goes away (| head) ends no road: a write to
 // it fails instead of raising SIGPIPE.
 void PrepareStandardStreams();
+
+// How many columns the terminal on stderr has; 80 when it does not say.
+int TerminalColumns();
+
+// The path of this program's own executable, for the processes a station starts ("" when the
+// system does not say).
+std::string OwnProgramPath();

@@ -1,6 +1,7 @@
 #include "sim/programmer_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "bootloader/bootloader_protocol.h"
 #include "update/state_probe.h"
@@ -198,6 +199,8 @@ void CProgrammerModel::Emit(const std::string& exchange, std::vector<std::uint8_
     const int index = exchangeCounts[exchange]++;
     if (onExchange)
         onExchange(exchange, index);
+    if (std::exchange(m_dropReply, false))
+        bytes.clear();
     std::vector<std::uint8_t> previous = m_lastReply[exchange];
     m_lastReply[exchange] = bytes;
     for (const SFaultRule& rule : m_config.faults) {

@@ -95,6 +95,10 @@ public:
     std::vector<std::string> violations;
     // Called for each exchange as it is answered (korvel-sim prints a line per kind).
     std::function<void(const std::string& exchange, int index)> onExchange;
+    // From onExchange: the reply it was called for is not sent. A test that holds the programmer
+    // at an exchange until the updater has gone drops the reply nobody listens for any more, as
+    // a real port that nobody has open drops what comes in.
+    void DropReply() { m_dropReply = true; }
 
 private:
     using Handler = void (CProgrammerModel::*)(const std::uint8_t* request, std::size_t length);
@@ -136,6 +140,7 @@ private:
     SSimConfig m_config;
     ESimState m_state;
     bool m_hungUp = false;
+    bool m_dropReply = false;
 
     std::vector<std::uint8_t> m_pending;   // bytes collected for the awaited request
     std::size_t m_awaitLength = 1;

@@ -1,9 +1,12 @@
 #include "cli/stop_request.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "cli/cli_options.h"
 #include "serial/posix/port_guard.h"
@@ -13,8 +16,12 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool>* g_stop = nullptr;
-std::atomic<int> g_signal{0};   // the first stop signal that came; 0 while none has
-bool g_endLine = false;         // stderr is a terminal, where a progress line may be open
+std::atomic<int> g_signal{0};       // the first stop signal that came; 0 while none has
+std::atomic<bool> g_asked{false};   // a stop came, by a signal or by RequestStop
+bool g_endLine = false;             // stderr is a terminal, where a progress line may be open
+// A station's: the write end of the pipe that wakes its thread, -1 while there is none.
+std::atomic<int> g_wakeWrite{-1};
+std::atomic<int> g_stops{0};   // stop signals so far, for a station
 
 // How the user asked, in their terms; a plain string, so a handler may write it.
 const char* SignalName(int signal)
@@ -54,7 +61,17 @@ void EndAtOnce(const char* how, int signal)
 
 void OnStopSignal(int signal)
 {
-    if (g_signal.exchange(signal) != 0) {
+    if (const int wake = g_wakeWrite.load(); wake >= 0 && ++g_stops < 3) {
+        // A station's: it passes the stop on to its roads, or ends them at once.
+        int none = 0;
+        g_signal.compare_exchange_strong(none, signal);
+        const unsigned char byte = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t ignored = ::write(wake, &byte, 1);
+        return;
+    }
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
+    if (g_asked.exchange(true)) {
         EndAtOnce("a second ", signal);
         ::_exit(kExitInterrupted);
     }
@@ -101,6 +118,34 @@ void CatchStopRequests(std::atomic<bool>* stop)
         ::sigaction(signal, &action, nullptr);
     action.sa_handler = OnQuitSignal;
     ::sigaction(SIGQUIT, &action, nullptr);
+}
+
+void RequestStop()
+{
+    g_asked.store(true);
+    if (g_stop)
+        g_stop->store(true);
+    CutPortWaits();
+}
+
+void WakeOnStopRequests(std::function<void(const std::string& how)> wake)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    // The thread reads one byte a signal (its number) and names it; the program's end ends it.
+    std::thread([read = ends[0], wake = std::move(wake)] {
+        unsigned char byte = 0;
+        for (;;) {
+            const ssize_t got = ::read(read, &byte, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got != 1)
+                return;
+            wake(SignalName(byte));
+        }
+    }).detach();
+    g_wakeWrite.store(ends[1]);
 }
 
 std::string StopRequestName()

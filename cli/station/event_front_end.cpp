@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "services/open_failure_words.h"
+
 CEventFrontEnd::CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop)
     : m_inner(inner), m_stop(stop)
 {}
@@ -45,6 +47,16 @@ int CEventFrontEnd::MessageBox(const std::string& text, unsigned style)
     }
     Emit(event);
     return answer;
+}
+
+void CEventFrontEnd::ReportOtherOpeners(const std::string& device,
+                                        const std::vector<SDeviceOpener>& openers)
+{
+    m_inner.ReportOtherOpeners(device, openers);
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kNote;
+    event.text = DescribeOtherOpeners(device, openers);
+    Emit(event);
 }
 
 void CEventFrontEnd::ReportProgress(const SProgress& progress)

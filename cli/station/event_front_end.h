@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/cli_front_end.h"
-#include "cli/station/road_event.h"
 #include "services/road_progress.h"
+#include "station/road_event.h"
 
 class CEventFrontEnd final : public CFrontEnd, public CStatusWindow {
 public:
@@ -32,11 +32,10 @@ public:
     void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
     void ReportStage(EPressStage stage) override { m_inner.ReportStage(stage); }
     void ReportProgress(const SProgress& progress) override;
+    // Said on stderr, and as a note event: a station drops its roads' stderr, and shows the
+    // note on the port's row instead.
     void ReportOtherOpeners(const std::string& device,
-                            const std::vector<SDeviceOpener>& openers) override
-    {
-        m_inner.ReportOtherOpeners(device, openers);
-    }
+                            const std::vector<SDeviceOpener>& openers) override;
     bool IsWindow() const override { return true; }
     void SetWindowText(const std::string& text) override;
 

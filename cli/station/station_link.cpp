@@ -5,6 +5,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/station/event_front_end.h"
+#include "cli/stop_request.h"
 #include "services/printable_text.h"
 #include "update/front_end.h"
 
@@ -32,6 +33,7 @@ void CStationLink::ReadOrders()
             if (m_stopName.empty())
                 m_stopName = line + std::strlen(kStopOrder);
             m_stop->store(true);
+            RequestStop();   // as a signal's: a reply that is due is not waited out
         } else if (std::strcmp(line, "yes") == 0 || std::strcmp(line, "no") == 0) {
             m_answer = std::strcmp(line, "yes") == 0 ? kAnswerYes : kAnswerNo;
         }
@@ -41,6 +43,7 @@ void CStationLink::ReadOrders()
     if (m_stopName.empty())
         m_stopName = "the station's end";
     m_stop->store(true);
+    RequestStop();
     m_changed.notify_all();
 }
 
@@ -82,6 +85,7 @@ bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFr
         return false;
     }
     events.AddStream(pipe);
+    EndWithStation();
     *station = std::make_unique<CStationLink>(stop, &events);
     CStationLink* link = station->get();
     frontEnd.SetAsker([link](const std::string& text) { return link->Ask(text); });

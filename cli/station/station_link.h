@@ -50,3 +50,7 @@ bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFr
 // Turns korvel-update's hidden --events-fd value (a descriptor on POSIX, an inherited handle on
 // Windows) into the stream the events go to; null when it names none.
 std::FILE* OpenEventPipe(const std::string& value);
+
+// A road's process ends with its station: the station's end (even SIGKILL) is a stop signal to
+// it on Linux; on Windows the station's job object ends it.
+void EndWithStation();

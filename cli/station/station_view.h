@@ -1,52 +1,61 @@
 #pragma once
-// What the station shows while its roads run. On a terminal (stderr): one line a port, redrawn
-// in place, and the socket road's question below them; elsewhere: one line an event on
-// stdout, each beginning with its port, in the order the events came.
+// The station as korvel-update shows it. On a terminal (stderr): one line a port, redrawn in
+// place, and the socket road's question below them; elsewhere, or with --no-progress: one line
+// an event on stdout, each beginning with its port, in the order the events came. The questions
+// are asked one at a time and answered from stdin; the summary table ends it.
 
 #include <chrono>
-#include <cstdio>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "cli/station/road_event.h"
+#include "station/station.h"
 
-// One port's line as the terminal shows it.
-struct SRoadLine {
-    std::string port;
-    std::string text;   // phase, percent and time left, or the last status text, or the end
-};
-
-class CStationView {
+class CTerminalStationView final : public IStationView {
 public:
-    // `live`: a terminal on stderr, redrawn in place.
-    explicit CStationView(bool live);
+    // `live`: redraw the lines in place on stderr. `noTerminalToAsk`: the station answers every
+    // question No (nobody can type an answer), which is worth one line on how to say yes.
+    CTerminalStationView(bool live, bool noTerminalToAsk, bool watch);
+    ~CTerminalStationView() override;
 
-    // An event that came from a road (the line view prints it; the live one only redraws).
-    void OnEvent(const SRoadEvent& event);
-    // A line of the station's own about one port ("started", "gone").
-    void OnNote(const std::string& port, const std::string& text);
-    // Whether Draw would draw now, for `lineCount` lines: at most ten times a second, and only
-    // on a terminal (the lines cost more to make than an event to read).
-    bool DrawDue(std::size_t lineCount) const;
-    // The ports' lines as they stand now.
-    void Draw(const std::vector<SRoadLine>& lines);
-    // The question for `port`, asked below the lines; ends with Done.
-    void Ask(const std::string& port, const std::string& text);
-    void AskAgain();
-    void AskDone();
-    // Leaves the terminal where the summary can begin.
-    void Finish(const std::vector<SRoadLine>& lines);
+    // The station that the answers typed go to; before its Run.
+    void Attach(CStation* station) { m_station = station; }
+
+    void OnRowChanged(const SStationRow& row) override;
+    void OnEvent(const SStationRow& row, const SRoadEvent& event) override;
+    void OnMessage(const std::string& text) override;
+    void OnSummary(const SStationSummary& summary) override;
+    void OnFinished(const std::vector<SStationRow>& rows) override;
 
 private:
-    void Redraw(const std::vector<SRoadLine>& lines);
+    std::string LineText(const SStationRow& row) const;
+    void Redraw();
     std::string Fit(const std::string& line) const;
+    void AskNext();
+    void OnTyped(const std::string& line);
+    void AskDone();
+    void PrintSummary(const std::vector<SStationRow>& rows) const;
 
-    bool m_live;
-    int m_drawn = 0;         // lines of the block on the terminal
-    bool m_asking = false;   // a prompt stands below them
-    std::string m_prompt;
+    const bool m_live;
+    const bool m_noTerminalToAsk;
+    const bool m_watch;
+    CStation* m_station = nullptr;
+    std::mutex m_mutex;   // the stdin reader's answers meet the station's changes
+    std::map<std::size_t, SStationRow> m_rows;
+    std::optional<SStationSummary> m_summary;
+    int m_drawn = 0;   // lines of the block on the terminal
     std::vector<std::string> m_shown;
     std::chrono::steady_clock::time_point m_lastDraw;
     std::map<std::string, int> m_percentShown;   // the line view's last percent, a port
+    bool m_toldNoTerminal = false;
+    // The questions, one at a time.
+    std::deque<std::size_t> m_questions;
+    std::optional<std::size_t> m_asking;
+    std::string m_prompt;
+    std::thread m_stdinReader;
+    bool m_stdinEnded = false;
 };

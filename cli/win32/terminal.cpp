@@ -23,3 +23,18 @@ bool WaitForInput(int timeoutMs)
 // Windows gives a port a handle of its own, never a standard stream's number, and has no
 // SIGPIPE: nothing to prepare.
 void PrepareStandardStreams() {}
+
+int TerminalColumns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info))
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    return 80;
+}
+
+std::string OwnProgramPath()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length);
+}

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/station/json_writer.h"
-#include "cli/station/road_event.h"
+#include "station/json_writer.h"
+#include "station/road_event.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/station/line_buffer.h"
+#include "station/line_buffer.h"
 
 namespace {
 

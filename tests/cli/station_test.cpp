@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/station/road_event.h"
 #include "image/firmware_image.h"
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
+#include "station/road_event.h"
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
@@ -30,6 +30,29 @@ namespace fs = std::filesystem;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The process of the station's road on `port`: its command line names the port and the pipe.
+pid_t RoadProcess(const std::string& port)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+        if (cmdline.find(std::string("--port") + '\0' + port + '\0') != std::string::npos &&
+            cmdline.find("--events-fd") != std::string::npos)
+            return pid_t(std::stoi(entry.path().filename().string()));
+    }
+    return -1;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
 
 struct SProgrammer {
     std::unique_ptr<CProgrammerModel> model;
@@ -71,7 +94,29 @@ protected:
         return args;
     }
 
+    // Programmer `i` holds its reply to `exchange` number `index` (once) until the station's
+    // road on its port has ended, and then drops it; `held` runs first, on the programmer's
+    // thread, as it holds.
+    void HoldUntilTheRoadEnds(std::size_t i, const std::string& exchange, int index,
+                              std::function<void()> held)
+    {
+        CProgrammerModel* model = m_programmers[i].model.get();
+        model->onExchange = [port = Port(i), exchange, index, held, model, released = &m_released,
+                             done = false](const std::string& kind, int at) mutable {
+            if (done || kind != exchange || at != index)
+                return;
+            done = true;
+            const pid_t road = RoadProcess(port);
+            held();
+            EXPECT_TRUE(WaitUntil([&] { return RoadProcess(port) != road; }))
+                << "the road on " << port << " did not end while its reply was held";
+            model->DropReply();
+            ++*released;
+        };
+    }
+
     std::vector<SProgrammer> m_programmers;
+    std::atomic<std::size_t> m_released{0};   // replies held and dropped
     CScratchFolder m_dir;
 };
 
@@ -104,29 +149,6 @@ std::size_t Count(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
-}
-
-// The process of the station's road on `port`: its command line names the port and the pipe.
-pid_t RoadProcess(const std::string& port)
-{
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
-        if (cmdline.find(std::string("--port") + '\0' + port + '\0') != std::string::npos &&
-            cmdline.find("--events-fd") != std::string::npos)
-            return pid_t(std::stoi(entry.path().filename().string()));
-    }
-    return -1;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }
 
 }   // namespace
@@ -197,30 +219,30 @@ TEST_F(StationTest, CtrlCStopsEveryRoadAtItsNextExchangeAndLeavesThePortsFree)
     for (std::size_t i = 0; i < kPorts; ++i)
         Serve();
     std::unique_ptr<CBackgroundProgram> station;
-    std::atomic<bool> signalled{false};
-    m_programmers[0].model->onExchange = [&](const std::string& exchange, int index) {
-        if (exchange == "flash-write" && index == 60 && !signalled.exchange(true))
-            station->Signal(SIGINT);
-    };
+    // Every programmer holds its reply to the 61st program memory write until its road has
+    // ended; the last one to get there sends the Ctrl-C. So every road has a reply due when the
+    // stop comes, however fast the machine.
+    std::atomic<std::size_t> held{0};
+    for (std::size_t i = 0; i < kPorts; ++i)
+        HoldUntilTheRoadEnds(i, "flash-write", 60, [&] {
+            if (++held == kPorts)
+                station->Signal(SIGINT);
+        });
     station =
         std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"), PortArgs(kPorts));
     EXPECT_EQ(station->Wait(), 130);
     const std::string output = station->Output();
-    EXPECT_NE(SummaryRow(output, Port(0))
-                  .find("Stopped by Ctrl-C during the program memory write: the programmer waits "
-                        "in its bootloader"),
-              std::string::npos)
-        << output;
     for (std::size_t i = 0; i < kPorts; ++i) {
-        const std::string row = SummaryRow(output, Port(i));
-        EXPECT_TRUE(row.find("Stopped by Ctrl-C") != std::string::npos ||
-                    row.find("Upgrade completed!") != std::string::npos)
-            << row;
+        EXPECT_NE(SummaryRow(output, Port(i))
+                      .find("Stopped by Ctrl-C during the program memory write: the programmer "
+                            "waits in its bootloader"),
+                  std::string::npos)
+            << output;
         EXPECT_TRUE(m_programmers[i].model->violations.empty());
     }
-    m_programmers[0].model->onExchange = nullptr;
 
     // Every port free again: the next station completes on all of them.
+    EXPECT_TRUE(WaitUntil([&] { return m_released == kPorts; }));
     const SCliResult again = RunCli(PortArgs(kPorts));
     EXPECT_EQ(again.exitCode, 0) << again.out;
     for (std::size_t i = 0; i < kPorts; ++i)
@@ -279,7 +301,10 @@ TEST_F(StationTest, WatchUpdatesEachAdapterPluggedInOnceEachTime)
     fs::create_symlink(m_dir.File("present"), byId + "/usb-KORVEL_present-if00");
     setenv("KORVEL_DEV_ROOT", devRoot.c_str(), 1);
     CBackgroundProgram station(BuiltProgram("cli/korvel-update"), {"--watch"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Plugged in once the station watches, not before: it must find the adapter new.
+    ASSERT_TRUE(WaitUntil([&] {
+        return station.Output().find("watching for programmers") != std::string::npos;
+    })) << station.Output();
 
     const std::string plugged = byId + "/usb-KORVEL_plugged-if00";
     const std::string completed = plugged + ": Upgrade completed!";

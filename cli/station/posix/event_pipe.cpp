@@ -1,3 +1,7 @@
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,4 +15,15 @@ std::FILE* OpenEventPipe(const std::string& value)
     if (value.empty() || *end != '\0' || fd < 3)
         return nullptr;
     return ::fdopen(int(fd), "w");
+}
+
+void EndWithStation()
+{
+    // A SIGTERM when the station goes, whatever ended it: the road then stops as for any stop
+    // signal, and puts its port back. The station may have gone before this ran: then its pid
+    // is no longer this process's parent, and the stop is due now.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const char* station = std::getenv("KORVEL_STATION_PID");
+    if (station && *station && ::getppid() != pid_t(std::atol(station)))
+        ::raise(SIGTERM);
 }

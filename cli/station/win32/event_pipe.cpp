@@ -16,3 +16,8 @@ std::FILE* OpenEventPipe(const std::string& value)
     const int fd = ::_open_osfhandle(static_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     return fd < 0 ? nullptr : ::_fdopen(fd, "wb");
 }
+
+void EndWithStation()
+{
+    // The station put this process in its job, which ends it when the station goes.
+}

@@ -1,12 +1,13 @@
 #pragma once
 // One thing a press showed, as a station and a report keep it: a status text, a box, the socket
-// road's question with its answer, progress, or the end. On the pipe from a road's process and
+// road's question with its answer, progress, the end, or a note the press says beside the road
+// (another program has the port open). On the pipe from a road's process and
 // in a --report file alike it is one JSON object a line, so a report is what the station read.
 
 #include <optional>
 #include <string>
 
-enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd };
+enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd, kNote };
 
 // How a road ended, in the end event.
 enum class ERoadResult { kCompleted, kFailed, kStopped };
@@ -15,8 +16,8 @@ struct SRoadEvent {
     std::string time;   // "2026-12-25T16:48:03.125Z", UTC
     std::string port;   // the port the press ran on, as it was named
     ERoadEventKind kind = ERoadEventKind::kStatus;
-    std::string text;     // status, box and question: the text exactly as shown; end: the
-                          // line on what it means and what to do ("" when it completed)
+    std::string text;     // status, box, question and note: the text exactly as shown; end:
+                          // the line on what it means and what to do ("" when it completed)
     unsigned style = 0;   // box: its style (16 for an error box)
     std::string answer;   // question: "yes", "no", or "ask" when the road's process waits for
                           // its station to ask the user (the station reports only the answer)

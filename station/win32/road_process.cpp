@@ -1,4 +1,4 @@
-#include "cli/station/road_process.h"
+#include "station/road_process.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -45,6 +45,22 @@ void CloseIf(HANDLE* handle)
     *handle = nullptr;
 }
 
+// The job every road's process is put in: the station holds its only handle, so when the
+// station ends (a crash, the Task Manager's End task) Windows ends its roads too.
+HANDLE StationJob()
+{
+    static const HANDLE job = [] {
+        HANDLE made = ::CreateJobObjectA(nullptr, nullptr);
+        if (!made)
+            return made;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        ::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
+    }();
+    return job;
+}
+
 }   // namespace
 
 struct CRoadProcess::SPlatform {
@@ -65,7 +81,8 @@ CRoadProcess::~CRoadProcess()
     CloseIf(&m_platform->orders);
 }
 
-bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* error)
+bool CRoadProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         std::string* error)
 {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE eventsRead = nullptr, eventsWrite = nullptr, ordersRead = nullptr, ordersWrite = nullptr;
@@ -82,8 +99,6 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
     HANDLE nul = ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                OPEN_EXISTING, 0, nullptr);
 
-    char program[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
     std::string commandLine = Quoted(program);
     for (const std::string& arg : args)
         commandLine += " " + Quoted(arg);
@@ -100,8 +115,10 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
     PROCESS_INFORMATION info{};
     // A console of its own, never shown: the user's Ctrl-C reaches the station, which passes
     // the stop on at the next exchange.
-    const BOOL started = ::CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+    // Suspended until it is in the station's job, so not one instruction of it runs outside.
+    const BOOL started =
+        ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                         CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
     if (!started)
         *error = LastErrorText();
     CloseIf(&eventsWrite);
@@ -112,6 +129,9 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
         CloseIf(&ordersWrite);
         return false;
     }
+    if (HANDLE job = StationJob())
+        ::AssignProcessToJobObject(job, info.hProcess);
+    ::ResumeThread(info.hThread);
     ::CloseHandle(info.hThread);
     m_platform->process = info.hProcess;
     m_platform->events = eventsRead;
@@ -133,6 +153,16 @@ void CRoadProcess::Send(const std::string& line)
     DWORD written = 0;
     if (m_platform->orders)
         ::WriteFile(m_platform->orders, text.data(), DWORD(text.size()), &written, nullptr);
+}
+
+void CRoadProcess::EndAtOnce()
+{
+    Kill();
+}
+
+long CRoadProcess::Id() const
+{
+    return m_platform->process ? long(::GetProcessId(m_platform->process)) : -1;
 }
 
 void CRoadProcess::Kill()

@@ -1,4 +1,4 @@
-#include "cli/station/port_watch.h"
+#include "station/port_watch.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -45,12 +45,4 @@ bool CPortWatch::Start(const std::string&, std::function<void()> changed, std::s
 std::string StationDevRoot()
 {
     return "";
-}
-
-int TerminalColumns()
-{
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info))
-        return info.srWindow.Right - info.srWindow.Left + 1;
-    return 80;
 }

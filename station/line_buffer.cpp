@@ -1,4 +1,4 @@
-#include "cli/station/line_buffer.h"
+#include "station/line_buffer.h"
 
 void CLineBuffer::Append(const char* bytes, std::size_t count)
 {

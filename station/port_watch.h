@@ -31,6 +31,3 @@ private:
 std::string StationDevRoot();
 // The folders ListSerialPorts looks in, with StationDevRoot() for the devices.
 SPortListRoots StationPortRoots();
-
-// How many columns the terminal on stderr has; 80 when it does not say.
-int TerminalColumns();

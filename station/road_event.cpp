@@ -1,15 +1,15 @@
-#include "cli/station/road_event.h"
+#include "station/road_event.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
 
-#include "cli/station/json_writer.h"
+#include "station/json_writer.h"
 
 namespace {
 
-constexpr const char* kKindNames[] = {"status", "box", "question", "progress", "end"};
+constexpr const char* kKindNames[] = {"status", "box", "question", "progress", "end", "note"};
 constexpr const char* kResultNames[] = {"completed", "failed", "stopped"};
 
 // A flat object of strings, integers and booleans: all our lines hold.
@@ -199,6 +199,9 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Key("percent").Number(event.percent);
         line.Key("left").String(event.left);
         line.Key("road").String(event.road);
+        break;
+    case ERoadEventKind::kNote:
+        line.Key("text").String(event.text);
         break;
     case ERoadEventKind::kEnd:
         line.Key("result").String(RoadResultName(event.result));

@@ -1,9 +1,8 @@
-#include "cli/station/port_watch.h"
+#include "station/port_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,12 +86,4 @@ std::string StationDevRoot()
 {
     const char* root = std::getenv("KORVEL_DEV_ROOT");
     return root && *root ? root : "/dev";
-}
-
-int TerminalColumns()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
 }

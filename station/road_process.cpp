@@ -1,4 +1,4 @@
-#include "cli/station/road_process.h"
+#include "station/road_process.h"
 
 bool CRoadProcess::ReadLine(std::string* line)
 {

@@ -1,4 +1,4 @@
-#include "cli/station/json_writer.h"
+#include "station/json_writer.h"
 
 #include <cstdio>
 

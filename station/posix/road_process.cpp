@@ -1,4 +1,4 @@
-#include "cli/station/road_process.h"
+#include "station/road_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -52,7 +52,8 @@ CRoadProcess::~CRoadProcess()
     }
 }
 
-bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* error)
+bool CRoadProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         std::string* error)
 {
     // Orders to a road's process that has gone must not end the station.
     std::signal(SIGPIPE, SIG_IGN);
@@ -61,7 +62,7 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
         *error = std::strerror(errno);
         return false;
     }
-    std::vector<std::string> argv{"/proc/self/exe"};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back("--events-fd");
     argv.push_back(std::to_string(kEventFd));
@@ -84,9 +85,18 @@ bool CRoadProcess::Start(const std::vector<std::string>& args, std::string* erro
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-    // /proc/self/exe: this very program, wherever it was started from.
-    const int result = ::posix_spawn(&m_platform->pid, "/proc/self/exe", &actions, &attributes,
-                                     pointers.data(), environ);
+    // The station's pid, so that the road can tell when the station is gone (its parent-death
+    // signal is set once it runs, and the station may have gone before that).
+    std::vector<std::string> environment{"KORVEL_STATION_PID=" + std::to_string(::getpid())};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "KORVEL_STATION_PID=", 19) != 0)
+            environment.emplace_back(*variable);
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environment)
+        environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    const int result = ::posix_spawn(&m_platform->pid, program.c_str(), &actions, &attributes,
+                                     pointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
@@ -114,6 +124,17 @@ void CRoadProcess::Send(const std::string& line)
     const std::string text = line + "\n";
     [[maybe_unused]] const ssize_t written =
         ::write(m_platform->orders.Get(), text.data(), text.size());
+}
+
+void CRoadProcess::EndAtOnce()
+{
+    if (m_platform->pid > 0)
+        ::kill(m_platform->pid, SIGTERM);
+}
+
+long CRoadProcess::Id() const
+{
+    return m_platform->pid;
 }
 
 void CRoadProcess::Kill()
