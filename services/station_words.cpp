@@ -19,11 +19,3 @@ std::string StationProgressText(const std::string& phase, int percent, const std
     }
     return text;
 }
-
-std::string StationResultText(const std::string& resultText, const std::string& letteredBox)
-{
-    if (letteredBox.empty() || resultText.find(letteredBox) != std::string::npos) {
-        return resultText;
-    }
-    return resultText + " (" + letteredBox + ")";
-}

@@ -25,8 +25,3 @@ inline constexpr char kStationRowsLabel[] = "Programmers:";
 // "program memory write 37%, 0:42 left"; "program memory write 37%" while the time left is
 // unknown; "" before the road has shown how far it is.
 std::string StationProgressText(const std::string& phase, int percent, const std::string& left);
-
-// A road's end as its row shows it: the result text, then the lettered box where the road
-// broke ("Communication error 15! (Communication error 15b)"); the box is left out when the
-// text already holds it or there is none.
-std::string StationResultText(const std::string& resultText, const std::string& letteredBox);

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "services/version_text.h"
+#include "shell/win32/station_window.h"
 #include "shell/win32/updater_app.h"
 #include "shell/win32/windows_api.h"
 
@@ -12,11 +14,20 @@ namespace {
 
 constexpr char kUsageText[] =
     "Usage: firmware_updater.exe [--help | --version]\n"
+    "       firmware_updater.exe --station [--port NAME]... [--all] [--watch] [--yes | --no]\n"
+    "                            [--report FILE]\n"
     "\n"
     "The KORVEL firmware updater's window: COM Settings to choose the port, U P D A T E to\n"
     "bring the programmer up to the firmware this program carries. korvel-update.exe does the\n"
     "same from a command prompt.\n"
     "\n"
+    "  --station      the station window: several programmers at once, a row each\n"
+    "  --port NAME    (with --station) update NAME at once; again for more ports. Without it\n"
+    "                 the window lists the ports and Update all starts them\n"
+    "  --all          (with --station) update every port the list offers, at once\n"
+    "  --watch        (with --station) update each programmer plugged in\n"
+    "  --yes, --no    (with --station) the answer to every row's socket question\n"
+    "  --report FILE  (with --station) append one JSON line an event to FILE\n"
     "  -V, --version  the version and the firmware this build carries\n"
     "  -h, --help     this help\n";
 
@@ -43,7 +54,13 @@ void Answer(const std::string& text)
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    std::vector<std::string> stationArgs;
+    bool station = false;
     for (int i = 1; i < __argc; ++i) {
+        if (std::strcmp(__argv[i], "--station") == 0) {
+            station = true;
+            continue;
+        }
         if (std::strcmp(__argv[i], "--help") == 0 || std::strcmp(__argv[i], "-h") == 0) {
             Answer(kUsageText);
             return 0;
@@ -52,7 +69,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             Answer(VersionText("firmware_updater"));
             return 0;
         }
+        stationArgs.emplace_back(__argv[i]);
     }
+    if (station) {
+        SStationOptions options;
+        std::string error;
+        if (!ParseStationArguments(stationArgs, &options, &error)) {
+            Answer("firmware_updater: " + error + "\n\n" + kUsageText);
+            return 2;
+        }
+        return theApp.RunStation(std::move(options));
+    }
+    // The main window looks at nothing else on its command line, as it always has.
     theApp.InitInstance();
     return 0;
 }

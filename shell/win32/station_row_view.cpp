@@ -31,14 +31,14 @@ std::string Minutes(std::chrono::steady_clock::duration elapsed)
     return text;
 }
 
-// The words before a road's result, by how it ended.
-const char* ResultWord(ERoadResult result)
+// The words before a road's result, by how it ended: a check completes with an answer.
+const char* ResultWord(const SStationRow& row)
 {
-    switch (result) {
+    switch (row.result) {
     case ERoadResult::kCompleted:
-        return "Completed: ";
+        return row.check ? "Checked: " : "Completed: ";
     case ERoadResult::kFailed:
-        return "Failed: ";
+        return row.check ? "No answer: " : "Failed: ";
     case ERoadResult::kStopped:
         return "Stopped: ";
     }
@@ -130,15 +130,17 @@ void CStationRowView::Show(const SStationRow& row)
         SetAccessibleName(m_stop, ("Stop " + row.port).c_str());
         SetAccessibleName(m_update, ("Update " + row.port).c_str());
     }
-    m_state = row.state;
+    m_row = row;
 
-    std::string road = row.road.empty() ? std::string() : row.road + " road";
+    // "bootloader road", "socket road"; a check is no road.
+    std::string road = row.road.empty() || row.check ? row.road : row.road + " road";
     if (row.state == ERowState::kEnded && !road.empty()) {
         road += ", " + Minutes(row.elapsed);
     }
     SetText(m_road, &m_roadText, road);
 
-    const bool completed = row.state == ERowState::kEnded && row.result == ERoadResult::kCompleted;
+    const bool completed =
+        row.state == ERowState::kEnded && row.result == ERoadResult::kCompleted && !row.check;
     m_barShown = row.percent >= 0 && (row.state != ERowState::kEnded || completed);
     std::string progress = StationProgressText(row.phase, row.percent, row.left);
     if (completed && m_barShown) {
@@ -164,7 +166,8 @@ void CStationRowView::Show(const SStationRow& row)
         status = kStationRowStoppingText;
         break;
     case ERowState::kEnded:
-        status = ResultWord(row.result) + StationResultText(row.resultText, row.letteredBox);
+        // The station's result text holds the lettered box where the road broke.
+        status = ResultWord(row) + row.resultText;
         break;
     }
     SetText(m_status, &m_statusText, status);
@@ -189,8 +192,8 @@ void CStationRowView::Show(const SStationRow& row)
 
 bool CStationRowView::IsBusy() const
 {
-    return m_state == ERowState::kRunning || m_state == ERowState::kAsking ||
-           m_state == ERowState::kStopping;
+    return m_row.state == ERowState::kRunning || m_row.state == ERowState::kAsking ||
+           m_row.state == ERowState::kStopping;
 }
 
 int CStationRowView::TextWidth(int width) const
@@ -199,13 +202,34 @@ int CStationRowView::TextWidth(int width) const
     return std::max(m_units.X(40), width - 3 * m_units.X(kMargin) - buttons);
 }
 
+CStationRowView::SRoadLine CStationRowView::RoadLine(int textWidth) const
+{
+    // The road, the bar and the progress text side by side; where the text does not fit
+    // beside the bar (a narrow window at a high DPI) it goes on a line of its own below them.
+    SRoadLine line;
+    line.roadWidth = std::min(textWidth, m_units.X(kRoadWidth));
+    line.barWidth = std::min(m_units.X(kBarWidth), textWidth - line.roadWidth);
+    line.roadHeight = TextSize(m_font, m_roadText, line.roadWidth).cy;
+    const int top = std::max(line.roadHeight, m_units.Y(kBarHeight));
+    line.progressOffset = line.roadWidth + line.barWidth + m_units.X(kButtonGap);
+    line.progressWidth = textWidth - line.progressOffset;
+    if (TextSize(m_font, m_progressText, 0).cx > line.progressWidth) {
+        line.progressOffset = 0;
+        line.progressTop = top + m_units.Y(kLineGap);
+        line.progressWidth = textWidth;
+    }
+    line.progressHeight = TextSize(m_font, m_progressText, line.progressWidth).cy;
+    line.height = std::max(top, m_barShown ? line.progressTop + line.progressHeight : 0);
+    return line;
+}
+
 int CStationRowView::Height(int width) const
 {
     const int textWidth = TextWidth(width);
     const int gap = m_units.Y(kLineGap);
     int height = m_units.Y(kMargin) + TextSize(m_bold, m_labelText, textWidth).cy;
     if (!m_roadText.empty() || m_barShown) {
-        height += gap + std::max<int>(TextSize(m_font, m_roadText, 0).cy, m_units.Y(kBarHeight));
+        height += gap + RoadLine(textWidth).height;
     }
     for (const std::string* text : {&m_statusText, &m_noteText, &m_detailText}) {
         if (!text->empty()) {
@@ -236,17 +260,13 @@ void CStationRowView::Place(int top, int width)
     ShowControl(m_progress, m_barShown);
     if (roadLine) {
         y += gap;
-        const int lineHeight = TextSize(m_font, m_roadText, 0).cy;
-        const int height = std::max(lineHeight, m_units.Y(kBarHeight));
-        const int roadWidth = std::min(textWidth, m_units.X(kRoadWidth));
-        put(m_road, left, y, roadWidth, lineHeight);
-        const int barLeft = left + roadWidth;
-        const int barWidth = std::min(m_units.X(kBarWidth), textWidth - roadWidth);
-        put(m_bar, barLeft, y + (height - m_units.Y(kBarHeight)) / 2, barWidth,
-            m_units.Y(kBarHeight));
-        const int progressLeft = barLeft + barWidth + m_units.X(kButtonGap);
-        put(m_progress, progressLeft, y, std::max(0, left + textWidth - progressLeft), lineHeight);
-        y += height;
+        const SRoadLine line = RoadLine(textWidth);
+        put(m_road, left, y, line.roadWidth, line.roadHeight);
+        put(m_bar, left + line.roadWidth, y + (line.roadHeight - m_units.Y(kBarHeight)) / 2,
+            line.barWidth, m_units.Y(kBarHeight));
+        put(m_progress, left + line.progressOffset, y + line.progressTop, line.progressWidth,
+            line.progressHeight);
+        y += line.height;
     }
     for (const auto& [control, text] :
          {std::pair{m_status, &m_statusText}, std::pair{m_note, &m_noteText},

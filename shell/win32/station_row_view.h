@@ -54,8 +54,15 @@ private:
     static LRESULT CALLBACK RowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND AddText(bool bold);
     HWND AddButton(const char* text, int id);
-    // The texts' column: where it starts and how wide it is in a row `width` wide.
+    // How wide the texts' column is in a row `width` wide.
     int TextWidth(int width) const;
+    // The line of the road, the bar and the progress text, in a column `textWidth` wide.
+    struct SRoadLine {
+        int roadWidth = 0, roadHeight = 0, barWidth = 0;
+        int progressOffset = 0, progressTop = 0, progressWidth = 0, progressHeight = 0;
+        int height = 0;
+    };
+    SRoadLine RoadLine(int textWidth) const;
 
     HWND m_window = nullptr;
     HFONT m_font;
@@ -63,7 +70,7 @@ private:
     SFontUnits m_units;
     std::size_t m_rowId;
     CCommand m_command;
-    ERowState m_state = ERowState::kListed;
+    SStationRow m_row;   // as last shown
     HWND m_label = nullptr;
     HWND m_road = nullptr;
     HWND m_bar = nullptr;

@@ -87,11 +87,10 @@ std::string RoadProgramBesideThisOne()
     const std::wstring road =
         (folderEnd == std::wstring::npos ? std::wstring() : path.substr(0, folderEnd + 1)) +
         L"korvel-update.exe";
-    // The station speaks UTF-8; a folder name in any script survives the way there and back.
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, road.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    // The station starts its roads by the system's single-byte calls, which read the code page.
+    const int size = WideCharToMultiByte(CP_ACP, 0, road.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(std::max(size, 1)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, road.c_str(), -1, text.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, road.c_str(), -1, text.data(), size, nullptr, nullptr);
     text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
 }
@@ -230,7 +229,12 @@ void CStationWindow::LayOut()
     }
     // The box and its words: the box's own width is about a line's height.
     const int watchWidth = TextSize(m_font, kWatchText, 0).cx + m_units.X(16);
-    Put(m_watch, x, y, watchWidth, m_units.Y(kButtonHeight));
+    // A narrow window (a small screen at a high DPI) has the box on a line of its own.
+    if (x + watchWidth > left + width) {
+        x = left;
+        y += m_units.Y(kButtonHeight) + gap;
+    }
+    Put(m_watch, x, y, std::min(watchWidth, width), m_units.Y(kButtonHeight));
     y += m_units.Y(kButtonHeight) + gap * 2;
     if (m_demonstration->Window() != nullptr) {
         y = m_demonstration->Place(left, y, width) + gap;
@@ -396,11 +400,9 @@ LRESULT CStationWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         LayOut();
         return 0;
     case WM_GETMINMAXINFO: {
-        // The buttons' bar and a row stay whole.
+        // The buttons and a row stay whole; the Watch box goes below the buttons when it must.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        RECT least{0, 0,
-                   m_units.X(2 * kMargin + 3 * (kButtonWidth + kButtonGap)) +
-                       TextSize(m_font, kWatchText, 0).cx + m_units.X(16),
+        RECT least{0, 0, m_units.X(2 * kMargin + 3 * (kButtonWidth + kButtonGap)),
                    m_units.Y(2 * kMargin + kButtonHeight + kLeastRowsHeight + 4 * kTextHeight)};
         AdjustWindowRectEx(&least, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
         limits->ptMinTrackSize = POINT{least.right - least.left, least.bottom - least.top};

@@ -96,7 +96,7 @@ std::vector<SStationRow> Rows(std::size_t count)
         case 2:
             row.state = ERowState::kEnded;
             row.result = ERoadResult::kFailed;
-            row.resultText = "Communication error 15!";
+            row.resultText = "Communication error 15! (Communication error 15b)";
             row.letteredBox = "Communication error 15b";
             row.detail = "The check of the program memory failed. A program-memory block read "
                          "back differs from what was written, or did not come. Press again: a "
