@@ -272,8 +272,13 @@ int CStationWindow::Run()
 
 void CStationWindow::ShowRow(const SStationRow& row)
 {
+    const HWND focus = GetFocus();
     m_rows->Show(row);
     EnableWindow(m_stopAll, m_rows->AnyBusy() && !m_stationEnded);
+    // A button disabled while it had the focus leaves the keyboard nowhere.
+    if (focus != nullptr && GetFocus() == nullptr && GetActiveWindow() == m_window) {
+        SetFocus(IsWindowEnabled(m_updateAll) ? m_updateAll : m_rows->Window());
+    }
 }
 
 void CStationWindow::ShowMessage(const std::string& text)
@@ -408,6 +413,19 @@ LRESULT CStationWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         limits->ptMinTrackSize = POINT{least.right - least.left, least.bottom - least.top};
         return 0;
     }
+    case WM_ACTIVATE:
+        // As a dialog does: the keyboard comes back to the control that had it, or to the
+        // first button, never to nothing (a button disabled while it had the focus).
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            m_lastFocus = GetFocus();
+        } else {
+            const HWND focus = IsWindow(m_lastFocus) && IsWindowEnabled(m_lastFocus) &&
+                                       IsWindowVisible(m_lastFocus)
+                                   ? m_lastFocus
+                                   : m_updateAll;
+            SetFocus(IsWindowEnabled(focus) ? focus : m_rows->Window());
+        }
+        return 0;
     case WM_GETFONT:
         // What the demonstration line makes its bold from, as a dialog would answer.
         return reinterpret_cast<LRESULT>(m_font);

@@ -89,6 +89,7 @@ private:
     HWND m_summary = nullptr;
     HWND m_message = nullptr;
     std::string m_messageText;
+    HWND m_lastFocus = nullptr;   // while the window is not active
     std::unique_ptr<CDemonstrationLine> m_demonstration;
     std::unique_ptr<CStationRowsPanel> m_rows;
     std::unique_ptr<CStationPoster> m_poster;
