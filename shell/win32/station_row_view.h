@@ -46,9 +46,11 @@ public:
     HWND NoButton() const { return m_no; }
     HWND StopButton() const { return m_stop; }
     HWND UpdateButton() const { return m_update; }
-    // The row's texts as shown, top to bottom: the port, the road, the progress line, the
-    // status line, the note and the detail.
+    // The row's status line (the status text, the question or the result), its note and what
+    // a failure means, as shown.
     std::string StatusText() const { return m_statusText; }
+    std::string NoteText() const { return m_noteText; }
+    std::string DetailText() const { return m_detailText; }
 
 private:
     static LRESULT CALLBACK RowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -115,7 +115,6 @@ CStationWindow::~CStationWindow()
         m_thread.join();
     }
     if (IsWindow(m_window)) {
-        DropStationMessages(m_window);
         DestroyWindow(m_window);
     }
     m_station.reset();
@@ -330,13 +329,32 @@ bool CStationWindow::TakesCommands() const
     return m_station != nullptr && !m_closing && !m_stationEnded;
 }
 
+void CStationWindow::ShowNews()
+{
+    if (m_poster == nullptr) {
+        return;
+    }
+    SStationNews news = m_poster->TakeNews();
+    for (const SStationRow& row : news.rows) {
+        ShowRow(row);
+    }
+    for (const std::string& text : news.messages) {
+        ShowMessage(text);
+    }
+    if (news.summary) {
+        ShowSummary(news.summary->Text());
+    }
+    if (news.finished) {
+        OnFinished();
+    }
+}
+
 void CStationWindow::OnFinished()
 {
     if (m_thread.joinable()) {
         m_thread.join();   // Run has returned: the thread is at its end
     }
     m_stationEnded = true;
-    DropStationMessages(m_window);
     if (m_closing) {
         DestroyWindow(m_window);
         return;
@@ -438,17 +456,8 @@ LRESULT CStationWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ClearAccessibleName(m_rows->Window());
         PostQuitMessage(0);
         return 0;
-    case kMessageStationRow:
-        ShowRow(*TakeStationRow(lParam));
-        return 0;
-    case kMessageStationText:
-        ShowMessage(*TakeStationText(lParam));
-        return 0;
-    case kMessageStationSummary:
-        ShowSummary(TakeStationSummary(lParam)->Text());
-        return 0;
-    case kMessageStationFinished:
-        OnFinished();
+    case kMessageStationNews:
+        ShowNews();
         return 0;
     default:
         return DefWindowProcA(m_window, message, wParam, lParam);

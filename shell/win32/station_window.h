@@ -67,6 +67,8 @@ private:
     void OnRowCommand(std::size_t rowId, ERowCommand command);
     void CreateControls();
     void LayOut();
+    // Everything the station said since the window last looked.
+    void ShowNews();
     // The station's Run has returned: a window that was closing goes now.
     void OnFinished();
     void EnableCommands(bool enabled);

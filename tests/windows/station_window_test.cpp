@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/com_port.h"
+#include "services/open_failure_words.h"
 #include "services/station_words.h"
 #include "services/window_texts.h"
 #include "shell/win32/font_units.h"
@@ -339,6 +341,38 @@ TEST(StationWindowTest, SocketQuestionIsAskedOnItsRowAndItsYesAnswersIt)
     EXPECT_EQ(row()->StatusText().rfind("Completed: ", 0), 0u) << row()->StatusText();
     EXPECT_FALSE(IsWindowVisible(row()->YesButton()));
     KeepWindowShot("station-socket-completed", window);
+    station.RequestClose();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 30s));
+}
+
+// A port another program holds: its row says so in the main window's words (the port is in
+// use, and what to do).
+TEST(StationWindowTest, BusyPortIsRefusedOnItsRowInTheMainWindowsWords)
+{
+    const char* busy = std::getenv("KORVEL_ECHO_PORT");
+    const char* roadProgram = std::getenv("KORVEL_UPDATE_EXE");
+    if (busy == nullptr || roadProgram == nullptr) {
+        GTEST_SKIP() << "KORVEL_ECHO_PORT and KORVEL_UPDATE_EXE name a port and korvel-update.exe";
+    }
+    CComPort holder(busy);
+    ASSERT_TRUE(holder.IsOpen());
+    SStationOptions options;
+    options.ports = {busy};
+    options.answer = EStationAnswer::kYes;
+    options.roadProgram = roadProgram;
+    CStationWindow station(options);
+    const HWND window = station.Create();
+    const auto row = [&]() -> const CStationRowView* {
+        return station.Rows().Rows().empty() ? nullptr : station.Rows().Rows().front().get();
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] { return row() != nullptr && row()->StatusText().rfind("Failed: ", 0) == 0; }, 120s))
+        << (row() ? row()->StatusText() : "no row");
+    EXPECT_EQ(row()->StatusText(), "Failed: Communication error 2!");
+    const std::string words = row()->DetailText() + " " + row()->NoteText();
+    EXPECT_NE(words.find("in use by another program"), std::string::npos) << words;
+    EXPECT_NE(words.find(OpenFailureAdvice(EOpenFailureKind::kBusy)), std::string::npos) << words;
+    KeepWindowShot("station-busy-port", window);
     station.RequestClose();
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 30s));
 }
