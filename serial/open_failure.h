@@ -33,6 +33,10 @@ struct SOpenFailure {
 struct SDeviceOpener {
     int processId = 0;
     std::string name;   // as the process calls itself; "" where the OS does not tell
+    // Its open files are hidden from this user (another user's process), so it is named for
+    // what it does, not for what was seen: ModemManager, where udev marks the device one of
+    // the modems it probes.
+    bool unseen = false;
 };
 
 // The failure for OS error `code` on `device`, the holder looked up when the port is busy.

@@ -94,6 +94,11 @@ std::string DescribeOtherOpeners(const std::string& device,
 {
     if (openers.empty())
         return {};
+    if (openers.size() == 1 && openers.front().unseen)
+        return ProcessWords(openers.front().processId, openers.front().name) +
+               " runs, and udev marks " + PrintableText(device) +
+               " as a modem it probes: it can take the programmer's replies. Tell it to ignore "
+               "this adapter (a udev rule with ENV{ID_MM_DEVICE_IGNORE}=\"1\") or stop it.";
     std::string who;
     for (std::size_t i = 0; i < openers.size(); ++i) {
         if (i > 0)

@@ -6,7 +6,9 @@
 
 #include <string>
 
-// Clears the exclusive flag of `port` once its road's process is gone. The words for what it
-// did ("" when the platform frees a dead process's port itself, as Windows does); false with
+// Once the road's process on `port` is gone: puts back `settings` (what the road handed over at
+// its start, in hex; "" when it handed nothing) and clears the exclusive flag. The words for what
+// it did ("" when the platform frees a dead process's port itself, as Windows does); false with
 // the reason in `error` when it could not.
-bool RestorePort(const std::string& port, std::string* done, std::string* error);
+bool RestorePort(const std::string& port, const std::string& settings, std::string* done,
+                 std::string* error);

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kKindNames[] = {"status", "box", "question", "progress", "end", "note"};
+constexpr const char* kKindNames[] = {"status", "box",  "question", "progress",
+                                      "end",    "note", "port"};
 constexpr const char* kResultNames[] = {"completed", "failed", "stopped"};
 
 // A flat object of strings, integers and booleans: all our lines hold.
@@ -201,6 +202,7 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Key("road").String(event.road);
         break;
     case ERoadEventKind::kNote:
+    case ERoadEventKind::kPort:
         line.Key("text").String(event.text);
         break;
     case ERoadEventKind::kEnd:

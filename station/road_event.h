@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
-enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd, kNote };
+// kPort goes to the station alone, never into a report: the settings (`text`, in hex) the
+// road's port is to get back, which the station puts back should the road's process die.
+enum class ERoadEventKind { kStatus, kBox, kQuestion, kProgress, kEnd, kNote, kPort };
 
 // How a road ended, in the end event.
 enum class ERoadResult { kCompleted, kFailed, kStopped };

@@ -65,6 +65,14 @@ std::chrono::milliseconds QuietLimit()
     return milliseconds(kLongestQuietMs);
 }
 
+// For tests, which would wait the whole bound for a road that cannot stop.
+std::chrono::milliseconds StopBound()
+{
+    if (const char* limit = std::getenv("KORVEL_STATION_STOP_LIMIT_MS"); limit && *limit)
+        return milliseconds(std::atoll(limit));
+    return kStopBound;
+}
+
 std::string Duration(CClock::duration duration)
 {
     const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
@@ -131,6 +139,7 @@ struct SRoad {
     std::string lastSeen;
     std::string instruction;   // a box that tells the user what to do (move the chip)
     std::optional<SRoadEvent> end;
+    std::string foundSettings;   // what the road's port is to get back, should the road die
 };
 
 }   // namespace
@@ -160,13 +169,27 @@ public:
     }
     ~CImpl()
     {
-        // Every road still running ends at once; the process objects reap what is left.
+        // Every road still running ends at once, putting its port back; one that has not within
+        // the bound is killed. The process objects reap them.
+        std::size_t running = 0;
         for (auto& road : m_roads)
-            if (road->running)
+            if (road->running) {
                 road->process->EndAtOnce();
-        for (auto& road : m_roads)
+                ++running;
+            }
+        const auto deadline = CClock::now() + kEndAtOnceBound;
+        while (running > 0 && CClock::now() < deadline)
+            for (const SMessage& message : m_queue.PopAll(deadline - CClock::now()))
+                if (message.kind == SMessage::kClosed) {
+                    m_roads[message.row]->running = false;
+                    --running;
+                }
+        for (auto& road : m_roads) {
+            if (road->running)
+                road->process->Kill();
             if (road->reader.joinable())
                 road->reader.join();
+        }
     }
 
     int Run();
@@ -297,6 +320,7 @@ void CStation::CImpl::StartRoad(SRoad& road, bool check)
     road.lastSeen.clear();
     road.instruction.clear();
     road.end.reset();
+    road.foundSettings.clear();
     road.started = road.lastEvent = CClock::now();
     road.process = std::make_unique<CRoadProcess>();
     std::vector<std::string> args{"--port", road.row.port, "--no-progress"};
@@ -335,6 +359,9 @@ void CStation::CImpl::OnLine(SRoad& road, const std::string& line)
     road.lastEvent = CClock::now();
     SStationRow& row = road.row;
     switch (event.kind) {
+    case ERoadEventKind::kPort:
+        road.foundSettings = event.text;
+        return;   // the station's alone: nothing to show, nothing for the report
     case ERoadEventKind::kStatus:
         row.status = event.text;
         row.phase.clear();
@@ -415,7 +442,7 @@ void CStation::CImpl::OnClosed(SRoad& road)
         if (road.endedAtOnce)
             row.resultText = "ended at once by a second " + road.stopHow + "; last seen: " + seen;
         else if (road.killedAsUnstopped)
-            row.resultText = "ended by the station: still running " + Duration(kStopBound) +
+            row.resultText = "ended by the station: still running " + Duration(StopBound()) +
                              " after " + road.stopHow + "; last seen: " + seen;
         else if (road.killedAsHung)
             row.resultText = "stopped by the station: nothing came for " + Duration(QuietLimit()) +
@@ -430,7 +457,7 @@ void CStation::CImpl::OnClosed(SRoad& road)
         // could not, and left the port as it had it (the road's speed, raw, exclusive).
         if (!exit.exited) {
             std::string done, error;
-            if (!RestorePort(row.port, &done, &error))
+            if (!RestorePort(row.port, road.foundSettings, &done, &error))
                 row.detail = "The station could not free the port (" + error +
                              "): unplug the adapter and plug it in again before the next press.";
             else if (!done.empty())
@@ -579,7 +606,7 @@ void CStation::CImpl::LookAtDeadlines()
             continue;
         }
         if (road->stopOrdered) {
-            if (now - *road->stopOrdered > kStopBound) {
+            if (now - *road->stopOrdered > StopBound()) {
                 road->killedAsUnstopped = road->killedAfterEnd = true;
                 road->endOrdered = now;
                 road->process->Kill();
@@ -605,7 +632,7 @@ void CStation::CImpl::LookAtDeadlines()
             ports += (ports.empty() ? "" : ", ") + port;
         m_view->OnMessage("still waiting for the road" +
                           std::string(waitingFor.size() > 1 ? "s" : "") + " on " + ports +
-                          " to stop; it is ended " + Duration(kStopBound) + " after the stop");
+                          " to stop; each is ended " + Duration(StopBound()) + " after the stop");
     }
 }
 
@@ -634,8 +661,14 @@ void CStation::CImpl::OnPortsChanged()
             StartRoad(road, false);
     }
     // A port that went away is new again when it comes back: plugged in again, updated again.
-    for (auto it = m_present.begin(); it != m_present.end();)
-        it = now.count(*it) ? std::next(it) : m_present.erase(it);
+    for (auto it = m_present.begin(); it != m_present.end();) {
+        if (now.count(*it)) {
+            ++it;
+            continue;
+        }
+        m_view->OnMessage(PrintableText(*it) + " was unplugged");
+        it = m_present.erase(it);
+    }
 }
 
 void CStation::CImpl::Report(const SRoadEvent& event)

@@ -6,7 +6,15 @@
 // the Qt station window's and the native one's; each is told what changed and gives orders.
 //
 // Threads: Run runs the station on the caller's thread and calls the view there; every command
-// may come from any thread, before or during Run, and wakes the station at once.
+// may come from any thread, before or during Run, and wakes the station at once. On Linux a
+// road's process ends when the thread that started it does (its parent-death signal): a window
+// calls Run on one thread that lives as long as the station.
+//
+// Stops: StopAll orders every road to stop (it ends within about 0.1 s, with a reply due or
+// not); a road still running a second later is named in OnMessage, and one still running past
+// the longest exchange and a few seconds is killed and reported. StopAll again ends every road
+// at once. A road that ended without its end record (killed, crashed) gets one from the
+// station, and its port loses the exclusive flag the road left on it.
 
 #include <chrono>
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "cli/station/station_link.h"
 #include "services/open_failure_words.h"
 
 CEventFrontEnd::CEventFrontEnd(CCliFrontEnd& inner, const std::atomic<bool>* stop)
@@ -47,6 +48,22 @@ int CEventFrontEnd::MessageBox(const std::string& text, unsigned style)
     }
     Emit(event);
     return answer;
+}
+
+void CEventFrontEnd::ReportStage(EPressStage stage)
+{
+    m_inner.ReportStage(stage);
+    if (stage != EPressStage::kConnecting || !m_station)
+        return;
+    SRoadEvent event;
+    event.kind = ERoadEventKind::kPort;
+    event.text = FoundPortSettings();
+    event.time = RoadEventTimeNow();
+    event.port = m_port;
+    if (!event.text.empty()) {
+        std::fputs((RoadEventJson(event) + "\n").c_str(), m_station);
+        std::fflush(m_station);
+    }
 }
 
 void CEventFrontEnd::ReportOtherOpeners(const std::string& device,

@@ -25,12 +25,16 @@ public:
     bool AddReportFile(const std::string& path, std::string* error);
     // Writes the events to `stream` too (the station's pipe); it is closed with this object.
     void AddStream(std::FILE* stream);
+    // The station's pipe among the streams: where the events only the station needs go.
+    void SetStationStream(std::FILE* stream) { m_station = stream; }
     // The port the events name.
     void SetPort(const std::string& port) { m_port = port; }
 
     int MessageBox(const std::string& text, unsigned style) override;
     void Sleep(unsigned milliseconds) override { m_inner.Sleep(milliseconds); }
-    void ReportStage(EPressStage stage) override { m_inner.ReportStage(stage); }
+    // At the start, in a road of a station: the settings its port is to get back, for the
+    // station to put back should this process die (on the station's pipe only).
+    void ReportStage(EPressStage stage) override;
     void ReportProgress(const SProgress& progress) override;
     // Said on stderr, and as a note event: a station drops its roads' stderr, and shows the
     // note on the port's row instead.
@@ -52,6 +56,7 @@ private:
     const std::atomic<bool>* m_stop;
     std::string m_port;
     std::vector<std::FILE*> m_streams;
+    std::FILE* m_station = nullptr;
     std::vector<SRoadEvent> m_held;
     CRoadProgress m_road;
 };

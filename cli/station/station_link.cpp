@@ -85,6 +85,7 @@ bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFr
         return false;
     }
     events.AddStream(pipe);
+    events.SetStationStream(pipe);
     EndWithStation();
     *station = std::make_unique<CStationLink>(stop, &events);
     CStationLink* link = station->get();

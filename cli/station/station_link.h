@@ -54,3 +54,7 @@ std::FILE* OpenEventPipe(const std::string& value);
 // A road's process ends with its station: the station's end (even SIGKILL) is a stop signal to
 // it on Linux; on Windows the station's job object ends it.
 void EndWithStation();
+
+// What the port this road opened is to get back at its close, in hex (the platform's record),
+// for the station to put back should this process die; "" where there is nothing to hand over.
+std::string FoundPortSettings();

@@ -105,6 +105,8 @@ void CTerminalStationView::OnEvent(const SStationRow& row, const SRoadEvent& eve
     case ERoadEventKind::kNote:
         line = "note: " + event.text;
         break;
+    case ERoadEventKind::kPort:
+        return;
     case ERoadEventKind::kProgress: {
         // One line a percent of the road: a line a block would bury the texts.
         int& last = m_percentShown.emplace(event.port, -1).first->second;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <system_error>
 
 #include "serial/posix/device_openers.h"
+#include "serial/posix/process_table.h"
+#include "serial/posix/system_folders.h"
 
 // The process whose lock on the device refused us, from the kernel's lock table; for a refusal
 // by the exclusive flag (EBUSY), which no table records, a process that has the device open.
@@ -56,12 +59,43 @@ void FindHolder(SOpenFailure* failure)
     }
 }
 
+namespace {
+
+// Whether udev marks `device` as one of the modems ModemManager probes when it appears.
+bool IsModemCandidate(dev_t device)
+{
+    std::ifstream data(SystemFolders().run + "/udev/data/c" + std::to_string(::major(device)) +
+                       ":" + std::to_string(::minor(device)));
+    for (std::string line; std::getline(data, line);)
+        if (line == "E:ID_MM_CANDIDATE=1")
+            return true;
+    return false;
+}
+
+}   // namespace
+
 std::vector<SDeviceOpener> FindOtherOpeners(const std::string& device)
 {
     struct stat target {};
     if (::stat(device.c_str(), &target) != 0 || !S_ISCHR(target.st_mode))
         return {};
-    return DeviceOpeners(target);
+    std::vector<SDeviceOpener> openers = DeviceOpeners(target);
+    // ModemManager runs as root, and an ordinary user cannot see its descriptors: where it
+    // probes this adapter it is named all the same, since it takes replies as any opener does.
+    if (!IsModemCandidate(target.st_rdev))
+        return openers;
+    for (const pid_t process : VisibleProcesses()) {
+        if (ProcessName(process) != "ModemManager")
+            continue;
+        bool seen = false;
+        ForEachOpenFile(process, [&](const char*, const struct stat&) { seen = true; });
+        const bool named = std::any_of(openers.begin(), openers.end(), [&](const auto& opener) {
+            return opener.processId == process;
+        });
+        if (!seen && !named)
+            openers.push_back({static_cast<int>(process), "ModemManager", true});
+    }
+    return openers;
 }
 
 EOpenFailureKind ClassifyOpenError(int code)

@@ -60,6 +60,17 @@ void GuardSerialFlags(int fd, const serial_struct& atClose)
     }
 }
 
+bool GuardedPortSettings(termios* atClose)
+{
+    for (const SGuardedPort& port : g_ports) {
+        if (port.fd.load(std::memory_order_acquire) < 0)
+            continue;
+        *atClose = port.atClose;
+        return true;
+    }
+    return false;
+}
+
 void ReleaseOpenPort(int fd)
 {
     for (SGuardedPort& port : g_ports) {

@@ -16,6 +16,9 @@ void GuardOpenPort(int fd, const termios& atClose);
 // open changed it.
 void GuardSerialFlags(int fd, const serial_struct& atClose);
 void ReleaseOpenPort(int fd);
+// The record the close of the first guarded port puts back, false while none is open: a road of
+// a station hands it to the station, which puts it back should the road's process die.
+bool GuardedPortSettings(termios* atClose);
 
 // For a handler that ends the program: puts every guarded port's settings and serial record
 // back and clears its exclusive flag, as its close would, without waiting for queued bytes to

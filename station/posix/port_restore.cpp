@@ -6,11 +6,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "file_descriptor/file_descriptor.h"
 
-bool RestorePort(const std::string& port, std::string* done, std::string* error)
+namespace {
+
+// The record the road handed over; false when `hex` is none (or not this platform's record).
+bool Decode(const std::string& hex, termios* settings)
+{
+    if (hex.size() != 2 * sizeof *settings)
+        return false;
+    auto* bytes = reinterpret_cast<unsigned char*>(settings);
+    for (std::size_t i = 0; i < sizeof *settings; ++i) {
+        const std::string pair = hex.substr(2 * i, 2);
+        char* end = nullptr;
+        bytes[i] = static_cast<unsigned char>(std::strtoul(pair.c_str(), &end, 16));
+        if (*end != '\0')
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
+bool RestorePort(const std::string& port, const std::string& settings, std::string* done,
+                 std::string* error)
 {
     // Non-blocking: a port whose carrier is down must not hold the station; no controlling
     // terminal: the station's session is not the port's.
@@ -28,6 +50,10 @@ bool RestorePort(const std::string& port, std::string* done, std::string* error)
     }
     // What the programmer sent to the dead road is no one's.
     (void)::tcflush(fd.Get(), TCIFLUSH);
-    *done = "cleared the port's exclusive flag";
+    termios found{};
+    if (Decode(settings, &found) && ::tcsetattr(fd.Get(), TCSANOW, &found) == 0)
+        *done = "put the port's settings back and cleared its exclusive flag";
+    else
+        *done = "cleared the port's exclusive flag";
     return true;
 }

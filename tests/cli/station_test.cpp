@@ -2,6 +2,11 @@
 // port's road at once, each in a process of its own; the summary and exit status; Ctrl-C in the
 // middle; a road's process killed or hung from outside; watching for adapters; the report.
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -44,6 +49,37 @@ pid_t RoadProcess(const std::string& port)
     return -1;
 }
 
+// The name the system shows for process `pid` (what ps and top show).
+std::string ProcessName(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(file, name);
+    return name;
+}
+
+// Whether `port` still has the exclusive flag a road sets on it (root may look: its open is
+// not refused by the flag).
+bool Exclusive(const std::string& port)
+{
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0) << port;
+    int exclusive = 0;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    ::close(fd);
+    return exclusive != 0;
+}
+
+// The line settings of `port` as the next opener finds them.
+termios Settings(const std::string& port)
+{
+    termios settings{};
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_EQ(::tcgetattr(fd, &settings), 0) << port;
+    ::close(fd);
+    return settings;
+}
+
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 20) {
@@ -67,6 +103,7 @@ protected:
             programmer.host->Stop();
         unsetenv("KORVEL_DEV_ROOT");
         unsetenv("KORVEL_STATION_QUIET_LIMIT_MS");
+        unsetenv("KORVEL_STATION_STOP_LIMIT_MS");
     }
 
     // A programmer on a pty of its own; `link` (optional) is kept pointing at it.
@@ -249,6 +286,147 @@ TEST_F(StationTest, CtrlCStopsEveryRoadAtItsNextExchangeAndLeavesThePortsFree)
         ExpectImageInstalled(*m_programmers[i].model);
 }
 
+// A road that cannot stop (its process is held stopped with a reply due) after the station's
+// Ctrl-C: the station says whom it waits for, then ends it; a second Ctrl-C or a SIGTERM ends
+// it at once. Either way every road has its row and its end record, and its port is free.
+struct SUnstoppedCase {
+    const char* name;
+    int second;   // the signal after the station said whom it waits for; 0 for none
+    const char* reported;
+};
+
+class StationUnstoppedTest : public StationTest,
+                             public testing::WithParamInterface<SUnstoppedCase> {};
+
+TEST_P(StationUnstoppedTest, ARoadThatCannotStopIsEndedAndReported)
+{
+    const SUnstoppedCase& c = GetParam();
+    setenv("KORVEL_STATION_STOP_LIMIT_MS", c.second == 0 ? "2000" : "600000", 1);
+    Serve();
+    Serve();
+    std::unique_ptr<CBackgroundProgram> station;
+    std::atomic<std::size_t> held{0};
+    const std::string hung = Port(0);
+    HoldUntilTheRoadEnds(0, "flash-write", 60, [&] {
+        ::kill(RoadProcess(hung), SIGSTOP);
+        if (++held == 2)
+            station->Signal(SIGINT);
+    });
+    HoldUntilTheRoadEnds(1, "flash-write", 60, [&] {
+        if (++held == 2)
+            station->Signal(SIGINT);
+    });
+    const std::string report = m_dir.File("report.jsonl");
+    Lines args = PortArgs(2);
+    args.insert(args.end(), {"--report", report});
+    station = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"), args);
+    const std::string waiting = "still waiting for the road on " + hung + " to stop";
+    ASSERT_TRUE(WaitUntil([&] { return station->Output().find(waiting) != std::string::npos; }))
+        << station->Output();
+    if (c.second != 0)
+        station->Signal(c.second);
+    EXPECT_EQ(station->Wait(), 130);
+    const std::string output = station->Output();
+    const std::string row = SummaryRow(output, hung);
+    EXPECT_NE(row.find(c.reported), std::string::npos) << output;
+    EXPECT_NE(row.find("last seen: program memory write"), std::string::npos) << row;
+    EXPECT_NE(SummaryRow(output, Port(1)).find("Stopped by Ctrl-C during the program memory write"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(
+        output.find(hung +
+                    ": The station put the port's settings back and cleared its exclusive flag"),
+        std::string::npos)
+        << output;
+    EXPECT_FALSE(Exclusive(hung));
+
+    // An end record for each road, the killed one's written by the station.
+    std::ifstream lines(report);
+    std::map<std::string, ERoadResult> ends;
+    for (std::string line; std::getline(lines, line);)
+        if (const auto event = ParseRoadEvent(line); event && event->kind == ERoadEventKind::kEnd)
+            ends[event->port] = event->result;
+    EXPECT_EQ(ends, (std::map<std::string, ERoadResult>{{hung, ERoadResult::kStopped},
+                                                        {Port(1), ERoadResult::kStopped}}));
+
+    EXPECT_TRUE(WaitUntil([&] { return m_released == 2u; }));
+    const SCliResult again = RunCli(PortArgs(2));
+    EXPECT_EQ(again.exitCode, 0) << again.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Station, StationUnstoppedTest,
+    testing::Values(SUnstoppedCase{"EndedAfterTheBound", 0,
+                                   "ended by the station: still running 0:02 after Ctrl-C"},
+                    SUnstoppedCase{"SecondCtrlC", SIGINT, "ended at once by a second Ctrl-C"},
+                    SUnstoppedCase{"ThenSigterm", SIGTERM, "ended at once by a second SIGTERM"}),
+    [](const testing::TestParamInfo<SUnstoppedCase>& info) { return info.param.name; });
+
+TEST_F(StationTest, ARoadEndsWithItsStationAndPutsItsPortBack)
+{
+    Serve();
+    std::unique_ptr<CBackgroundProgram> station;
+    // The station is killed while its road waits for a reply; the road must not go on alone.
+    HoldUntilTheRoadEnds(0, "flash-write", 60, [&] { station->Signal(SIGKILL); });
+    station = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"),
+                                                   Lines{"--port", Port(0), "--port", Port(0)});
+    station->Wait();
+    EXPECT_TRUE(WaitUntil([&] { return m_released == 1u; })) << "the road outlived its station";
+    EXPECT_FALSE(Exclusive(Port(0)));
+    const SCliResult again = RunCli({"--port", Port(0)});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+TEST_F(StationTest, TwoNamesOfOneDeviceAreOneRoad)
+{
+    const std::string link = m_dir.File("programmer");
+    Serve({}, link);
+    const SCliResult result = RunCli({"--port", link, "--port", Port(0), "--port", link});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(Count(result.out, ": completed"), 1u) << result.out;
+    EXPECT_EQ(m_programmers[0].model->exchangeCounts["probe"], 1) << result.out;
+}
+
+TEST_F(StationTest, AnotherProgramWithThePortOpenIsNamedOnItsRow)
+{
+    Serve();
+    Serve();
+    // A program that has the port open and never reads it: named, and the road still completes.
+    const std::string ready = m_dir.File("ready");
+    CBackgroundProgram other("/usr/bin/python3", {"-c",
+                                                  "import os,sys,time\n"
+                                                  "fd=os.open(sys.argv[1],os.O_RDWR|os.O_NOCTTY)\n"
+                                                  "open(sys.argv[2],'w').close()\n"
+                                                  "time.sleep(60)",
+                                                  Port(1), ready});
+    ASSERT_TRUE(other.WaitFor(ready));
+    const SCliResult result = RunCli(PortArgs(2));
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find(Port(1) + ": note: "), std::string::npos) << result.out;
+    const std::size_t table = result.out.rfind("\nport ");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_NE(result.out.find(Port(1) + ": python3", table), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("also has " + Port(1) + " open", table), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find(Port(0) + ": note: "), std::string::npos) << result.out;
+}
+
+TEST_F(StationTest, NoProgressOnATerminalShowsEveryEventOnALineOfItsOwn)
+{
+    Serve();
+    Serve();
+    Lines args = PortArgs(2);
+    args.push_back("--no-progress");
+    CTerminalProgram station(BuiltProgram("cli/korvel-update"), args);
+    EXPECT_EQ(station.Wait(), 0) << station.Screen();
+    const std::string& screen = station.Screen();
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(screen.find(Port(i) + ": Connecting...."), std::string::npos) << screen;
+        EXPECT_NE(screen.find(Port(i) + ": program memory write 0/504"), std::string::npos)
+            << screen;
+    }
+}
+
 struct SOutsideCase {
     const char* name;
     int signal;   // sent to one road's process in the middle of its road
@@ -266,10 +444,12 @@ TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete
         Serve();
     std::atomic<bool> sent{false};
     const std::string victim = Port(1);
+    const termios before = Settings(victim);
     m_programmers[1].model->onExchange = [&](const std::string& exchange, int index) {
         if (exchange == "flash-write" && index == 100 && !sent.exchange(true)) {
             const pid_t road = RoadProcess(victim);
             ASSERT_GT(road, 0);
+            EXPECT_EQ(ProcessName(road), "korvel-update");
             ::kill(road, c.signal);
         }
     };
@@ -281,6 +461,16 @@ TEST_P(StationOutsideTest, OneRoadEndedFromOutsideIsReportedAndTheOthersComplete
     EXPECT_NE(row.find("last seen: program memory write"), std::string::npos) << row;
     ExpectImageInstalled(*m_programmers[0].model);
     ExpectImageInstalled(*m_programmers[2].model);
+    // The road could not put its port back; the station did, and says so.
+    EXPECT_FALSE(Exclusive(victim));
+    const termios after = Settings(victim);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before)) << "not the road's 19200";
+    EXPECT_EQ(after.c_lflag & ICANON, before.c_lflag & ICANON) << "not left raw";
+    EXPECT_NE(
+        result.out.find(
+            victim + ": The station put the port's settings back and cleared its exclusive flag"),
+        std::string::npos)
+        << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,7 +502,10 @@ TEST_F(StationTest, WatchUpdatesEachAdapterPluggedInOnceEachTime)
     EXPECT_TRUE(WaitUntil([&] { return Count(station.Output(), completed) == 1; }))
         << station.Output();
     fs::remove(plugged);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Plugged in again once the station has seen it go.
+    EXPECT_TRUE(WaitUntil([&] {
+        return station.Output().find(plugged + " was unplugged") != std::string::npos;
+    })) << station.Output();
     fs::create_symlink(m_dir.File("plugged"), plugged);
     EXPECT_TRUE(WaitUntil([&] { return Count(station.Output(), completed) == 2; }))
         << station.Output();
@@ -381,6 +574,11 @@ TEST_F(StationTest, WithNobodyToAskTheSocketRoadIsAnsweredNoAndSaysHowToSayYes)
     const SCliResult yes = RunCli({"--port", Port(0), "--port", Port(1), "--yes"});
     EXPECT_EQ(yes.exitCode, 0) << yes.out;
     EXPECT_NE(SummaryRow(yes.out, Port(0)).find("socket"), std::string::npos) << yes.out;
+    // The socket road's last word is its box: what to do with the chip, not a status text.
+    EXPECT_NE(SummaryRow(yes.out, Port(0))
+                  .find("Upgrade completed! Remove power and put PIC18F252 in DIL socket."),
+              std::string::npos)
+        << yes.out;
 }
 
 TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)

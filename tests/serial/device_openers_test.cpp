@@ -2,16 +2,19 @@
 // pseudo-terminal as ModemManager, a terminal program or a pty host would.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "serial/com_port.h"
 #include "serial/open_failure.h"
+#include "serial/posix/system_folders.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/device_holder.h"
 #include "tests/support/pty_pair.h"
@@ -49,6 +52,28 @@ TEST(OtherOpeners, AreTheProcessesThatHaveTheDeviceOpenByAnyName)
 
     EXPECT_TRUE(FindOtherOpeners("/nonexistent/ttyUSB0").empty());
     EXPECT_TRUE(FindOtherOpeners(dir.Path()).empty());
+}
+
+// ModemManager runs as root: an ordinary user sees the process but not its descriptors.
+TEST(OtherOpeners, AModemManagerWhoseFilesAreHiddenIsNamedWhereUdevMarksTheDeviceAModem)
+{
+    CPtyPair pty;
+    struct stat device {};
+    ASSERT_EQ(::stat(pty.SlavePath().c_str(), &device), 0);
+    CScratchFolder root;
+    std::filesystem::create_directories(root.File("proc/812"));
+    std::ofstream(root.File("proc/812/comm")) << "ModemManager\n";
+    UseSystemFolders({root.File("proc"), "/sys", "/dev", root.File("run")});
+    EXPECT_TRUE(FindOtherOpeners(pty.SlavePath()).empty()) << "no modem candidate";
+
+    std::filesystem::create_directories(root.File("run/udev/data"));
+    std::ofstream(root.File("run/udev/data/c" + std::to_string(major(device.st_rdev)) + ":" +
+                            std::to_string(minor(device.st_rdev))))
+        << "I:1234\nE:ID_MM_CANDIDATE=1\nG:systemd\n";
+    const std::vector<SDeviceOpener> openers = FindOtherOpeners(pty.SlavePath());
+    UseSystemFolders({});
+    ASSERT_EQ(openers, (std::vector<SDeviceOpener>{{812, "ModemManager"}}));
+    EXPECT_TRUE(openers.front().unseen);
 }
 
 TEST(OtherOpeners, TheProcessServingThePtysOtherEndIsNone)

@@ -250,6 +250,11 @@ TEST(OtherOpenersWords, NameEachProcessAndWhatToDo)
          "ModemManager (process 812), process 913 and mini\\x1B[2Jcom (process 1024) also have "
          "/dev/ttyACM0 open: they can take the programmer's replies. Stop them or tell them to "
          "ignore this adapter."},
+        // Its descriptors hidden from this user: named for what udev says it does.
+        {{{812, "ModemManager", true}},
+         "ModemManager (process 812) runs, and udev marks /dev/ttyACM0 as a modem it probes: it "
+         "can take the programmer's replies. Tell it to ignore this adapter (a udev rule with "
+         "ENV{ID_MM_DEVICE_IGNORE}=\"1\") or stop it."},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(DescribeOtherOpeners("/dev/ttyACM0", c.openers), c.expected);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/station/station_link.h"
+#include "serial/posix/port_guard.h"
 
 std::FILE* OpenEventPipe(const std::string& value)
 {
@@ -26,4 +27,19 @@ void EndWithStation()
     const char* station = std::getenv("KORVEL_STATION_PID");
     if (station && *station && ::getppid() != pid_t(std::atol(station)))
         ::raise(SIGTERM);
+}
+
+std::string FoundPortSettings()
+{
+    termios atClose{};
+    if (!GuardedPortSettings(&atClose))
+        return "";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&atClose);
+    for (std::size_t i = 0; i < sizeof atClose; ++i) {
+        hex.push_back(kDigits[bytes[i] >> 4]);
+        hex.push_back(kDigits[bytes[i] & 0xF]);
+    }
+    return hex;
 }

@@ -21,3 +21,9 @@ void EndWithStation()
 {
     // The station put this process in its job, which ends it when the station goes.
 }
+
+std::string FoundPortSettings()
+{
+    // Windows frees a dead process's port, and the next open sets every field it uses.
+    return "";
+}
