@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "services/program_version.h"
 #include "services/road_progress.h"
 
 std::string StationProgressText(const std::string& phase, int percent, const std::string& left)
@@ -43,4 +44,9 @@ std::string StationElapsedText(std::chrono::steady_clock::duration elapsed)
 std::string StationControlName(const char* action, const std::string& rowLabel)
 {
     return std::string(action) + " " + rowLabel;
+}
+
+std::string StationWindowTitle()
+{
+    return std::string(kWindowTitle) + " - Station";
 }

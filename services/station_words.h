@@ -18,12 +18,20 @@ inline constexpr char kStationYesText[] = "Yes";
 inline constexpr char kStationNoText[] = "No";
 // A port listed and not yet started.
 inline constexpr char kStationListedText[] = "Ready: Update or Check starts it.";
+// A road asked for, until its process shows its first text.
+inline constexpr char kStationStartingText[] = "Starting...";
 // A Stop given, taken at the road's next exchange.
 inline constexpr char kStationStoppingText[] = "Stopping at the next exchange...";
 // Before any row: the port list offered nothing.
 inline constexpr char kStationNoPortsText[] =
     "No serial port found. Plug in a programmer's adapter, or tick Watch to update each one "
     "plugged in.";
+
+// The label before the list of programmers, which is also the list's name for screen readers.
+inline constexpr char kStationRowsLabel[] = "Programmers:";
+
+// The native station window's title: the main window's, and what this window is.
+std::string StationWindowTitle();
 
 // What the station says on a close (the close box, Alt+F4, Escape) while roads run. The roads
 // go on; Stop all stops them at their next exchange, and then the window closes.

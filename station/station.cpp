@@ -295,6 +295,8 @@ void CStation::CImpl::Changed(SRoad& road)
     if (road.running)
         road.row.elapsed = CClock::now() - road.started;
     m_view->OnRowChanged(road.row);
+    // A window that stays open shows the count all along, not only at the end.
+    m_view->OnSummary(Summary());
 }
 
 void CStation::CImpl::StartRoad(SRoad& road, bool check)

@@ -84,6 +84,7 @@ public:
     // The station's own words: watching..., cannot watch..., the demonstration line, still
     // waiting for ...
     virtual void OnMessage(const std::string& text) = 0;
+    // The rows counted, after every change in one and once more at the end.
     virtual void OnSummary(const SStationSummary& /*summary*/) {}
     // Run is about to return.
     virtual void OnFinished(const std::vector<SStationRow>& rows) = 0;

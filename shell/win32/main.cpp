@@ -7,18 +7,29 @@
 #include "services/command_line.h"
 #include "services/version_text.h"
 #include "services/window_texts.h"
+#include "shell/win32/station_window.h"
 #include "shell/win32/updater_app.h"
 #include "shell/win32/windows_api.h"
+#include "station/station_command_line.h"
 
 namespace {
 
 constexpr char kUsageText[] =
     "Usage: firmware_updater.exe [--help | --version]\n"
+    "       firmware_updater.exe --station [--port NAME]... [--all] [--watch] [--yes | --no]\n"
+    "                            [--report FILE]\n"
     "\n"
     "The KORVEL firmware updater's window: COM Settings to choose the port, U P D A T E to\n"
     "bring the programmer up to the firmware this program carries. korvel-update.exe does the\n"
     "same from a command prompt.\n"
     "\n"
+    "  --station      the station window: several programmers at once, a row each\n"
+    "  --port NAME    (with --station) update NAME at once; again for more ports. Without it\n"
+    "                 the window lists the ports and Update all starts them\n"
+    "  --all          (with --station) update every port the list offers, at once\n"
+    "  --watch        (with --station) update each programmer plugged in\n"
+    "  --yes, --no    (with --station) the answer to every row's socket question\n"
+    "  --report FILE  (with --station) append one JSON line an event to FILE\n"
     "  -V, --version  the version and the firmware this build carries\n"
     "  -h, --help     this help\n";
 
@@ -56,10 +67,18 @@ const std::vector<SCommandOption<SWindowOptions>> kWindowOptions = {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     // A mistyped option opens no window: the program says so where --help would have answered.
-    SWindowOptions options;
+    const std::vector<std::string> args(__argv + 1, __argv + __argc);
     std::string error;
-    if (!ParseCommandLine(kWindowOptions, std::vector<std::string>(__argv + 1, __argv + __argc),
-                          &options, &error)) {
+    if (AsksForStation(args)) {
+        SStationOptions station;
+        if (!ParseStationArguments(args, &station, &error)) {
+            Answer("firmware_updater: " + error + "\nTry 'firmware_updater --help'.\n");
+            return 2;
+        }
+        return theApp.RunStation(std::move(station));
+    }
+    SWindowOptions options;
+    if (!ParseCommandLine(kWindowOptions, args, &options, &error)) {
         Answer("firmware_updater: " + error + "\nTry 'firmware_updater --help'.\n");
         return 2;
     }

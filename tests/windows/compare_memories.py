@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Compares what korvel-sim's --dump wrote with the firmware the build carries.
 
-  compare_memories.py FIRMWARE DUMP_DIR bootloader|socket
+  compare_memories.py FIRMWARE DUMP_DIR bootloader|socket|bootloader-before-eeprom
 
 FIRMWARE is the build's firmware file: Intel HEX, mapped as the build maps it (program memory
 0x000000-0x007FFF, data EEPROM 0xF00000-0xF000FF, everything unset 0xFF), or a raw image of
 131590 bytes. The bootloader road must have written program memory from 0x200 on (the
 bootloader's own 512 bytes stay erased) and the data EEPROM into the programmer; the socket
-road the whole program memory and the data EEPROM into the socketed chip. Prints one line
+road the whole program memory and the data EEPROM into the socketed chip. A bootloader road that
+broke at the program memory's read-back (bootloader-before-eeprom) has written the program
+memory and left the data EEPROM erased, since the EEPROM comes after it. Prints one line
 and exits 0 when the memories equal the image, 1 when they do not.
 """
 import sys
@@ -72,11 +74,14 @@ def first_difference(actual, expected, base):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[3] not in ("bootloader", "socket"):
+    if len(sys.argv) != 4 or sys.argv[3] not in ("bootloader", "socket",
+                                                 "bootloader-before-eeprom"):
         raise SystemExit(__doc__)
     firmware, dump, road = sys.argv[1:]
     program, eeprom = carried(firmware)
-    if road == "bootloader":
+    if road == "bootloader-before-eeprom":
+        eeprom = b"\xFF" * EEPROM_SIZE
+    if road.startswith("bootloader"):
         flash = span(read_hex(f"{dump}/program-memory.hex"), 0, PROGRAM_SIZE)
         data = span(read_hex(f"{dump}/eeprom.hex"), EEPROM_ADDRESS, EEPROM_SIZE)
         checks = [("the bootloader's own memory", flash[:BOOTLOADER_SIZE],

@@ -44,17 +44,11 @@
 #include "shell/win32/windows_api.h"
 #include "tests/windows/current_folder.h"
 #include "tests/windows/ftdi_key.h"
+#include "tests/windows/window_tools.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string TextOf(HWND window)
-{
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
 
 std::string ClassOf(HWND window)
 {
@@ -83,81 +77,6 @@ RECT InDialog(HWND dialog, HWND control)
     GetWindowRect(control, &rect);
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-void Pump()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-// With KORVEL_WINDOW_SHOTS naming a folder, the tests keep there what the screen shows at the
-// moments worth a look (BMP files named after the moment), for a person to check the windows'
-// looks; without it, nothing is kept.
-void KeepShot(const std::string& name, RECT area)
-{
-    const char* folder = std::getenv("KORVEL_WINDOW_SHOTS");
-    if (folder == nullptr || folder[0] == '\0') {
-        return;
-    }
-    // The display catches up with what was just drawn while this thread's windows take their
-    // messages.
-    GdiFlush();
-    const auto until = std::chrono::steady_clock::now() + 200ms;
-    while (std::chrono::steady_clock::now() < until) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Pump();
-    }
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
-    const HBITMAP picture = CreateCompatibleBitmap(screen, width, height);
-    const HGDIOBJ previous = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, previous);
-
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;   // bottom-up, as BMP files store their rows
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    std::vector<char> pixels(rowBytes * static_cast<std::size_t>(height));
-    GetDIBits(memory, picture, 0, static_cast<UINT>(height), pixels.data(),
-              reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;   // "BM"
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
-    std::ofstream out(std::string(folder) + "\\" + name + ".bmp", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-}
-
-void KeepScreenShot(const std::string& name)
-{
-    KeepShot(name, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-}
-
-// `window` as it stands, painted afresh.
-void KeepWindowShot(const std::string& name, HWND window)
-{
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    RECT area{};
-    GetWindowRect(window, &area);
-    KeepShot(name, area);
 }
 
 // The window class the platform gives a control of `kind`.
