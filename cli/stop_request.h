@@ -3,7 +3,7 @@
 // closing the console window on Windows. The first one is the press's stop request
 // (serial/stop_request.h), so the press ends at the next exchange boundary and korvel-update
 // can say where it stood; a second one ends the program at once, the port put back first. A
-// signal that was ignored when the program started (nohup) stays ignored.
+// hang-up that was ignored when the program started (nohup) stays ignored.
 
 #include <atomic>
 #include <functional>

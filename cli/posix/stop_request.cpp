@@ -93,13 +93,15 @@ void OnQuitSignal(int signal)
     ::_exit(128 + signal);
 }
 
-// A signal that was ignored when the program started stays ignored, as POSIX programs keep it:
-// `nohup korvel-update ... &` must outlive the terminal it was started from, and a shell that
-// starts a job in the background without job control ignores Ctrl-C for it.
+// A hang-up that was ignored when the program started stays ignored: `nohup korvel-update ... &`
+// must outlive the terminal it was started from. The other stop signals are caught whatever
+// their start: a script that starts a press in the background (where the shell ignores Ctrl-C
+// for it) still stops it with kill -INT at the next exchange.
 void CatchUnlessIgnored(int signal, const struct sigaction& action)
 {
     struct sigaction found {};
-    if (::sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+    if (signal == SIGHUP && ::sigaction(signal, nullptr, &found) == 0 &&
+        found.sa_handler == SIG_IGN)
         return;
     ::sigaction(signal, &action, nullptr);
 }
