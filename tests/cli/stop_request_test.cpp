@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -77,30 +78,53 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
     Serve(config);
     const std::string tracePath = m_dir.File("wire.trace");
     std::unique_ptr<CBackgroundProgram> press;
-    bool signalled = false;
+    std::atomic<bool> signalled{false};
+    std::atomic<CBackgroundProgram*> started{nullptr};   // set once the press is under way
+    std::atomic<bool> ended{false};
+    std::atomic<bool> released{false};   // the hold is over: the hook may be replaced
+    // The programmer holds its reply to that exchange until the press has ended, and then drops
+    // it: however late the signal arrives, the press is still waiting on that exchange.
     m_model->onExchange = [&](const std::string& exchange, int index) {
         if (!signalled && exchange == c.exchange && index == c.index) {
             signalled = true;
-            press->Signal(c.signal);
+            while (!started.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            started.load()->Signal(c.signal);
+            for (int waited = 0; !ended.load() && waited < 30000; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_model->DropReply();
+            released.store(true);
         }
     };
     press = std::make_unique<CBackgroundProgram>(
         BuiltProgram("cli/korvel-update"), Lines{"--port", Port(), "--yes", "--trace", tracePath});
+    started.store(press.get());
     EXPECT_EQ(press->Wait(), 130);
+    ended.store(true);
+    while (signalled && !released.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(LinesOf(press->Output()), PressOutput(c.output))
         << "no error box or status text blames the line";
 
-    // Every transfer in the trace crossed the line whole; the trace ends on the same line.
+    // Every transfer in the trace crossed the line whole, but for the held reply that the stop
+    // cut (it came back with nothing); the trace ends on the same line.
     std::ifstream trace(tracePath);
     std::string line;
     std::string last;
+    std::vector<std::pair<SWireTraceLine, std::string>> transfers;
     while (std::getline(trace, line)) {
         last = line;
         SWireTraceLine entry;
-        if (ParseWireTraceLine(line, &entry)) {
-            EXPECT_EQ(entry.result, entry.requested) << line;
-        }
+        if (ParseWireTraceLine(line, &entry))
+            transfers.emplace_back(entry, line);
     }
+    ASSERT_FALSE(transfers.empty());
+    const SWireTraceLine cut = transfers.back().first;
+    EXPECT_EQ(cut.direction, '<') << transfers.back().second;
+    EXPECT_EQ(cut.result, 0) << transfers.back().second;
+    transfers.pop_back();
+    for (const auto& [entry, text] : transfers)
+        EXPECT_EQ(entry.result, entry.requested) << text;
     EXPECT_NE(last.find("# " + c.output.back()), std::string::npos) << last;
 
     // The line and the programmer are free, and a press finishes the job.

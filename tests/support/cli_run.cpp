@@ -30,17 +30,28 @@ std::vector<std::string> Lines(const std::string& text)
 // The descriptor number a background program is handed `passedFd` under.
 constexpr int kPassedFd = 3;
 
-// In a forked child: runs `program`, never returns.
-[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-}
+// The argument vector for execv, made before the fork: a child of a process with other threads
+// may only make async-signal-safe calls, and an allocation there can wait forever on a lock that
+// another thread held at the fork (the sanitizers' allocator does).
+class CArgv {
+public:
+    CArgv(const std::string& program, const std::vector<std::string>& args)
+    {
+        m_argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& arg : args)
+            m_argv.push_back(const_cast<char*>(arg.c_str()));
+        m_argv.push_back(nullptr);
+    }
+    // In the forked child: runs the program, never returns.
+    [[noreturn]] void Exec() const
+    {
+        ::execv(m_argv[0], m_argv.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<char*> m_argv;
+};
 
 }   // namespace
 
@@ -68,6 +79,7 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
     int errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
         return result;
+    const CArgv argv(program, args);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(outPipe[1], STDOUT_FILENO);
@@ -76,7 +88,7 @@ SCliResult RunProgram(const std::string& program, const std::vector<std::string>
         ::dup2(null, STDIN_FILENO);
         if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0)
             ::_exit(126);
-        Exec(program, args);
+        argv.Exec();
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -140,11 +152,13 @@ CBackgroundProgram::CBackgroundProgram(const std::string& program,
     char pattern[] = "/tmp/korvel-output-XXXXXX";
     const int output = ::mkstemp(pattern);
     m_outputFile = pattern;
+    const CArgv argv(program, args);
+    const int devNull = inputFd >= 0 ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     m_pid = ::fork();
     if (m_pid == 0) {
         ::dup2(output, STDOUT_FILENO);
         ::dup2(output, STDERR_FILENO);
-        ::dup2(inputFd >= 0 ? inputFd : ::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        ::dup2(inputFd >= 0 ? inputFd : devNull, STDIN_FILENO);
         if (passedFd >= 0) {
             // dup2 clears close-on-exec, except onto itself.
             if (passedFd == kPassedFd)
@@ -152,9 +166,11 @@ CBackgroundProgram::CBackgroundProgram(const std::string& program,
             else
                 ::dup2(passedFd, kPassedFd);
         }
-        Exec(program, args);
+        argv.Exec();
     }
     ::close(output);
+    if (devNull >= 0)
+        ::close(devNull);
 }
 
 CBackgroundProgram::~CBackgroundProgram()
