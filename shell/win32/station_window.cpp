@@ -130,6 +130,7 @@ HWND CStationWindow::Create(bool withStation)
     if (withStation) {
         m_poster = std::make_unique<CStationPoster>(m_window);
         m_station = std::make_unique<CStation>(m_options, m_poster.get());
+        m_rowsToCome = !m_options.ports.empty();
         m_thread = std::thread([this] { m_exitStatus = m_station->Run(); });
         if (m_options.ports.empty() && !m_options.allPorts) {
             m_station->ListPorts();   // a person chooses: Update all, or a row's Update
@@ -269,7 +270,7 @@ void CStationWindow::RequestClose()
         DestroyWindow(m_window);
         return;
     }
-    if (m_rows->AnyBusy()) {
+    if (m_rows->AnyBusy() || m_rowsToCome) {
         ShowMessage(kStationCloseRefusedText);
         return;
     }
@@ -303,6 +304,12 @@ void CStationWindow::ShowNews()
     SStationNews news = m_poster->TakeNews();
     for (const SStationRow& row : news.rows) {
         ShowRow(row);
+        if (row.state != ERowState::kListed) {
+            m_rowsToCome = false;   // its road has begun: AnyBusy says the rest
+        }
+    }
+    if (news.finished) {
+        m_rowsToCome = false;
     }
     for (const std::string& text : news.messages) {
         ShowMessage(text);

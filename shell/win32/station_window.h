@@ -95,4 +95,7 @@ private:
     int m_exitStatus = 0;          // the station's, once its thread has ended
     bool m_closing = false;        // a close was taken: the window goes once the station has ended
     bool m_stationEnded = false;   // its Run has returned
+    // Ports named on the command line start at once: until their rows show, their roads are
+    // starting, and a close is no more taken than while they run.
+    bool m_rowsToCome = false;
 };
