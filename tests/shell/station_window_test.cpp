@@ -127,10 +127,19 @@ bool WaitForState(CStationWindow& window, const std::string& port, ERowState sta
         kRoadTimeoutMs);
 }
 
+// Every one of the `rows` rows has ended its road: a row still listed, or whose road is only
+// starting (a slow machine shows it so first), is not idle yet.
 bool WaitUntilIdle(CStationWindow& window, std::size_t rows)
 {
-    return QTest::qWaitFor([&] { return window.Rows().size() == rows && !window.IsRunning(); },
-                           kRoadTimeoutMs);
+    return QTest::qWaitFor(
+        [&] {
+            const std::vector<CStationRowView*> shown = window.Rows();
+            return shown.size() == rows && !window.IsRunning() &&
+                   std::all_of(shown.begin(), shown.end(), [](CStationRowView* row) {
+                       return row->Row().state == ERowState::kEnded;
+                   });
+        },
+        kRoadTimeoutMs);
 }
 
 void ExpectImageInstalled(const CProgrammerModel& model)
