@@ -145,6 +145,20 @@ struct SRoad {
 
 }   // namespace
 
+void SStationSummary::Count(const SStationRow& row)
+{
+    if (row.state == ERowState::kListed)
+        return;
+    if (row.state != ERowState::kEnded)
+        ++running;
+    else if (row.result == ERoadResult::kStopped)
+        ++stopped;
+    else if (row.check)
+        ++(row.result == ERoadResult::kCompleted ? checked : noAnswer);
+    else
+        ++(row.result == ERoadResult::kCompleted ? completed : failed);
+}
+
 std::string SStationSummary::Text() const
 {
     std::string text;
@@ -696,19 +710,8 @@ bool CStation::CImpl::Done() const
 SStationSummary CStation::CImpl::Summary() const
 {
     SStationSummary summary;
-    for (const auto& road : m_roads) {
-        const SStationRow& row = road->row;
-        if (row.state == ERowState::kListed)
-            continue;
-        if (row.state != ERowState::kEnded)
-            ++summary.running;
-        else if (row.result == ERoadResult::kStopped)
-            ++summary.stopped;
-        else if (row.check)
-            ++(row.result == ERoadResult::kCompleted ? summary.checked : summary.noAnswer);
-        else
-            ++(row.result == ERoadResult::kCompleted ? summary.completed : summary.failed);
-    }
+    for (const auto& road : m_roads)
+        summary.Count(road->row);
     return summary;
 }
 

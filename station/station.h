@@ -70,6 +70,8 @@ struct SStationRow {
 struct SStationSummary {
     unsigned completed = 0, checked = 0, noAnswer = 0, failed = 0, stopped = 0, running = 0;
     std::string Text() const;   // "3 completed, 1 failed, 2 running"
+    // Counts `row` where it stands; a row only listed counts nowhere.
+    void Count(const SStationRow& row);
 };
 
 // What a view is told, on the station's own thread (the one inside Run); a window posts it to

@@ -156,18 +156,8 @@ void CStationWindow::ShowSummary()
     SStationSummary summary;
     bool any = false;
     for (const auto& [id, view] : m_rows) {
-        const SStationRow& row = view->Row();
-        if (row.state == ERowState::kListed)
-            continue;
-        any = true;
-        if (row.state != ERowState::kEnded)
-            ++summary.running;
-        else if (row.result == ERoadResult::kStopped)
-            ++summary.stopped;
-        else if (row.check)
-            ++(row.result == ERoadResult::kCompleted ? summary.checked : summary.noAnswer);
-        else
-            ++(row.result == ERoadResult::kCompleted ? summary.completed : summary.failed);
+        any = any || view->Row().state != ERowState::kListed;
+        summary.Count(view->Row());
     }
     m_summary->setText(any ? QString::fromLocal8Bit(summary.Text()) : QString());
     m_summary->setVisible(any);
