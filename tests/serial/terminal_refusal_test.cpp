@@ -291,25 +291,26 @@ TEST(SessionTerminalRefusal, ASameNumberedPtyOfAnotherDevptsIsNotThisOne)
     const auto index = std::stoul(pty.SlavePath().substr(pty.SlavePath().rfind('/') + 1));
     CScratchFolder folder;
     const std::string mountPoint = folder.Path();
-    CDeviceHolder chrooted("dpkg", [&]() -> std::string {
+    const std::string ptmx = mountPoint + "/ptmx";
+    const std::string sameNumbered = mountPoint + "/" + std::to_string(index);
+    CDeviceHolder chrooted("dpkg", [&](SHolderText&) -> const char* {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("devpts", mountPoint.c_str(), "devpts", 0, "newinstance,ptmxmode=0666") != 0)
             return "no devpts";   // a container without the right to mount
         // Masters until the instance hands out the same number.
         for (unsigned long next = 0;;) {
-            const int master = ::open((mountPoint + "/ptmx").c_str(), O_RDWR | O_NOCTTY);
+            const int master = ::open(ptmx.c_str(), O_RDWR | O_NOCTTY);
             int unlock = 0;
             if (master < 0 || ::ioctl(master, TIOCSPTLCK, &unlock) != 0 ||
                 ::ioctl(master, TIOCGPTN, &next) != 0)
-                return {};
+                return nullptr;
             if (next == index)
                 break;
         }
-        const int terminal =
-            ::open((mountPoint + "/" + std::to_string(index)).c_str(), O_RDWR | O_NOCTTY);
+        const int terminal = ::open(sameNumbered.c_str(), O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::setsid() < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
-            return {};
+            return nullptr;
         return "session";
     });
     if (chrooted.Text() == "no devpts")

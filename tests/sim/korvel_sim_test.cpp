@@ -29,15 +29,11 @@ public:
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
             return;
+        const CArgv argv(program, args);
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const auto& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
+            argv.Exec();
         }
         ::close(out[1]);
         m_out = out[0];

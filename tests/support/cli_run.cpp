@@ -30,30 +30,13 @@ std::vector<std::string> Lines(const std::string& text)
 // The descriptor number a background program is handed `passedFd` under.
 constexpr int kPassedFd = 3;
 
-// The argument vector for execv, made before the fork: a child of a process with other threads
-// may only make async-signal-safe calls, and an allocation there can wait forever on a lock that
-// another thread held at the fork (the sanitizers' allocator does).
-class CArgv {
-public:
-    CArgv(const std::string& program, const std::vector<std::string>& args)
-    {
-        m_argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& arg : args)
-            m_argv.push_back(const_cast<char*>(arg.c_str()));
-        m_argv.push_back(nullptr);
-    }
-    // In the forked child: runs the program, never returns.
-    [[noreturn]] void Exec() const
-    {
-        ::execv(m_argv[0], m_argv.data());
-        ::_exit(127);
-    }
-
-private:
-    std::vector<char*> m_argv;
-};
-
 }   // namespace
+
+void CArgv::Exec() const
+{
+    ::execv(m_argv[0], m_argv.data());
+    ::_exit(127);
+}
 
 std::vector<std::string> SCliResult::OutLines() const
 {

@@ -7,6 +7,25 @@
 #include <string>
 #include <vector>
 
+// The argument vector for execv, made before the fork: a child of a process with other threads
+// may only make async-signal-safe calls, and an allocation there can wait forever on a lock that
+// another thread held at the fork (the sanitizers' allocator does). The strings must outlive it.
+class CArgv {
+public:
+    CArgv(const std::string& program, const std::vector<std::string>& args)
+    {
+        m_argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& arg : args)
+            m_argv.push_back(const_cast<char*>(arg.c_str()));
+        m_argv.push_back(nullptr);
+    }
+    // In the forked child: runs the program, never returns.
+    [[noreturn]] void Exec() const;
+
+private:
+    std::vector<char*> m_argv;
+};
+
 struct SCliResult {
     int exitCode = -1;   // -1 when it did not exit normally (killed, timed out)
     std::string out;     // stdout

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -17,10 +18,10 @@ CDeviceHolder CDeviceHolder::Opening(const std::string& device, const std::strin
 {
     return CDeviceHolder(
         name,
-        [device, exclusive]() -> std::string {
+        [device, exclusive](SHolderText&) -> const char* {
             const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (fd < 0 || (exclusive && ::ioctl(fd, TIOCEXCL) != 0))
-                return {};
+                return nullptr;
             return "open";
         },
         user);
@@ -28,27 +29,26 @@ CDeviceHolder CDeviceHolder::Opening(const std::string& device, const std::strin
 
 CDeviceHolder CDeviceHolder::SessionOn(const std::string& device, const std::string& name)
 {
-    return CDeviceHolder(name, [device]() -> std::string {
+    return CDeviceHolder(name, [device](SHolderText&) -> const char* {
         if (::setsid() < 0)
-            return {};
+            return nullptr;
         const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0)
-            return {};
+            return nullptr;
         return "session";
     });
 }
 
 CDeviceHolder CDeviceHolder::ServingPty(const std::string& name)
 {
-    return CDeviceHolder(name, []() -> std::string {
+    return CDeviceHolder(name, [](SHolderText& path) -> const char* {
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        char path[128] = {};
         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
-            ::ptsname_r(master, path, sizeof path) != 0)
-            return {};
-        if (::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK) < 0)
-            return {};
-        return path;
+            ::ptsname_r(master, path.text, sizeof path.text) != 0)
+            return nullptr;
+        if (::open(path.text, O_RDWR | O_NOCTTY | O_NONBLOCK) < 0)
+            return nullptr;
+        return path.text;
     });
 }
 
@@ -57,9 +57,9 @@ CDeviceHolder CDeviceHolder::Reading(const std::string& device, const std::strin
     auto fd = std::make_shared<int>(-1);
     return CDeviceHolder(
         name,
-        [device, fd]() -> std::string {
+        [device, fd](SHolderText&) -> const char* {
             *fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
-            return *fd < 0 ? "" : "reading";
+            return *fd < 0 ? nullptr : "reading";
         },
         uid_t(-1),
         [fd] {
@@ -69,8 +69,8 @@ CDeviceHolder CDeviceHolder::Reading(const std::string& device, const std::strin
         });
 }
 
-CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::string()>& setUp,
-                             uid_t user, const std::function<void()>& keep)
+CDeviceHolder::CDeviceHolder(const std::string& name, const FHolderSetUp& setUp, uid_t user,
+                             const std::function<void()>& keep)
 {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0)
@@ -89,8 +89,10 @@ CDeviceHolder::CDeviceHolder(const std::string& name, const std::function<std::s
             (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0 ||
              ::prctl(PR_SET_DUMPABLE, 1) != 0))
             ::_exit(1);
-        const std::string text = setUp() + "\n";
-        if (::write(ready[1], text.data(), text.size()) < 0)
+        SHolderText buffer;
+        const char* text = setUp(buffer);
+        if (!text || ::write(ready[1], text, std::strlen(text)) < 0 ||
+            ::write(ready[1], "\n", 1) < 0)
             ::_exit(1);
         if (keep)
             keep();

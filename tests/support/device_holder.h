@@ -9,6 +9,11 @@
 #include <functional>
 #include <string>
 
+struct SHolderText {
+    char text[256] = {};
+};
+using FHolderSetUp = std::function<const char*(SHolderText& buffer)>;
+
 class CDeviceHolder {
 public:
     // Opens `device` (O_NOCTTY), with TIOCEXCL when `exclusive`, as `user` when not -1.
@@ -22,11 +27,12 @@ public:
     // Opens `device` and reads whatever comes, as a second reader without a lock does.
     static CDeviceHolder Reading(const std::string& device, const std::string& name);
 
-    // `setUp` runs in the child, after it has taken `name`; what it returns (empty: it failed)
-    // comes back as Text(). `user`, when not -1, is the user the child becomes first. Then the
-    // child runs `keep`, or waits.
-    CDeviceHolder(const std::string& name, const std::function<std::string()>& setUp,
-                  uid_t user = uid_t(-1), const std::function<void()>& keep = {});
+    // `setUp` runs in the child, after it has taken `name`; the text it returns (nullptr: it
+    // failed) comes back as Text(). The child of a test with threads must not allocate, so a
+    // text it makes goes into the buffer it is given. `user`, when not -1, is the user the child
+    // becomes first. Then the child runs `keep`, or waits.
+    CDeviceHolder(const std::string& name, const FHolderSetUp& setUp, uid_t user = uid_t(-1),
+                  const std::function<void()>& keep = {});
     CDeviceHolder(CDeviceHolder&& other) noexcept;
     ~CDeviceHolder();
     CDeviceHolder(const CDeviceHolder&) = delete;
