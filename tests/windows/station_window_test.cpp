@@ -49,14 +49,6 @@ std::vector<HWND> VisibleChildren(HWND parent)
     return children;
 }
 
-RECT PlaceIn(HWND parent, HWND control)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 std::string Describe(HWND control)
 {
     return ClassOf(control) + " \"" + TextOf(control) + "\"";
@@ -293,21 +285,6 @@ TEST(StationWindowTest, EveryControlHasAName)
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(TextOf(station.MessageLine()), kStationCloseRefusedText);
     KeepWindowShot("station-refused-close-" + std::to_string(ScreenDpi()) + "dpi", window);
-}
-
-// Takes this thread's messages until `done` holds or `limit` has passed; whether it held.
-template <typename Done>
-bool PumpUntil(Done done, std::chrono::seconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
 }
 
 // A real station in the window, against korvel-sim on the socket road: the question stands on

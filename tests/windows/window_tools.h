@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: a window's text, taking this thread's messages, and keeping
-// pictures of the windows for a person to look at.
+// What the window tests share: a window's text and where it stands, taking this thread's messages
+// (until something holds), and keeping pictures of the windows for a person to look at.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -18,6 +18,15 @@ inline std::string TextOf(HWND window)
     return text;
 }
 
+// Where `control` stands in `parent`'s client area.
+inline RECT PlaceIn(HWND parent, HWND control)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 inline void Pump()
 {
     MSG message;
@@ -25,6 +34,21 @@ inline void Pump()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+// Takes this thread's messages until `done` holds or `limit` has passed; whether it held.
+template <typename Done>
+bool PumpUntil(Done done, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
 }
 
 // With KORVEL_WINDOW_SHOTS naming a folder, the tests keep there what the screen shows at the
