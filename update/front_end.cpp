@@ -89,3 +89,59 @@ const char* PhaseName(EPhase phase)
     }
     return "";
 }
+
+ERoad RoadOf(EPhase phase)
+{
+    switch (phase) {
+    case EPhase::kFlashWrite:
+    case EPhase::kFlashVerify:
+    case EPhase::kEepromWrite:
+    case EPhase::kEepromVerify:
+        return ERoad::kBootloader;
+    case EPhase::kProgramWrite:
+    case EPhase::kProgramVerify:
+    case EPhase::kDataEepromWrite:
+    case EPhase::kDataEepromVerify:
+    case EPhase::kConfiguration:
+        return ERoad::kSocket;
+    }
+    return ERoad::kNone;
+}
+
+ERoad RoadOf(EPressStage stage)
+{
+    switch (stage) {
+    case EPressStage::kConnecting:
+        return ERoad::kNone;
+    case EPressStage::kBootloaderTransfer:
+        return ERoad::kBootloader;
+    case EPressStage::kSocketTransfer:
+        return ERoad::kSocket;
+    }
+    return ERoad::kNone;
+}
+
+namespace {
+constexpr ERoad kRoads[] = {ERoad::kBootloader, ERoad::kSocket};
+}   // namespace
+
+const char* RoadName(ERoad road)
+{
+    switch (road) {
+    case ERoad::kNone:
+        return "";
+    case ERoad::kBootloader:
+        return "bootloader";
+    case ERoad::kSocket:
+        return "socket";
+    }
+    return "";
+}
+
+ERoad ParseRoad(std::string_view name)
+{
+    for (const ERoad road : kRoads)
+        if (name == RoadName(road))
+            return road;
+    return ERoad::kNone;
+}

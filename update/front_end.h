@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "serial/open_failure.h"
@@ -53,6 +54,15 @@ enum class EPhase {
 };
 const char* PhaseName(EPhase phase);
 
+// The road a press takes, or none before either has shown. Typed from the probe's decision to
+// every view; its name is written only where it leaves the process (reports, records, events).
+enum class ERoad { kNone, kBootloader, kSocket };
+ERoad RoadOf(EPhase phase);
+// "bootloader", "socket", "" for none: the words of every file and every shown road.
+const char* RoadName(ERoad road);
+// The road its name names; kNone for "" and for any word that names no road.
+ERoad ParseRoad(std::string_view name);
+
 // Where a press stands, told by the procedure as it gets there. The status line shows the same
 // points in words; those are for people to read, and no front end decides by them.
 enum class EPressStage {
@@ -60,6 +70,8 @@ enum class EPressStage {
     kBootloaderTransfer,   // the bootloader road's transfer has begun
     kSocketTransfer,       // the socket road's set-up of the chip in the ZIP socket has begun
 };
+// The road whose transfer the stage begins; kNone while connecting.
+ERoad RoadOf(EPressStage stage);
 
 struct SProgress {
     EPhase phase;
