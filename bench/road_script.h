@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "update/front_end.h"
+#include "update/road.h"
 
 // One Transact: a request written (none for a read-only exchange), then a reply read.
 struct SExchange {

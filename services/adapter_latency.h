@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "update/front_end.h"
+#include "update/road.h"
 
 // The part of the registry the check reads, under HKEY_LOCAL_MACHINE; paths are key paths
 // below it, "SYSTEM\CurrentControlSet\Enum\FTDIBUS".

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "update/front_end.h"
+#include "update/road.h"
 
 // What kind of record: a press that updates, or a check that only asks the programmer.
 enum class EPressEndKind { kUpdate, kCheck };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "bootloader/bootloader_protocol.h"
 #include "bootloader/bootloader_version.h"

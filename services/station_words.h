@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "update/front_end.h"
+#include "update/road.h"
 
 inline constexpr char kStationTitle[] = "KORVEL Station";
 inline constexpr char kStationUpdateAllText[] = "Update all";

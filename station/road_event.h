@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/press_end.h"
-#include "update/front_end.h"
+#include "update/road.h"
 
 // kPort goes to the station alone, never into a report: the settings (`text`, in hex) the
 // road's port is to get back, which the station puts back should the road's process die.

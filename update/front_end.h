@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "serial/open_failure.h"
+#include "update/road.h"
 
 // Message box styles and answers, with the values the platform's message box gives them.
 enum EBoxStyle : unsigned {
@@ -54,14 +54,8 @@ enum class EPhase {
 };
 const char* PhaseName(EPhase phase);
 
-// The road a press takes, or none before either has shown. Typed from the probe's decision to
-// every view; its name is written only where it leaves the process (reports, records, events).
-enum class ERoad { kNone, kBootloader, kSocket };
+// The road whose stretch the phase is.
 ERoad RoadOf(EPhase phase);
-// "bootloader", "socket", "" for none: the words of every file and every shown road.
-const char* RoadName(ERoad road);
-// The road its name names; kNone for "" and for any word that names no road.
-ERoad ParseRoad(std::string_view name);
 
 // Where a press stands, told by the procedure as it gets there. The status line shows the same
 // points in words; those are for people to read, and no front end decides by them.

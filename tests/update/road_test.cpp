@@ -9,6 +9,7 @@
 
 #include "update/front_end.h"
 #include "update/programmer_answer.h"
+#include "update/road.h"
 
 namespace {
 
