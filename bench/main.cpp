@@ -171,8 +171,11 @@ bool CBench::Prepare()
     std::ofstream(m_imagePath, std::ios::binary)
         .write(reinterpret_cast<const char*>(UsableImage()), kImageSize);
 
-    for (const ERoad road : {ERoad::kBootloader, ERoad::kSocket}) {
-        SRoadFigures& figures = m_roads[static_cast<int>(road)];
+    // m_roads holds the bootloader road's figures first, then the socket road's.
+    const ERoad roads[] = {ERoad::kBootloader, ERoad::kSocket};
+    for (std::size_t i = 0; i < std::size(roads); ++i) {
+        const ERoad road = roads[i];
+        SRoadFigures& figures = m_roads[i];
         figures.script = RecordRoad(road);
         if (!figures.script.completed) {
             Failed(std::string(RoadName(road)) + " road against the model", "it did not complete");

@@ -65,11 +65,6 @@ double SRoadScript::LineSeconds() const
     return static_cast<double>(LineBytes()) * kLineBitsPerByte / kLineBaudRate;
 }
 
-const char* RoadName(ERoad road)
-{
-    return road == ERoad::kBootloader ? "bootloader" : "socket";
-}
-
 unsigned FirmwareVersionFor(ERoad road)
 {
     return road == ERoad::kBootloader ? 130 : 120;

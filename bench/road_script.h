@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class ERoad { kBootloader, kSocket };
+#include "update/road.h"
 
 // One Transact: a request written (none for a read-only exchange), then a reply read.
 struct SExchange {
@@ -29,7 +29,6 @@ struct SRoadScript {
     double LineSeconds() const;
 };
 
-const char* RoadName(ERoad road);
 // The firmware version korvel-sim reports so that the press takes `road` (the bootloader road
 // with the challenge entry).
 unsigned FirmwareVersionFor(ERoad road);

@@ -20,7 +20,7 @@ CCliFrontEnd::CCliFrontEnd(EAnswerMode answer, bool progress, const std::atomic<
 int CCliFrontEnd::MessageBox(const std::string& text, unsigned style)
 {
     if (IsQuestion(style))
-        TellRoadChosen(ELatencyRoad::kSocket);
+        TellRoadChosen(ERoad::kSocket);
     Print(stderr, text);
     if (!IsQuestion(style)) {
         m_record.NoteBox(text, style, kAnswerOk);
@@ -88,11 +88,12 @@ void CCliFrontEnd::ReportStage(EPressStage stage)
     // What comes after the stop request follows from the refused transfer: it is no stage.
     if (!StopRequested())
         m_stage.NoteStage(stage);
-    if (stage == EPressStage::kBootloaderTransfer)
-        TellRoadChosen(ELatencyRoad::kBootloader);
+    // The socket road was chosen at its question, before its transfer: the call is once.
+    if (const ERoad road = RoadOf(stage); road != ERoad::kNone)
+        TellRoadChosen(road);
 }
 
-void CCliFrontEnd::TellRoadChosen(ELatencyRoad road)
+void CCliFrontEnd::TellRoadChosen(ERoad road)
 {
     if (m_roadChosen)
         std::exchange(m_roadChosen, nullptr)(road);

@@ -43,18 +43,15 @@ public:
 
     // Called once, when the press has chosen its road: as the bootloader road's transfer
     // begins, or just before the socket road's question (the one question of a press).
-    void SetRoadChosen(std::function<void(ELatencyRoad)> chosen)
-    {
-        m_roadChosen = std::move(chosen);
-    }
+    void SetRoadChosen(std::function<void(ERoad)> chosen) { m_roadChosen = std::move(chosen); }
 
     // A line on stderr that is not a box (the OS's reason for a failed open, ...).
     void Note(const std::string& text);
 
     // The texts held back since the stop request, in the order they came.
     void ShowHeldTexts();
-    // The road the press has taken so far ("bootloader", "socket", "").
-    const char* Road() const { return m_stage.Road(); }
+    // The road the press has taken so far, kNone before either showed.
+    ERoad Road() const { return m_stage.Road(); }
     // What the stopped press was doing and what to do now; `how` names the stop request.
     std::string InterruptedLine(const std::string& how) const
     {
@@ -75,11 +72,11 @@ private:
     void ClearBar();
     bool StopRequested() const { return m_stop && m_stop->load(); }
     void Print(std::FILE* stream, const std::string& text);
-    void TellRoadChosen(ELatencyRoad road);
+    void TellRoadChosen(ERoad road);
 
     EAnswerMode m_answer;
     std::function<int(const std::string&)> m_asker;
-    std::function<void(ELatencyRoad)> m_roadChosen;
+    std::function<void(ERoad)> m_roadChosen;
     const std::atomic<bool>* m_stop;
     std::vector<std::pair<std::FILE*, std::string>> m_held;
     CPressStage m_stage;

@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         frontEnd.Note(kDemonstrationImageText);
     // A slow adapter is no failure, but worth a word before the road rather than a long wait:
     // what it costs the road the press has chosen.
-    frontEnd.SetRoadChosen([&](ELatencyRoad road) {
+    frontEnd.SetRoadChosen([&](ERoad road) {
         if (const std::string note = AdapterLatencyNote(portName, road); !note.empty())
             say(note);
     });
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
         const auto keepCheck = [&](ERoadResult result, int exitCode, const std::string& detail) {
             SPressEnd end = MakePressEnd(frontEnd, portName, adapter, result, detail, started);
             end.kind = EPressEndKind::kCheck;
-            end.road = CheckRoadName(check);
+            end.road = RoadOf(check.programmer.road);
             if (check.programmer.road == ERoadChoice::kTransfer)
                 end.firmwareBefore = "bootloader";
             else if (check.programmer.firmwareVersion != 0)

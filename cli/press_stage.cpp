@@ -9,34 +9,29 @@ void CPressStage::NoteStage(EPressStage stage)
     case EPressStage::kBootloaderTransfer:
     case EPressStage::kSocketTransfer:
         m_upgrading = true;
+        m_road = RoadOf(stage);
         break;
     }
 }
 
 void CPressStage::NoteQuestion(int answer)
 {
+    // The one question of a press is the socket road's, whatever the answer.
     m_asked = true;
     m_socketRoad = answer == kAnswerYes;
+    m_road = ERoad::kSocket;
 }
 
 void CPressStage::NoteProgress(const SProgress& progress)
 {
     m_inPhase = true;
     m_progress = progress;
+    m_road = RoadOf(progress.phase);
 }
 
 std::string CPressStage::InterruptedLine(const std::string& how) const
 {
     return "Stopped by " + how + " " + Where() + ": " + LeftWith();
-}
-
-const char* CPressStage::Road() const
-{
-    if (m_inPhase)
-        return m_progress.phase <= EPhase::kEepromVerify ? "bootloader" : "socket";
-    if (m_asked)
-        return "socket";
-    return m_upgrading ? "bootloader" : "";
 }
 
 std::string CPressStage::Where() const

@@ -16,8 +16,8 @@ public:
     // "Stopped by Ctrl-C during the program memory write: the programmer waits in its
     // bootloader; run korvel-update again to finish." `how` names the stop request.
     std::string InterruptedLine(const std::string& how) const;
-    // The road the press has taken so far: "bootloader", "socket", or "" before either showed.
-    const char* Road() const;
+    // The road the press has taken so far, kNone before either showed.
+    ERoad Road() const { return m_road; }
 
 private:
     std::string Where() const;
@@ -29,4 +29,5 @@ private:
     bool m_upgrading = false;    // a road's transfer has begun
     bool m_inPhase = false;      // a progress report came
     SProgress m_progress{};
+    ERoad m_road = ERoad::kNone;
 };

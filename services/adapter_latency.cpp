@@ -52,18 +52,17 @@ std::optional<unsigned> FtdiLatencyTimerMs(const CRegistryReader& registry,
     return std::nullopt;
 }
 
-std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs, ELatencyRoad road)
+std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs, ERoad road)
 {
     if (latencyMs <= kLatencyWorthChangingMs)
         return {};
-    const bool socket = road == ELatencyRoad::kSocket;
+    const bool socket = road == ERoad::kSocket;
     const double exchanges = socket ? kSocketRoadExchanges : kBootloaderRoadExchanges;
     const double extraSeconds = (latencyMs - kLowLatencyMs) * kHeldShareOfTimer * exchanges / 1000;
     const long seconds = std::lround(extraSeconds);
     return PlainPortName(portName) + "'s USB adapter holds every reply up to " +
            std::to_string(latencyMs) + " ms (its latency timer), which makes the " +
-           (socket ? "socket" : "bootloader") + " road about " + std::to_string(seconds) +
-           " s longer than at " + std::to_string(kLowLatencyMs) +
-           " ms. To change it: Device Manager, the port's Port " +
+           RoadName(road) + " road about " + std::to_string(seconds) + " s longer than at " +
+           std::to_string(kLowLatencyMs) + " ms. To change it: Device Manager, the port's Port " +
            "Settings, Advanced, Latency Timer.";
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "update/road.h"
+
 // The part of the registry the check reads, under HKEY_LOCAL_MACHINE; paths are key paths
 // below it, "SYSTEM\CurrentControlSet\Enum\FTDIBUS".
 class CRegistryReader {
@@ -38,15 +40,13 @@ std::optional<unsigned> FtdiLatencyTimerMs(const CRegistryReader& registry,
 // than a second.
 constexpr unsigned kLatencyWorthChangingMs = 2;
 
-// The road a press has chosen, which the note speaks of: the socket road has about twice the
-// exchanges of the bootloader road, and each loses the timer.
-enum class ELatencyRoad { kBootloader, kSocket };
-
-// The note for a port whose adapter holds replies for `latencyMs`: what it costs `road` and
-// where to change it. Empty when the timer is not worth changing. It is said once the press
-// knows its road: at the bootloader road's transfer, or with the socket road's question.
-std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs, ELatencyRoad road);
+// The note for a port whose adapter holds replies for `latencyMs`: what it costs `road`, the
+// one the press has chosen (the socket road has about twice the exchanges of the bootloader
+// road, and each loses the timer), and where to change it. Empty when the timer is not worth
+// changing. It is said once the press knows its road: at the bootloader road's transfer, or
+// with the socket road's question.
+std::string AdapterLatencyNote(const std::string& portName, unsigned latencyMs, ERoad road);
 
 // The same, read from this system for `portName`: empty where the port asks for its adapter's
 // low-latency mode itself (Linux), in the browser, and for ports that are no FTDI adapter.
-std::string AdapterLatencyNote(const std::string& portName, ELatencyRoad road);
+std::string AdapterLatencyNote(const std::string& portName, ERoad road);

@@ -9,30 +9,29 @@ namespace {
 
 struct SCheckWords {
     ERoadChoice road;
-    const char* roadName;   // the road a press takes, for the record
     // The line; %u is the firmware version where the road depends on it.
     const char* line;
 };
 
 constexpr SCheckWords kCheckWords[] = {
-    {ERoadChoice::kNoAnswer, "",
+    {ERoadChoice::kNoAnswer,
      "The state probe did not go through: a press would end with \"Communication error 2!\"."},
-    {ERoadChoice::kUnknownState, "",
+    {ERoadChoice::kUnknownState,
      "No valid answer to the state probe: a press would end with \"Unknown device state! Please "
      "check your hardware!\"."},
-    {ERoadChoice::kExhausted, "",
+    {ERoadChoice::kExhausted,
      "No more updates: a press would end with \"Device could not be updated any more! Max update "
      "num reached!\"."},
-    {ERoadChoice::kVersionFailed, "",
+    {ERoadChoice::kVersionFailed,
      "No answer to the version query: a press would end with \"Communication error 3\"."},
-    {ERoadChoice::kTransfer, "bootloader", nullptr},   // worded with the bootloader's version
-    {ERoadChoice::kPlainEntry, "bootloader",
+    {ERoadChoice::kTransfer, nullptr},   // worded with the bootloader's version
+    {ERoadChoice::kPlainEntry,
      "Firmware %u: a press takes the bootloader road, entering the bootloader without the "
      "challenge."},
-    {ERoadChoice::kChallengeEntry, "bootloader",
+    {ERoadChoice::kChallengeEntry,
      "Firmware %u: a press takes the bootloader road, entering the bootloader with the "
      "challenge."},
-    {ERoadChoice::kSocket, "socket",
+    {ERoadChoice::kSocket,
      "Firmware %u: a press takes the socket road, which needs a blank PIC18F252 in the ZIP "
      "socket."},
 };
@@ -86,9 +85,4 @@ const char* ProgrammerStateName(const SCheckOutcome& check)
         return "exhausted";
     }
     return "unknown";
-}
-
-const char* CheckRoadName(const SCheckOutcome& check)
-{
-    return WordsFor(check.programmer.road).roadName;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a check found, in the words every front end shows: what a press would do on the port,
-// one line, and the names its record gives the programmer's state and the road. One table
-// for all of them, as the failure meanings are.
+// one line, and the name its record gives the programmer's state (the road a press would take
+// is RoadOf the check's choice). One table for all of them, as the failure meanings are.
 
 #include <string>
 
@@ -14,5 +14,3 @@ std::string CheckLine(const SCheckOutcome& check);
 // For the check's record: "firmware", "bootloader", "exhausted", "unknown" (an answer that is
 // no state), or "" when the state probe itself failed.
 const char* ProgrammerStateName(const SCheckOutcome& check);
-// The road a press would take: "bootloader", "socket", or "" for none.
-const char* CheckRoadName(const SCheckOutcome& check);

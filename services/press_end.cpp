@@ -22,10 +22,14 @@ std::vector<SRecordField> PressEndFields(const SPressEnd& end)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", end.seconds);
     return {
-        {"KORVEL_PORT", end.port},   {"KORVEL_ADAPTER", end.adapter},
-        {"KORVEL_ROAD", end.road},   {"KORVEL_RESULT", end.result},
-        {"KORVEL_BOX", end.box},     {"KORVEL_FIRMWARE_BEFORE", end.firmwareBefore},
-        {"KORVEL_IMAGE", end.image}, {"KORVEL_SECONDS", seconds},
+        {"KORVEL_PORT", end.port},
+        {"KORVEL_ADAPTER", end.adapter},
+        {"KORVEL_ROAD", RoadName(end.road)},
+        {"KORVEL_RESULT", end.result},
+        {"KORVEL_BOX", end.box},
+        {"KORVEL_FIRMWARE_BEFORE", end.firmwareBefore},
+        {"KORVEL_IMAGE", end.image},
+        {"KORVEL_SECONDS", seconds},
     };
 }
 

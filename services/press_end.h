@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "update/road.h"
+
 // What kind of record: a press that updates, or a check that only asks the programmer.
 enum class EPressEndKind { kUpdate, kCheck };
 
@@ -15,7 +17,7 @@ struct SPressEnd {
     std::string result{};           // "completed", "failed" or "stopped"
     std::string port{};             // as it was named
     std::string adapter{};          // "FT232R USB UART A12345 0403:6001"; "" for no USB adapter
-    std::string road{};             // "bootloader", "socket", "" before either showed
+    ERoad road = ERoad::kNone;      // the road taken; a check's: the one a press would take
     std::string box{};              // the lettered box where the road broke, "" when none
     std::string firmwareBefore{};   // what the programmer reported: "130", "bootloader", ""
     std::string image{};            // the image carried, and whether it is the demonstration

@@ -20,14 +20,15 @@ public:
         // The one question of a press is the socket road's: its note comes first, so that the
         // box does not stand over a detail line that has yet to say it.
         if (IsQuestion(style))
-            t_press->NoteRoad(ELatencyRoad::kSocket);
+            t_press->NoteRoad(ERoad::kSocket);
         return t_press->AskBox(text, style);
     }
 
     void ReportStage(EPressStage stage) override
     {
-        if (t_press != nullptr && stage == EPressStage::kBootloaderTransfer)
-            t_press->NoteRoad(ELatencyRoad::kBootloader);
+        // The socket road's note came with its question, before its transfer: it is said once.
+        if (const ERoad road = RoadOf(stage); t_press != nullptr && road != ERoad::kNone)
+            t_press->NoteRoad(road);
     }
 
     void Sleep(unsigned milliseconds) override
@@ -107,7 +108,7 @@ void CPressWorker::Start(const std::string& portName)
     m_thread = std::thread([this, portName] { Run(portName); });
 }
 
-void CPressWorker::NoteRoad(ELatencyRoad road)
+void CPressWorker::NoteRoad(ERoad road)
 {
     if (std::exchange(m_roadNoted, true))
         return;

@@ -74,7 +74,7 @@ private:
     // The protocol's seam, on the press's own thread.
     int AskBox(const std::string& text, unsigned style);
     // The press has chosen `road`: once a press, what the adapter's timer costs it.
-    void NoteRoad(ELatencyRoad road);
+    void NoteRoad(ERoad road);
     void Pause(unsigned milliseconds);
 
     // The status line as the press sees it: gone once the press is abandoned.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 #include "bootloader/bootloader_protocol.h"
 #include "bootloader/bootloader_version.h"
@@ -90,13 +89,6 @@ constexpr SStretch kSocketRoad[] = {
      kNothing},
 };
 
-template <std::size_t N>
-bool Holds(const SStretch (&road)[N], EPhase phase)
-{
-    return std::any_of(std::begin(road), std::end(road),
-                       [phase](const SStretch& stretch) { return stretch.phase == phase; });
-}
-
 constexpr SRoadWork operator+(SRoadWork a, SRoadWork b)
 {
     return {a.lineBytes + b.lineBytes, a.roundTrips + b.roundTrips};
@@ -154,7 +146,7 @@ SRoadBar CRoadProgress::Report(const SProgress& progress, CClock::time_point now
         m_started = true;
         m_start = now;
     }
-    const SRoadPosition position = Holds(kSocketRoad, progress.phase)
+    const SRoadPosition position = RoadOf(progress.phase) == ERoad::kSocket
                                        ? PositionOn(kSocketRoad, progress)
                                        : PositionOn(kBootloaderRoad, progress);
     const int permille = int(1000 * position.done.lineBytes / position.whole.lineBytes);

@@ -5,6 +5,11 @@
 #include "services/program_version.h"
 #include "services/road_progress.h"
 
+const char* StationRoadText(ERoad road, bool check)
+{
+    return check && road == ERoad::kNone ? "check" : RoadName(road);
+}
+
 std::string StationProgressText(const std::string& phase, int percent, const std::string& left)
 {
     if (percent < 0)

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "update/road.h"
+
 inline constexpr char kStationTitle[] = "KORVEL Station";
 inline constexpr char kStationUpdateAllText[] = "Update all";
 inline constexpr char kStationCheckAllText[] = "Check all";
@@ -38,6 +40,11 @@ std::string StationWindowTitle();
 inline constexpr char kStationCloseRefusedText[] =
     "Updates are running: closing now could leave a programmer without working firmware. Wait "
     "until they have ended, or press Stop all, then close the window.";
+
+// What a row says of its road: the road's name, or "check" for a check that has found no road
+// a press would take (until its end, and after an end without an answer); "" before any road.
+// A check is a kind of run, not a road: the row keeps it apart, and only its words join them.
+const char* StationRoadText(ERoad road, bool check);
 
 // "program memory write 37%, 0:42 left", as the main window's bar says it; "" before the first
 // figure (percent < 0).

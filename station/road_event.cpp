@@ -201,7 +201,7 @@ std::string RoadEventJson(const SRoadEvent& event)
         line.Key("total").Number(event.total);
         line.Key("percent").Number(event.percent);
         line.Key("left").String(event.left);
-        line.Key("road").String(event.road);
+        line.Key("road").String(RoadName(event.road));
         break;
     case ERoadEventKind::kNote:
     case ERoadEventKind::kPort:
@@ -210,7 +210,7 @@ std::string RoadEventJson(const SRoadEvent& event)
     case ERoadEventKind::kEnd:
         line.Key("result").String(RoadResultName(event.result));
         line.Key("exit").Number(event.exitCode);
-        line.Key("road").String(event.road);
+        line.Key("road").String(RoadName(event.road));
         if (event.check) {
             line.Key("state").String(event.state);
             line.Key("firmware").Number(event.firmware);
@@ -252,7 +252,7 @@ std::optional<SRoadEvent> ParseRoadEvent(const std::string& line)
     event.total = Number(fields, "total");
     event.percent = Number(fields, "percent");
     event.left = Text(fields, "left");
-    event.road = Text(fields, "road");
+    event.road = ParseRoad(Text(fields, "road"));
     if (event.kind == ERoadEventKind::kEnd) {
         const auto result = FromName<ERoadResult>(kResultNames, Text(fields, "result"));
         if (!result)

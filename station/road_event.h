@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/press_end.h"
+#include "update/road.h"
 
 // kPort goes to the station alone, never into a report: the settings (`text`, in hex) the
 // road's port is to get back, which the station puts back should the road's process die.
@@ -29,9 +30,9 @@ struct SRoadEvent {
     std::string phase;    // progress: "program memory write"
     int done = 0;         // progress: units done of `total` in the phase
     int total = 0;
-    int percent = 0;    // progress: of the whole road
-    std::string left;   // progress: "0:42 left", "" while unknown
-    std::string road;   // progress and end: "bootloader", "socket", "" before either showed
+    int percent = 0;             // progress: of the whole road
+    std::string left;            // progress: "0:42 left", "" while unknown
+    ERoad road = ERoad::kNone;   // progress and end: the road, kNone before either showed
     ERoadResult result = ERoadResult::kFailed;   // end
     int exitCode = 1;                            // end: the press's exit status
     // The end of a check (--check), written with the kind "check": `result` is completed when

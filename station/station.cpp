@@ -325,7 +325,6 @@ void CStation::CImpl::StartRoad(SRoad& road, bool check)
     road.row = fresh;
     road.row.check = check;
     road.row.state = ERowState::kRunning;
-    road.row.road = check ? "check" : "";
     road.killedAsHung = road.killedAsOverdue = road.killedAsUnstopped = false;
     road.endedAtOnce = road.killedAfterEnd = false;
     road.stopOrdered.reset();
@@ -417,7 +416,7 @@ void CStation::CImpl::OnLine(SRoad& road, const std::string& line)
         break;
     case ERoadEventKind::kEnd:
         road.end = event;
-        if (!event.road.empty())
+        if (event.road != ERoad::kNone)
             row.road = event.road;
         break;
     }
@@ -484,7 +483,7 @@ void CStation::CImpl::OnClosed(SRoad& road)
         event.port = row.port;
         event.kind = ERoadEventKind::kEnd;
         event.result = row.result;
-        event.road = row.road == "check" ? "" : row.road;
+        event.road = row.road;
         event.exitCode = exit.exited ? exit.code : 1;
         event.text = row.resultText + (row.detail.empty() ? "" : " " + row.detail);
         m_view->OnEvent(row, event);

@@ -49,14 +49,14 @@ struct SStationRow {
     std::string port;     // as named
     std::string label;    // as a person knows it: "FT232R USB UART A12345 - ttyUSB0"
     ERowState state = ERowState::kListed;
-    bool check = false;     // its road is (or was) a check
-    std::string road;       // "bootloader", "socket", "check", "" until it shows
-    std::string phase;      // "program memory write"
-    int percent = -1;       // of the whole road, -1 while none
-    std::string left;       // "0:42 left", "" while unknown
-    std::string status;     // the last status text
-    std::string question;   // the socket road's question, while kAsking
-    std::string note;       // before or beside the road: another opener, a refusal
+    bool check = false;          // its road is (or was) a check
+    ERoad road = ERoad::kNone;   // until it shows; a check's: the one a press would take
+    std::string phase;           // "program memory write"
+    int percent = -1;            // of the whole road, -1 while none
+    std::string left;            // "0:42 left", "" while unknown
+    std::string status;          // the last status text
+    std::string question;        // the socket road's question, while kAsking
+    std::string note;            // before or beside the road: another opener, a refusal
     ERoadResult result = ERoadResult::kFailed;   // once kEnded
     // Completed: the completion box ("Upgrade completed! Remove power and put PIC18F252 in DIL
     // socket."), or the completion text; a check: what a press would do; failed: the status

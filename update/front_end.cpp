@@ -89,3 +89,34 @@ const char* PhaseName(EPhase phase)
     }
     return "";
 }
+
+ERoad RoadOf(EPhase phase)
+{
+    switch (phase) {
+    case EPhase::kFlashWrite:
+    case EPhase::kFlashVerify:
+    case EPhase::kEepromWrite:
+    case EPhase::kEepromVerify:
+        return ERoad::kBootloader;
+    case EPhase::kProgramWrite:
+    case EPhase::kProgramVerify:
+    case EPhase::kDataEepromWrite:
+    case EPhase::kDataEepromVerify:
+    case EPhase::kConfiguration:
+        return ERoad::kSocket;
+    }
+    return ERoad::kNone;
+}
+
+ERoad RoadOf(EPressStage stage)
+{
+    switch (stage) {
+    case EPressStage::kConnecting:
+        return ERoad::kNone;
+    case EPressStage::kBootloaderTransfer:
+        return ERoad::kBootloader;
+    case EPressStage::kSocketTransfer:
+        return ERoad::kSocket;
+    }
+    return ERoad::kNone;
+}

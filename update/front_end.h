@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "serial/open_failure.h"
+#include "update/road.h"
 
 // Message box styles and answers, with the values the platform's message box gives them.
 enum EBoxStyle : unsigned {
@@ -53,6 +54,9 @@ enum class EPhase {
 };
 const char* PhaseName(EPhase phase);
 
+// The road whose stretch the phase is.
+ERoad RoadOf(EPhase phase);
+
 // Where a press stands, told by the procedure as it gets there. The status line shows the same
 // points in words; those are for people to read, and no front end decides by them.
 enum class EPressStage {
@@ -60,6 +64,8 @@ enum class EPressStage {
     kBootloaderTransfer,   // the bootloader road's transfer has begun
     kSocketTransfer,       // the socket road's set-up of the chip in the ZIP socket has begun
 };
+// The road whose transfer the stage begins; kNone while connecting.
+ERoad RoadOf(EPressStage stage);
 
 struct SProgress {
     EPhase phase;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "update/device_link.h"
+#include "update/front_end.h"
 
 // The road a press takes, or where it ends before any road, from what the programmer said.
 enum class ERoadChoice {
@@ -33,9 +34,27 @@ ERoadChoice ChooseRoad(std::int32_t state, std::uint32_t firmwareVersion);
 // choice but the four roads), the status line has been given the text it ends with.
 SProgrammerAnswer AskProgrammer(CDeviceLink& link, const std::function<bool(bool)>& dropDtr);
 
+// The road the choice sends a press along; kNone where the press ends before any road.
+constexpr ERoad RoadOf(ERoadChoice choice)
+{
+    switch (choice) {
+    case ERoadChoice::kTransfer:
+    case ERoadChoice::kPlainEntry:
+    case ERoadChoice::kChallengeEntry:
+        return ERoad::kBootloader;
+    case ERoadChoice::kSocket:
+        return ERoad::kSocket;
+    case ERoadChoice::kNoAnswer:
+    case ERoadChoice::kUnknownState:
+    case ERoadChoice::kExhausted:
+    case ERoadChoice::kVersionFailed:
+        break;
+    }
+    return ERoad::kNone;
+}
+
 // Whether the press goes on along a road after the opening.
 constexpr bool TakesARoad(ERoadChoice road)
 {
-    return road == ERoadChoice::kTransfer || road == ERoadChoice::kPlainEntry ||
-           road == ERoadChoice::kChallengeEntry || road == ERoadChoice::kSocket;
+    return RoadOf(road) != ERoad::kNone;
 }

@@ -23,10 +23,10 @@ EM_JS(void, PageSetDetail, (const char* text), {
 // The bar's text, and what a record keeps of the report: the phase, its blocks and the time
 // left.
 EM_JS(void, PageReportProgress, (int permille, const char* text, const char* phase, int done,
-                                 int total, const char* left, int socketRoad), {
+                                 int total, const char* left, const char* road), {
     Module.page.reportProgress(permille, UTF8ToString(text), {
         phase: UTF8ToString(phase), done, total, left: UTF8ToString(left),
-        road: socketRoad ? 'socket' : 'bootloader' });
+        road: UTF8ToString(road) });
 });
 // What the programmer reported before the road, for the press's record (KORVEL_FIRMWARE_BEFORE).
 EM_JS(void, PageReportFirmwareVersion, (const char* version), {
@@ -69,8 +69,7 @@ void CPageFrontEnd::ReportProgress(const SProgress& progress)
 {
     const SRoadBar bar = m_progress.Report(progress, CRoadProgress::CClock::now());
     PageReportProgress(bar.permille, bar.Text().c_str(), bar.phaseName, progress.done,
-                       progress.total, bar.timeLeft.c_str(),
-                       progress.phase >= EPhase::kProgramWrite ? 1 : 0);
+                       progress.total, bar.timeLeft.c_str(), RoadName(RoadOf(progress.phase)));
 }
 
 void CPageFrontEnd::SetWindowText(const std::string& text)

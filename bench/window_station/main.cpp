@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "services/station_words.h"
 #include "shell/qt/station_row_view.h"
 #include "shell/qt/station_window.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     app.exec();
     for (const CStationRowView* view : window.Rows()) {
         const SStationRow& row = view->Row();
-        std::printf("%s  %s  %lld  %s\n", row.port.c_str(), row.road.c_str(),
+        std::printf("%s  %s  %lld  %s\n", row.port.c_str(), StationRoadText(row.road, row.check),
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::seconds>(row.elapsed).count()),
                     row.resultText.c_str());

@@ -139,7 +139,7 @@ void CEventFrontEnd::EndCheck(ERoadResult result, int exitCode, const std::strin
     event.result = result;
     event.exitCode = exitCode;
     event.text = text;
-    event.road = CheckRoadName(check);
+    event.road = RoadOf(check.programmer.road);
     event.state = ProgrammerStateName(check);
     event.firmware = int(check.programmer.firmwareVersion);
     event.bootloader = check.bootloaderAsked ? int(check.bootloaderVersion) : 0;

@@ -5,6 +5,7 @@
 
 #include "cli/terminal.h"
 #include "services/printable_text.h"
+#include "services/station_words.h"
 #include "services/window_texts.h"
 
 namespace {
@@ -282,10 +283,14 @@ void CTerminalStationView::PrintSummary(const std::vector<SStationRow>& rows) co
         std::fflush(stdout);
         return;
     }
+    const auto road = [](const SStationRow& row) {
+        const std::string text = StationRoadText(row.road, row.check);
+        return text.empty() ? std::string("-") : text;
+    };
     std::size_t portWidth = 4, roadWidth = 4;
     for (const SStationRow* row : ran) {
         portWidth = std::max(portWidth, PrintableText(row->port).size());
-        roadWidth = std::max(roadWidth, row->road.size());
+        roadWidth = std::max(roadWidth, road(*row).size());
     }
     const auto line = [&](const std::string& port, const std::string& way, const std::string& time,
                           const std::string& result) {
@@ -295,7 +300,7 @@ void CTerminalStationView::PrintSummary(const std::vector<SStationRow>& rows) co
     std::printf("\n");
     line("port", "road", "time", "result");
     for (const SStationRow* row : ran)
-        line(PrintableText(row->port), row->road.empty() ? "-" : row->road, Duration(row->elapsed),
+        line(PrintableText(row->port), road(*row), Duration(row->elapsed),
              PrintableText(row->resultText));
     // Who else had a port open, before its road; what each failed road means and what to do,
     // as one press ends with it; what the station did for a road that could not end itself.

@@ -2,7 +2,7 @@
 
 #include "services/adapter_latency.h"
 
-std::string AdapterLatencyNote(const std::string&, ELatencyRoad)
+std::string AdapterLatencyNote(const std::string&, ERoad)
 {
     return {};
 }

@@ -4,7 +4,7 @@
 #include "services/adapter_latency.h"
 #include "services/win32/registry_reader.h"
 
-std::string AdapterLatencyNote(const std::string& portName, ELatencyRoad road)
+std::string AdapterLatencyNote(const std::string& portName, ERoad road)
 {
     const CWindowsRegistry registry;
     const auto latency = FtdiLatencyTimerMs(registry, portName);

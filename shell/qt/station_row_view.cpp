@@ -98,7 +98,7 @@ void CStationRowView::Show(const SStationRow& row)
         m_progress->setAccessibleName(name("Progress of"));
         setAccessibleName(QString::fromLocal8Bit(label));
     }
-    m_road->setText(QString::fromLatin1(row.road.c_str()));
+    m_road->setText(QString::fromLatin1(StationRoadText(row.road, row.check)));
 
     const bool ended = row.state == ERowState::kEnded;
     const bool listed = row.state == ERowState::kListed;

@@ -133,7 +133,9 @@ void CStationRowView::Show(const SStationRow& row)
     m_row = row;
 
     // "bootloader road", "socket road"; a check is no road.
-    std::string road = row.road.empty() || row.check ? row.road : row.road + " road";
+    std::string road = StationRoadText(row.road, row.check);
+    if (!road.empty() && !row.check)
+        road += " road";
     if (row.state == ERowState::kEnded && !road.empty()) {
         road += ", " + Minutes(row.elapsed);
     }

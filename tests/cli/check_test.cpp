@@ -97,7 +97,7 @@ TEST_P(CheckTest, SaysWhatAPressWouldDoAndSendsOnlyTheQueries)
     EXPECT_EQ(end->result, c.exitCode == 0 ? ERoadResult::kCompleted : ERoadResult::kFailed);
     EXPECT_EQ(end->exitCode, c.exitCode);
     EXPECT_EQ(end->state, c.recordState);
-    EXPECT_EQ(end->road, c.recordRoad);
+    EXPECT_STREQ(RoadName(end->road), c.recordRoad);
     EXPECT_EQ(end->firmware, c.recordFirmware);
     EXPECT_EQ(end->bootloader, c.recordBootloader);
     EXPECT_EQ(end->would, c.line);

@@ -73,4 +73,24 @@ TEST(RoadEventJson, ABoxLineAsTheReportKeepsIt)
     EXPECT_EQ(back->style, 16u);
 }
 
+// The road leaves the process as a word in progress and end lines, and the station reads it
+// back from a road's process: each road must come back as itself.
+TEST(RoadEventJson, TheRoadReadsBackAsWritten)
+{
+    for (const ERoad road : {ERoad::kNone, ERoad::kBootloader, ERoad::kSocket}) {
+        for (const ERoadEventKind kind : {ERoadEventKind::kProgress, ERoadEventKind::kEnd}) {
+            SRoadEvent event;
+            event.kind = kind;
+            event.road = road;
+            const std::string line = RoadEventJson(event);
+            EXPECT_NE(line.find(std::string("\"road\":\"") + RoadName(road) + "\""),
+                      std::string::npos)
+                << line;
+            const std::optional<SRoadEvent> back = ParseRoadEvent(line);
+            ASSERT_TRUE(back) << line;
+            EXPECT_EQ(back->road, road) << line;
+        }
+    }
+}
+
 }   // namespace

@@ -331,7 +331,7 @@ SPressEnd EndOf(const std::string& result)
             .result = result,
             .port = "/dev/ttyUSB0",
             .adapter = "FT232R USB UART A12345 0403:6001",
-            .road = "bootloader",
+            .road = ERoad::kBootloader,
             .box = "",
             .firmwareBefore = "130",
             .image = "demo-firmware.hex CRC-32 0x01234567 (demonstration image, not firmware)",

@@ -18,7 +18,7 @@ struct SStageCase {
     std::vector<EPressStage> before;   // stages before the question, if one is asked
     std::optional<int> answer;
     std::vector<EPressStage> after;
-    const char* road;
+    ERoad road;
     const char* line;
 };
 
@@ -37,7 +37,7 @@ TEST_P(PressStageTest, SaysWhereThePressStood)
         stage.NoteQuestion(*c.answer);
     for (EPressStage s : c.after)
         stage.NoteStage(s);
-    EXPECT_STREQ(stage.Road(), c.road);
+    EXPECT_EQ(stage.Road(), c.road);
     EXPECT_EQ(stage.InterruptedLine("Ctrl-C"), std::string("Stopped by Ctrl-C ") + c.line);
 }
 
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {},
                    {},
-                   "",
+                   ERoad::kNone,
                    "before the press began: nothing was written to the programmer; run "
                    "korvel-update again."},
         SStageCase{
@@ -56,20 +56,20 @@ INSTANTIATE_TEST_SUITE_P(
             {EPressStage::kConnecting},
             {},
             {},
-            "",
+            ERoad::kNone,
             "while connecting: nothing was written to the programmer; run korvel-update again."},
         SStageCase{"BootloaderTransfer",
                    {EPressStage::kConnecting, EPressStage::kBootloaderTransfer},
                    {},
                    {},
-                   "bootloader",
+                   ERoad::kBootloader,
                    "at the start of the bootloader transfer: the programmer waits in its "
                    "bootloader; run korvel-update again to finish."},
         SStageCase{"SocketDeclined",
                    {EPressStage::kConnecting},
                    kAnswerNo,
                    {},
-                   "socket",
+                   ERoad::kSocket,
                    "at the question about the ZIP socket: nothing was started and nothing on the "
                    "programmer changed; run korvel-update again when the blank chip is in the ZIP "
                    "socket."},
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {EPressStage::kConnecting},
                    kAnswerYes,
                    {EPressStage::kSocketTransfer},
-                   "socket",
+                   ERoad::kSocket,
                    "during the set-up of the chip in the ZIP socket: the chip in the ZIP socket is "
                    "not finished and the programmer itself is unchanged; run korvel-update again "
                    "to program the chip from the start."}),
@@ -89,7 +89,7 @@ TEST(CliFrontEndStageTest, FollowsStagesNotStatusTexts)
     CCliFrontEnd frontEnd(EAnswerMode::kNo, false, &stop);
     frontEnd.SetWindowText("Connecting....");
     frontEnd.SetWindowText("Upgrading.... please wait!");
-    EXPECT_STREQ(frontEnd.Road(), "");
+    EXPECT_EQ(frontEnd.Road(), ERoad::kNone);
     EXPECT_NE(frontEnd.InterruptedLine("Ctrl-C").find(kNothingWritten), std::string::npos);
 
     frontEnd.ReportStage(EPressStage::kConnecting);
@@ -98,7 +98,7 @@ TEST(CliFrontEndStageTest, FollowsStagesNotStatusTexts)
     // After the stop request the refused transfer's stages are no stage of the press.
     stop = true;
     frontEnd.ReportStage(EPressStage::kBootloaderTransfer);
-    EXPECT_STREQ(frontEnd.Road(), "");
+    EXPECT_EQ(frontEnd.Road(), ERoad::kNone);
     frontEnd.ShowHeldTexts();
 }
 

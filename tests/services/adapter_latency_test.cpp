@@ -120,7 +120,7 @@ TEST(FtdiLatencyTimer, NothingWithoutFtdisDriver)
 // on each of the road's exchanges, 1,031 on the bootloader road and 2,260 on the socket road.
 struct SNoteCase {
     unsigned latencyMs;
-    ELatencyRoad road;
+    ERoad road;
     const char* cost;   // "" when there is nothing to say
 };
 
@@ -139,21 +139,19 @@ TEST_P(AdapterLatencyNoteCost, SaysWhatTheTimerCostsTheChosenRoad)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AdapterLatencyNoteCost,
-    testing::Values(SNoteCase{16, ELatencyRoad::kBootloader,
-                              "the bootloader road about 15 s longer"},
-                    SNoteCase{16, ELatencyRoad::kSocket, "the socket road about 33 s longer"},
-                    SNoteCase{3, ELatencyRoad::kBootloader, "the bootloader road about 2 s longer"},
-                    SNoteCase{3, ELatencyRoad::kSocket, "the socket road about 4 s longer"},
-                    SNoteCase{255, ELatencyRoad::kBootloader, "the bootloader road about 253 s"},
-                    SNoteCase{255, ELatencyRoad::kSocket, "the socket road about 556 s"},
+    testing::Values(SNoteCase{16, ERoad::kBootloader, "the bootloader road about 15 s longer"},
+                    SNoteCase{16, ERoad::kSocket, "the socket road about 33 s longer"},
+                    SNoteCase{3, ERoad::kBootloader, "the bootloader road about 2 s longer"},
+                    SNoteCase{3, ERoad::kSocket, "the socket road about 4 s longer"},
+                    SNoteCase{255, ERoad::kBootloader, "the bootloader road about 253 s"},
+                    SNoteCase{255, ERoad::kSocket, "the socket road about 556 s"},
                     // At two milliseconds or less a road loses less than a second or two.
-                    SNoteCase{2, ELatencyRoad::kSocket, ""},
-                    SNoteCase{1, ELatencyRoad::kBootloader, ""},
-                    SNoteCase{0, ELatencyRoad::kSocket, ""}));
+                    SNoteCase{2, ERoad::kSocket, ""}, SNoteCase{1, ERoad::kBootloader, ""},
+                    SNoteCase{0, ERoad::kSocket, ""}));
 
 TEST(AdapterLatencyNote, NamesThePortAndWhereToChangeIt)
 {
-    EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM3", 16, ELatencyRoad::kSocket),
+    EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM3", 16, ERoad::kSocket),
               "COM3's USB adapter holds every reply up to 16 ms (its latency timer), which makes "
               "the socket road about 33 s longer than at 1 ms. To change it: Device Manager, "
               "the port's Port Settings, Advanced, Latency Timer.");
@@ -162,5 +160,5 @@ TEST(AdapterLatencyNote, NamesThePortAndWhereToChangeIt)
 // On Linux the port asks for the adapter's low-latency mode itself.
 TEST(AdapterLatencyNote, NothingToSayHere)
 {
-    EXPECT_EQ(AdapterLatencyNote("/dev/ttyUSB0", ELatencyRoad::kBootloader), "");
+    EXPECT_EQ(AdapterLatencyNote("/dev/ttyUSB0", ERoad::kBootloader), "");
 }

@@ -222,7 +222,7 @@ TEST_F(StationWindow, UpdatesEveryPortAndShowsTheFaultedOneWithItsLetteredBox)
     for (std::size_t i : {0u, 2u}) {
         const SStationRow& row = window.RowOfPort(Port(i))->Row();
         EXPECT_EQ(row.result, ERoadResult::kCompleted) << row.resultText;
-        EXPECT_EQ(row.road, "bootloader");
+        EXPECT_EQ(row.road, ERoad::kBootloader);
         ExpectImageInstalled(Settled(i));
     }
     CStationRowView* faulted = window.RowOfPort(Port(1));
@@ -281,7 +281,7 @@ TEST_F(StationWindow, AsksTheSocketQuestionOnItsRowWhileAnotherRoadRuns)
     QTest::mouseClick(asking->YesButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitForState(window, Port(0), ERowState::kEnded));
     EXPECT_EQ(asking->Row().result, ERoadResult::kCompleted) << asking->Row().resultText;
-    EXPECT_EQ(asking->Row().road, "socket");
+    EXPECT_EQ(asking->Row().road, ERoad::kSocket);
     ExpectChipProgrammed(Settled(0));
     EXPECT_EQ(other->Row().state, ERowState::kRunning);
 

@@ -15,18 +15,17 @@ TEST(AdapterLatencyFromTheRegistry, SixteenMillisecondsAreSaidOneIsNot)
         const CFtdiKey key("COM77", 16);
         if (key.Error() != ERROR_SUCCESS)
             GTEST_SKIP() << "cannot write HKLM here (error " << key.Error() << ")";
-        EXPECT_EQ(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader),
-                  AdapterLatencyNote("COM77", 16, ELatencyRoad::kBootloader));
-        EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM77", ELatencyRoad::kBootloader),
-                  AdapterLatencyNote("COM77", 16, ELatencyRoad::kBootloader));
-        EXPECT_NE(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader).find("up to 16 ms"),
+        EXPECT_EQ(AdapterLatencyNote("COM77", ERoad::kBootloader),
+                  AdapterLatencyNote("COM77", 16, ERoad::kBootloader));
+        EXPECT_EQ(AdapterLatencyNote("\\\\.\\COM77", ERoad::kBootloader),
+                  AdapterLatencyNote("COM77", 16, ERoad::kBootloader));
+        EXPECT_NE(AdapterLatencyNote("COM77", ERoad::kBootloader).find("up to 16 ms"),
                   std::string::npos);
-        EXPECT_EQ(AdapterLatencyNote("COM78", ELatencyRoad::kBootloader), "")
-            << "another port's adapter";
+        EXPECT_EQ(AdapterLatencyNote("COM78", ERoad::kBootloader), "") << "another port's adapter";
     }
     {
         const CFtdiKey key("COM77", 1);
-        EXPECT_EQ(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader), "");
+        EXPECT_EQ(AdapterLatencyNote("COM77", ERoad::kBootloader), "");
     }
-    EXPECT_EQ(AdapterLatencyNote("COM77", ELatencyRoad::kBootloader), "") << "the key is gone";
+    EXPECT_EQ(AdapterLatencyNote("COM77", ERoad::kBootloader), "") << "the key is gone";
 }

@@ -83,7 +83,7 @@ TEST_F(CWindowTest, SocketRoadAsksThenProgramsTheChip)
 // Behind an FTDI adapter left at 16 ms the detail line says so once the press has chosen its
 // road, with what it costs that road and where to change it; a road that completes leaves
 // nothing there. On the socket road the note is there before the question's box, and beside it.
-void ExpectSlowAdapterSaidForTheRoad(const char* portVariable, ELatencyRoad road, const char* shot,
+void ExpectSlowAdapterSaidForTheRoad(const char* portVariable, ERoad road, const char* shot,
                                      const char* boxShot)
 {
     const char* port = PortFromRun(portVariable);
@@ -111,14 +111,14 @@ void ExpectSlowAdapterSaidForTheRoad(const char* portVariable, ELatencyRoad road
 
 TEST_F(CWindowTest, SlowAdapterIsSaidWithWhatItCostsTheBootloaderRoad)
 {
-    ExpectSlowAdapterSaidForTheRoad("KORVEL_SIM_BOOTLOADER_PORT", ELatencyRoad::kBootloader,
+    ExpectSlowAdapterSaidForTheRoad("KORVEL_SIM_BOOTLOADER_PORT", ERoad::kBootloader,
                                     "detail-adapter-latency", "");
 }
 
 // The socket road's question comes with the note already on the detail line, beside its box.
 TEST_F(CWindowTest, SlowAdapterIsSaidWithWhatItCostsTheSocketRoadBeforeItsQuestion)
 {
-    ExpectSlowAdapterSaidForTheRoad("KORVEL_SIM_SOCKET_PORT", ELatencyRoad::kSocket,
+    ExpectSlowAdapterSaidForTheRoad("KORVEL_SIM_SOCKET_PORT", ERoad::kSocket,
                                     "detail-adapter-latency-socket", "question-adapter-latency");
 }
 

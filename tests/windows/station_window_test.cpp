@@ -72,7 +72,7 @@ std::vector<SStationRow> Rows(std::size_t count)
         row.id = i;
         row.port = "COM" + std::to_string(3 + i);
         row.label = "FT232R USB UART A1234" + std::to_string(i % 10) + " - " + row.port;
-        row.road = "bootloader";
+        row.road = ERoad::kBootloader;
         row.phase = "program memory write";
         row.percent = int(5 + 6 * i) % 100;
         row.left = "0:" + std::to_string(10 + i) + " left";
@@ -83,7 +83,7 @@ std::vector<SStationRow> Rows(std::size_t count)
             break;
         case 1:
             row.state = ERowState::kAsking;
-            row.road = "socket";
+            row.road = ERoad::kSocket;
             row.percent = -1;
             row.question = "Put PIC 18F252 in ZIP socket and remove ICSP jumper.";
             break;
@@ -106,7 +106,7 @@ std::vector<SStationRow> Rows(std::size_t count)
             break;
         case 4:
             row.state = ERowState::kListed;
-            row.road.clear();
+            row.road = ERoad::kNone;
             row.percent = -1;
             row.note = "ModemManager (process 812) also has " + row.port +
                        " open: it can take the programmer's replies. Stop it or tell it to "
