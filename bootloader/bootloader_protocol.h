@@ -22,6 +22,11 @@ constexpr std::size_t kWriteFrameBytes = kBlockDataOffset + kBlockBytes + 1;   /
 constexpr std::size_t kVerifyRequestBytes = kBlockDataOffset + 1;   // 5
 constexpr std::size_t kVersionReplyBytes = 3;                       // three ASCII digits, "180"
 
+// The entry with a challenge: the opening exchange, then this many rounds of one byte each.
+constexpr int kChallengeRounds = 10;
+// The bootloader needs this long after the entry before it listens.
+constexpr unsigned kAfterEntryMs = 500;
+
 // The bootloader's breathing time between phases, and before the closing command.
 constexpr unsigned kBetweenPhasesMs = 50;
 constexpr unsigned kBeforeFinishMs = 100;

@@ -2,12 +2,6 @@
 #include "image/firmware_image.h"
 #include "update/device_link.h"
 
-namespace {
-// The bootloader needs this long after the entry before it listens.
-constexpr unsigned kAfterEntryMs = 500;
-constexpr int kChallengeRounds = 10;
-}   // namespace
-
 bool CDeviceLink::EnterBootloader(bool challenge)
 {
     if (challenge)

@@ -144,19 +144,21 @@ void CCliFrontEnd::ReportProgress(const SProgress& progress)
     if (StopRequested())
         return;
     m_stage.NoteProgress(progress);
-    if (!m_drawBar || progress.total <= 0)
+    if (progress.total <= 0)
         return;
     const auto now = std::chrono::steady_clock::now();
-    const SRoadBar road = m_road.Report(progress, now);
+    m_bar = m_road.Report(progress, now);
+    if (!m_drawBar)
+        return;
     // Redrawing every block would cost more than the block on a fast line.
     if (progress.done != 0 && progress.done != progress.total && now - m_lastDraw < kRedrawInterval)
         return;
     m_lastDraw = now;
-    std::string bar(std::size_t(road.permille * kBarWidth / 1000), '#');
+    std::string bar(std::size_t(m_bar.permille * kBarWidth / kWholeRoadPermille), '#');
     bar.resize(kBarWidth, '.');
-    const std::string left = road.timeLeft.empty() ? "--:-- left" : road.timeLeft;
-    std::fprintf(stderr, "\r[%s] %3d%% %-22s %4d/%d  %s\033[K", bar.c_str(), road.Percent(),
-                 road.phaseName, progress.done, progress.total, left.c_str());
+    const std::string left = m_bar.timeLeft.empty() ? "--:-- left" : m_bar.timeLeft;
+    std::fprintf(stderr, "\r[%s] %3d%% %-22s %4d/%d  %s\033[K", bar.c_str(), m_bar.Percent(),
+                 m_bar.phaseName, progress.done, progress.total, left.c_str());
     std::fflush(stderr);
     m_barShown = true;
 }

@@ -65,6 +65,9 @@ public:
     // What the press showed, and what the programmer said it ran before ("" when it said
     // nothing): for the press's end record.
     const CPressRecord& Record() const { return m_record; }
+    // The whole road's bar at the last progress report: the process's one time left, which
+    // its events carry as the terminal's bar shows it.
+    const SRoadBar& Bar() const { return m_bar; }
     const std::string& FirmwareBefore() const { return m_firmwareBefore; }
 
 private:
@@ -85,5 +88,6 @@ private:
     bool m_drawBar;
     bool m_barShown = false;
     CRoadProgress m_road;
+    SRoadBar m_bar;
     std::chrono::steady_clock::time_point m_lastDraw;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "services/road_model.h"
+
 const char kFtdiDevicesKey[] = "SYSTEM\\CurrentControlSet\\Enum\\FTDIBUS";
 
 namespace {
@@ -11,9 +13,9 @@ constexpr char kDeviceParameters[] = "Device Parameters";
 // bench/run, 2026-12-25, the paced bootloader road (1,031 exchanges): behind a 16 ms adapter
 // 15.36 ms an exchange more than on a pty, behind a 1 ms adapter 0.84 ms. So every exchange
 // loses nearly the whole timer (0.97 of it): the reply it waits for is short, and the adapter
-// sends it only when the timer runs out.
-constexpr double kBootloaderRoadExchanges = 1031;
-constexpr double kSocketRoadExchanges = 2260;   // the same bench, the socket road
+// sends it only when the timer runs out. The bench counted the exchanges the road model has.
+constexpr double kBootloaderRoadExchanges = WholeRoad(kBootloaderRoad).reads;
+constexpr double kSocketRoadExchanges = WholeRoad(kSocketRoad).reads;
 constexpr double kHeldShareOfTimer = (15.36 - 0.84) / (16 - 1);
 constexpr unsigned kLowLatencyMs = 1;
 

@@ -11,12 +11,17 @@
 
 #include "update/front_end.h"
 
+// The bar counts thousandths of the whole road: the one range of every view's bar.
+constexpr int kWholeRoadPermille = 1000;
+constexpr int kPermillePerPercent = kWholeRoadPermille / 100;
+
 struct SRoadBar {
-    int permille = 0;             // of the whole road, 0..1000; never falls within a press
+    int permille = 0;             // of the whole road, 0..kWholeRoadPermille; never falls
     const char* phaseName = "";   // "program memory write"
     std::string timeLeft;         // "0:42 left"; empty while there is too little to go by
 
-    int Percent() const { return permille / 10; }
+    // What a road's event carries, and a station's row shows, of the bar: whole percents.
+    int Percent() const { return permille / kPermillePerPercent; }
     // "program memory write 37%, 0:42 left"
     std::string Text() const;
 };

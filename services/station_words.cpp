@@ -15,7 +15,7 @@ std::string StationProgressText(const std::string& phase, int percent, const std
     if (percent < 0)
         return "";
     SRoadBar bar;
-    bar.permille = percent * 10;
+    bar.permille = percent * kPermillePerPercent;
     bar.phaseName = phase.c_str();
     bar.timeLeft = left;
     return bar.Text();

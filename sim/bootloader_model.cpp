@@ -20,7 +20,6 @@ namespace {
 
 constexpr unsigned kFirstBootloaderFirmware = 121;   // older firmware has no bootloader
 constexpr unsigned kFirstChallengeFirmware = 128;
-constexpr int kChallengeRounds = 10;
 constexpr std::uint8_t kFrameStored = 0x00;
 constexpr std::uint8_t kFrameRefused = 0xFF;
 constexpr std::uint8_t kVerifyAck = 0x00;

@@ -17,6 +17,7 @@
 #include "services/open_failure_words.h"
 #include "services/printable_text.h"
 #include "services/report_file.h"
+#include "services/road_model.h"
 #include "services/window_texts.h"
 #include "station/port_identity.h"
 #include "station/port_restore.h"
@@ -35,20 +36,17 @@ constexpr auto kWatchSettle = milliseconds(500);
 // event, command and stop wakes it at once anyway.
 constexpr auto kDeadlineLook = milliseconds(250);
 
-// The longest stretch of a road with nothing to show: a run of exchanges between two reports
-// (the probe and version at the start, a set-up between two phases), each at most its write and
-// reply timeouts, and the longest pause. A road's process quiet for longer is hung.
-constexpr unsigned kExchangesBetweenReports = 32;
-constexpr unsigned kLongestPauseMs = 1000;
-constexpr unsigned kLongestQuietMs =
-    kExchangesBetweenReports * (kWriteTimeoutMs + kReplyTimeoutMs + kReplyIntervalMs) +
-    kLongestPauseMs;
-
-// The longest a road can take: the socket road, the longer of the two, has about 2,300
-// exchanges; twice that many, each waiting out its write and reply timeouts, is past any road.
-constexpr unsigned kMostExchanges = 5000;
-constexpr auto kLongestRoad = milliseconds(milliseconds::rep(kMostExchanges) *
-                                           (kWriteTimeoutMs + kReplyTimeoutMs + kReplyIntervalMs));
+// What the road model says a road can take at full timeouts is the road's alone: its process
+// also starts, opens its port and writes its events, and a loaded machine runs it late. Twice
+// the road's figure covers all of that and still ends a hung road within minutes.
+constexpr double kRoadLimitMargin = 2;
+// A road's process sends an event at every progress report (only the views thin them), so one
+// that has sent nothing for longer than a road can go between two reports (its way in, a phase's
+// end and the next one's first unit, the configuration's opening) is hung.
+constexpr auto kLongestQuiet =
+    milliseconds(milliseconds::rep(kRoadLimitMargin * kLongestRoadSilenceMs));
+// A road's process running for longer than the longer road whole is overdue.
+constexpr auto kLongestRoad = milliseconds(milliseconds::rep(kRoadLimitMargin * kLongestRoadMs));
 
 // After a stop order a road ends within a tenth of a second (its port's waits are cut); one
 // that has not after the longest exchange and a few seconds more is not going to, and is ended.
@@ -63,7 +61,7 @@ std::chrono::milliseconds QuietLimit()
     // For tests, which cannot wait six minutes for a hung road.
     if (const char* limit = std::getenv("KORVEL_STATION_QUIET_LIMIT_MS"); limit && *limit)
         return milliseconds(std::atoll(limit));
-    return milliseconds(kLongestQuietMs);
+    return kLongestQuiet;
 }
 
 // For tests, which would wait the whole bound for a road that cannot stop.

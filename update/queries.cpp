@@ -1,10 +1,6 @@
 #include "update/device_link.h"
 #include "update/state_probe.h"
 
-namespace {
-constexpr std::int32_t kVersionReplyLength = 6;
-}   // namespace
-
 bool CDeviceLink::QueryState(std::int32_t* state)
 {
     *state = 0;
@@ -29,7 +25,8 @@ bool CDeviceLink::QueryDV(std::uint32_t* version)
 bool CDeviceLink::QueryVersion(const char request[3], std::uint32_t* version)
 {
     std::uint8_t reply[kVersionReplyLength] = {};
-    if (!Transact(reply, kVersionReplyLength, reinterpret_cast<const std::uint8_t*>(request), 3))
+    if (!Transact(reply, kVersionReplyLength, reinterpret_cast<const std::uint8_t*>(request),
+                  kVersionQueryBytes))
         return false;
     // Only the low four bits of each digit count, so ':' (0x3A) reads as ten.
     if (version)

@@ -8,3 +8,7 @@ constexpr std::uint8_t kStateProbe = 0xEE;
 constexpr std::uint8_t kStateBootloader = 0xED;   // the bootloader runs
 constexpr std::uint8_t kStateFirmware = 0xEE;     // the firmware runs
 constexpr std::uint8_t kStateExhausted = 0xEF;    // no further updates
+
+// The version queries ("SV\r", "DV\r") and their replies: three digits and three more bytes.
+constexpr std::int32_t kVersionQueryBytes = 3;
+constexpr std::int32_t kVersionReplyLength = 6;

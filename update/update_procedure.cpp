@@ -11,9 +11,6 @@
 #include "update/programmer_answer.h"
 
 namespace {
-constexpr unsigned kBeforeDvMs = 500;
-constexpr unsigned kBeforeSocketMs = 200;
-
 std::atomic<bool> g_pressRunning{false};
 
 // Holds the process's one press for as long as it lives; `Held()` is false when another press

@@ -32,6 +32,11 @@ constexpr unsigned kReplyTimeoutMs = 5000;
 constexpr unsigned kWriteTimeoutMs = 5000;
 constexpr unsigned kReplyIntervalMs = 500;
 
+// The socket road's pauses after the question: before it asks the programmer's DV, and before
+// the set-up.
+constexpr unsigned kBeforeDvMs = 500;
+constexpr unsigned kBeforeSocketMs = 200;
+
 // One press at a time in a process: the roads keep process-wide state (the address record and
 // working count of the image, the bootloader version), so a press started while another runs
 // is refused before it opens anything (`anotherPressRunning`, or false from RunUpdateOn). A

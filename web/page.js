@@ -53,10 +53,11 @@
     announce('detail', { text });
   }
 
-  function showProgress(fraction, text) {
+  // The bar counts the module's thousandths of the whole road (texts.roadPermille, its max).
+  function showProgress(permille, text) {
     $('progress').hidden = false;
     $('status-picture').hidden = true;
-    $('progress-bar').value = Math.round(fraction * 1000);
+    $('progress-bar').value = permille;
     $('progress-text').textContent = text;
   }
 
@@ -68,13 +69,13 @@
   // A completed road's bar stays at its end and says so until the next press.
   function showCompleted() {
     if (!$('progress').hidden)
-      showProgress(1, texts.completedBar || '');
+      showProgress($('progress-bar').max, texts.completedBar || '');
   }
 
   // The whole road's share and its text ("program memory write 37%, 0:42 left"), as the
   // module's progress service words it for every front end.
   function reportProgress(permille, text) {
-    showProgress(permille / 1000, text);
+    showProgress(permille, text);
     announce('progress', { permille, text });
   }
 
@@ -374,6 +375,7 @@
       korvel.webSerial.grant(name, port);
     texts = JSON.parse(korvel.ccall('KorvelPageTexts', 'string', [], []));
     showTexts(texts);
+    $('progress-bar').max = texts.roadPermille;
     await rememberGrantedPorts();
     $('station-demonstration').textContent = texts.demonstration || '';
     $('station-demonstration').hidden = !texts.demonstration;

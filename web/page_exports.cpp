@@ -17,6 +17,7 @@
 #include "serial/stoppable_port.h"
 #include "serial/traced_port.h"
 #include "services/press_end.h"
+#include "services/road_progress.h"
 #include "services/window_texts.h"
 #include "sim/memory_port.h"
 #include "sim/programmer_model.h"
@@ -159,7 +160,8 @@ EMSCRIPTEN_KEEPALIVE const char* KorvelPageTexts()
         ",\"aboutTitle\":" + JsonText(about->title) + ",\"aboutLines\":" + AboutLines(*about) +
         ",\"firmware\":" + JsonText(FirmwareText()) + ",\"demonstration\":" +
         JsonText(DemonstrationNotice()) + ",\"imageRecord\":" + JsonText(CarriedImageWords()) +
-        ",\"completedBar\":" + JsonText(kRoadCompletedBarText) + "}");
+        ",\"completedBar\":" + JsonText(kRoadCompletedBarText) +
+        ",\"roadPermille\":" + std::to_string(kWholeRoadPermille) + "}");
 }
 
 // Where the stop request lives in the module's memory. The page asks before a press and sets

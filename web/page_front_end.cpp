@@ -20,12 +20,12 @@ EM_JS(void, PageSetDetail, (const char* text), {
     Module.page.setDetail(UTF8ToString(text));
 });
 
-// The bar's text, and what a record keeps of the report: the phase, its blocks and the time
-// left.
+// The bar's text, and what a record keeps of the report: the phase, its blocks, the whole
+// road's percent and the time left.
 EM_JS(void, PageReportProgress, (int permille, const char* text, const char* phase, int done,
-                                 int total, const char* left, const char* road), {
+                                 int total, int percent, const char* left, const char* road), {
     Module.page.reportProgress(permille, UTF8ToString(text), {
-        phase: UTF8ToString(phase), done, total, left: UTF8ToString(left),
+        phase: UTF8ToString(phase), done, total, percent, left: UTF8ToString(left),
         road: UTF8ToString(road) });
 });
 // What the programmer reported before the road, for the press's record (KORVEL_FIRMWARE_BEFORE).
@@ -69,7 +69,8 @@ void CPageFrontEnd::ReportProgress(const SProgress& progress)
 {
     const SRoadBar bar = m_progress.Report(progress, CRoadProgress::CClock::now());
     PageReportProgress(bar.permille, bar.Text().c_str(), bar.phaseName, progress.done,
-                       progress.total, bar.timeLeft.c_str(), RoadName(RoadOf(progress.phase)));
+                       progress.total, bar.Percent(), bar.timeLeft.c_str(),
+                       RoadName(RoadOf(progress.phase)));
 }
 
 void CPageFrontEnd::SetWindowText(const std::string& text)

@@ -83,7 +83,7 @@ const KorvelStation = (() => {
       const roadLine = element('p', 'row-road', 'Road: ');
       roadLine.append(this.roadText);
       this.bar = element('progress');
-      this.bar.max = 1000;
+      this.bar.max = shared.texts.roadPermille;
       this.bar.value = 0;
       this.bar.setAttribute('aria-label', `Progress of ${this.name}`);
       this.phase = element('span', 'row-phase-text', '');
@@ -131,7 +131,7 @@ const KorvelStation = (() => {
           this.setRoad(info.road);
           this.lastProgress = info;
           this.note('progress', { phase: info.phase, done: info.done, total: info.total,
-                                  percent: Math.floor(permille / 10), left: info.left,
+                                  percent: info.percent, left: info.left,
                                   road: info.road });
         },
         messageBox: (text, style) => this.showBox(text, style),
@@ -237,7 +237,7 @@ const KorvelStation = (() => {
       this.result.hidden = false;
       this.item.dataset.result = result;
       if (result === 'completed') {
-        this.bar.value = 1000;
+        this.bar.value = this.bar.max;
         this.phase.textContent = shared.texts.completedBar || '';
       }
       this.updateButton.disabled = false;

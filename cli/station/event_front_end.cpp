@@ -1,7 +1,5 @@
 #include "cli/station/event_front_end.h"
 
-#include <chrono>
-
 #include "cli/station/station_link.h"
 #include "services/check_words.h"
 #include "services/open_failure_words.h"
@@ -74,7 +72,7 @@ void CEventFrontEnd::ReportProgress(const SProgress& progress)
     m_inner.ReportProgress(progress);
     if (progress.total <= 0)
         return;
-    const SRoadBar bar = m_road.Report(progress, CRoadProgress::CClock::now());
+    const SRoadBar& bar = m_inner.Bar();
     SRoadEvent event;
     event.kind = ERoadEventKind::kProgress;
     event.phase = PhaseName(progress.phase);

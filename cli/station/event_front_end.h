@@ -72,5 +72,4 @@ private:
     std::vector<std::FILE*> m_streams;
     std::FILE* m_station = nullptr;
     std::vector<SRoadEvent> m_held;
-    CRoadProgress m_road;
 };

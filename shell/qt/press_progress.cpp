@@ -6,7 +6,7 @@ CPressProgress::CPressProgress(QWidget* parent) : QProgressBar(parent)
 {
     setTextVisible(true);
     setAlignment(Qt::AlignCenter);
-    setRange(0, 1000);
+    setRange(0, kWholeRoadPermille);
     setAccessibleName(QString::fromLatin1(kProgressAccessibleName));
     hide();
 }

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "services/road_progress.h"
 #include "services/station_words.h"
 
 namespace {
@@ -42,7 +43,7 @@ CStationRowView::CStationRowView(QWidget* parent)
     bold.setBold(true);
     m_port->setFont(bold);
     m_result->setFont(bold);
-    m_progress->setRange(0, 100);
+    m_progress->setRange(0, kWholeRoadPermille);
     m_progress->setTextVisible(true);
     m_progress->setAlignment(Qt::AlignCenter);
 
@@ -105,7 +106,7 @@ void CStationRowView::Show(const SStationRow& row)
     const bool running = !ended && !listed;
     m_progress->setVisible(running && row.percent >= 0);
     if (row.percent >= 0) {
-        m_progress->setValue(row.percent);
+        m_progress->setValue(row.percent * kPermillePerPercent);
         m_progress->setFormat(
             QString::fromLatin1(StationProgressText(row.phase, row.percent, row.left).c_str()));
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "services/road_progress.h"
 #include "services/station_words.h"
 #include "services/window_texts.h"
 #include "shell/win32/accessible_name.h"
@@ -19,7 +20,6 @@ constexpr char kRowClass[] = "KorvelStationRow";
 // Dialog units.
 constexpr int kMargin = 4, kLineGap = 2, kButtonWidth = 36, kButtonHeight = 14, kButtonGap = 3;
 constexpr int kRoadWidth = 72, kBarWidth = 80, kBarHeight = 8;
-constexpr int kRoadPermille = 1000;
 // Past IDOK and IDCANCEL, which the keyboard's Enter and Escape stand for.
 constexpr int kIdYes = 11, kIdNo = 12, kIdStop = 13, kIdUpdate = 14;
 
@@ -73,7 +73,7 @@ CStationRowView::CStationRowView(HWND panel, HFONT font, HFONT bold, SFontUnits 
     m_road = AddText(false);
     m_bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, 0, 0, m_window, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(m_bar, PBM_SETRANGE32, 0, kRoadPermille);
+    SendMessageA(m_bar, PBM_SETRANGE32, 0, kWholeRoadPermille);
     m_progress = AddText(false);
     m_status = AddText(false);
     m_note = AddText(false);
@@ -149,7 +149,8 @@ void CStationRowView::Show(const SStationRow& row)
         progress = kRoadCompletedBarText;
     }
     if (m_barShown) {
-        SendMessageA(m_bar, PBM_SETPOS, completed ? kRoadPermille : row.percent * 10, 0);
+        SendMessageA(m_bar, PBM_SETPOS,
+                     completed ? kWholeRoadPermille : row.percent * kPermillePerPercent, 0);
     }
     SetText(m_progress, &m_progressText, m_barShown ? progress : std::string());
 

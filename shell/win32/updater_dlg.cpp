@@ -31,7 +31,6 @@ constexpr RECT kProgressArea = {13, 51, 13 + 170, 51 + 9};
 constexpr RECT kProgressTextArea = {13, 61, 13 + 170, 61 + 8};
 constexpr int kProgressTextId = 1100;
 constexpr int kStatusDetailId = 1101;
-constexpr int kRoadPermille = 1000;   // the bar counts thousandths of the whole road
 // The detail line runs under the status line, or under the bar's line while it shows, with
 // this gap above it and this margin to the group's frame below it (dialog units).
 constexpr int kDetailGap = 3, kDetailBottomMargin = 5;
@@ -180,7 +179,7 @@ void CUpdaterDlg::CreateProgress()
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressTextId)),
                         GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_progressText, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
-    SendMessageA(m_progress, PBM_SETRANGE32, 0, kRoadPermille);
+    SendMessageA(m_progress, PBM_SETRANGE32, 0, kWholeRoadPermille);
 
     // What went wrong and what to do, under the status line; placed by LayOutStatusGroup.
     m_statusDetail =
@@ -424,7 +423,7 @@ void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
     ShutdownBlockReasonDestroy(Window());
     if (outcome.upgraded && IsShown(m_progress)) {
         // The bar stays at its end and says the road completed, until the next press.
-        SendMessageA(m_progress, PBM_SETPOS, kRoadPermille, 0);
+        SendMessageA(m_progress, PBM_SETPOS, kWholeRoadPermille, 0);
         SetWindowTextA(m_progressText, kRoadCompletedBarText);
     } else {
         ShowWindow(m_progress, SW_HIDE);

@@ -1,5 +1,6 @@
 // The whole road's progress: measured against the real roads over the simulated programmer, and
-// its one time-left arithmetic.
+// its one time-left arithmetic; the road model's bounds, which the station's limits stand on,
+// held to the real roads.
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/traced_port.h"
+#include "services/road_model.h"
 #include "services/road_progress.h"
 #include "tests/support/sim_press.h"
 #include "update/update_procedure.h"
@@ -32,6 +34,7 @@ public:
     void Sleep(unsigned milliseconds) override
     {
         m_lineBytes += milliseconds * 1.92;
+        m_pauseMs += milliseconds;
         m_press.Sleep(milliseconds);
     }
     void ReportProgress(const SProgress& progress) override
@@ -39,30 +42,36 @@ public:
         reports.push_back(progress);
         measured.push_back(m_lineBytes);
         requestsSent.push_back(m_requests);
+        counted.push_back(Counted());
     }
     void OnTransfer(char direction, std::int32_t, const std::uint8_t*, std::int32_t result) override
     {
         m_lineBytes += result > 0 ? result : 0;
         m_requests += direction == '>';
+        m_reads += direction == '<';
     }
 
+    // So far, in the road model's terms: requests, reads and pauses.
+    SRoadPiece Counted() const { return {{m_lineBytes, double(m_requests)}, m_reads, m_pauseMs}; }
+
     std::vector<SProgress> reports;
-    std::vector<double> measured;    // line bytes at each report
-    std::vector<int> requestsSent;   // writes made by each report: each waits for its reply
+    std::vector<double> measured;      // line bytes at each report
+    std::vector<int> requestsSent;     // writes made by each report: each waits for its reply
+    std::vector<SRoadPiece> counted;   // all of it at each report
 
 private:
     CSimPress& m_press;
     CFrontEnd* m_previous;
     double m_lineBytes = 0;
     int m_requests = 0;
+    double m_reads = 0;
+    double m_pauseMs = 0;
 };
 
-// One whole press of the road a programmer of `firmwareVersion` takes, as the line saw it.
-void MeterRoad(unsigned firmwareVersion, CLineMeter** meter, std::unique_ptr<CSimPress>* keep,
+// One whole press of the road `config`'s programmer takes, as the line saw it.
+void MeterRoad(const SSimConfig& config, CLineMeter** meter, std::unique_ptr<CSimPress>* keep,
                std::unique_ptr<CLineMeter>* keepMeter)
 {
-    SSimConfig config;
-    config.firmwareVersion = firmwareVersion;
     *keep = std::make_unique<CSimPress>(config);
     CSimPress& press = **keep;
     *keepMeter = std::make_unique<CLineMeter>(press);
@@ -150,7 +159,9 @@ TEST_P(WholeRoadProgress, TimeLeftFollowsTheRoadBehindASlowAdapter)
     std::unique_ptr<CSimPress> press;
     std::unique_ptr<CLineMeter> keep;
     CLineMeter* meter = nullptr;
-    MeterRoad(GetParam().firmwareVersion, &meter, &press, &keep);
+    SSimConfig config;
+    config.firmwareVersion = GetParam().firmwareVersion;
+    MeterRoad(config, &meter, &press, &keep);
     if (HasFatalFailure())
         return;
 
@@ -177,6 +188,69 @@ TEST_P(WholeRoadProgress, TimeLeftFollowsTheRoadBehindASlowAdapter)
     }
     EXPECT_EQ(checked, (std::vector<int>{25, 50}));
 }
+
+struct SWayIn {
+    const char* label;
+    ESimState state;
+    unsigned firmwareVersion;
+    const SRoadTable* road;
+    bool longestWayIn;   // the road's table counts this way in
+};
+
+class RoadModel : public testing::TestWithParam<SWayIn> {};
+
+constexpr SRoadPiece operator-(SRoadPiece a, SRoadPiece b)
+{
+    return {a.work - b.work, a.reads - b.reads, a.pauseMs - b.pauseMs};
+}
+
+// A road's process that shows nothing for longer than the model's longest silence, or runs for
+// longer than its longer road, is stopped by the station as hung: a road that goes longer
+// between two reports, or has more to do, than its table says would be stopped while it works.
+// Counted on the real roads at full timeouts (every request waits out the write timeout, every
+// read the reply timeout), from the first exchange to the last, over every way in.
+TEST_P(RoadModel, BoundsEverySilenceAndTheWholeRoadAtFullTimeouts)
+{
+    SSimConfig config;
+    config.state = GetParam().state;
+    config.firmwareVersion = GetParam().firmwareVersion;
+    std::unique_ptr<CSimPress> press;
+    std::unique_ptr<CLineMeter> keep;
+    CLineMeter* meter = nullptr;
+    MeterRoad(config, &meter, &press, &keep);
+    if (HasFatalFailure())
+        return;
+
+    std::vector<SRoadPiece> reports = meter->counted;
+    reports.push_back(meter->Counted());
+    SRoadPiece before = {};
+    double longest = 0;
+    for (const SRoadPiece& at : reports) {
+        longest = std::max(longest, WorstMs(at - before));
+        before = at;
+    }
+    const SRoadTable& road = *GetParam().road;
+    EXPECT_LE(longest, LongestSilenceMs(road));
+    EXPECT_LE(LongestSilenceMs(road), kLongestRoadSilenceMs);
+
+    const SRoadPiece whole = meter->Counted();
+    const SRoadPiece modelled = WholeRoad(road);
+    EXPECT_LE(WorstMs(whole), WorstMs(modelled));
+    EXPECT_LE(WorstMs(modelled), kLongestRoadMs);
+    if (GetParam().longestWayIn) {
+        EXPECT_EQ(whole.work.roundTrips, modelled.work.roundTrips);
+        EXPECT_EQ(whole.reads, modelled.reads);
+        EXPECT_EQ(whole.pauseMs, modelled.pauseMs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RoadModel,
+    testing::Values(SWayIn{"ChallengeEntry", ESimState::kFirmware, 130, &kBootloaderRoad, true},
+                    SWayIn{"PlainEntry", ESimState::kFirmware, 125, &kBootloaderRoad, false},
+                    SWayIn{"InBootloader", ESimState::kBootloader, 130, &kBootloaderRoad, false},
+                    SWayIn{"Socket", ESimState::kFirmware, 120, &kSocketRoad, true}),
+    [](const testing::TestParamInfo<SWayIn>& info) { return info.param.label; });
 
 struct STimeLeft {
     std::int64_t elapsedMs;
