@@ -28,6 +28,7 @@
 #include "tests/cli/terminal_program.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/road_processes.h"
 #include "tests/support/scratch_folder.h"
 #include "update/front_end.h"
 
@@ -40,14 +41,8 @@ using Lines = std::vector<std::string>;
 // The process of the station's road on `port`: its command line names the port and the pipe.
 pid_t RoadProcess(const std::string& port)
 {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
-        if (cmdline.find(std::string("--port") + '\0' + port + '\0') != std::string::npos &&
-            cmdline.find("--events-fd") != std::string::npos)
-            return pid_t(std::stoi(entry.path().filename().string()));
-    }
-    return -1;
+    const std::vector<pid_t> found = RoadProcesses(port);
+    return found.empty() ? -1 : found.front();
 }
 
 // The name the system shows for process `pid` (what ps and top show).

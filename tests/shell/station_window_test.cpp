@@ -30,6 +30,7 @@
 #include "tests/support/cli_run.h"
 #include "tests/support/exchange_gate.h"
 #include "tests/support/fault_rule.h"
+#include "tests/support/road_processes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -167,37 +168,6 @@ std::vector<std::string> Lines(const std::string& path)
     for (std::string line; std::getline(file, line);)
         lines.push_back(line);
     return lines;
-}
-
-// The korvel-update processes whose parent is `parent` (0: any) and whose command line names
-// `port`.
-std::vector<pid_t> RoadProcesses(const std::string& port, pid_t parent = 0)
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string command;
-        std::getline(comm, command);
-        std::ifstream cmdlineFile(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(cmdlineFile)), {});
-        std::ifstream statFile(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), {});
-        const std::size_t close = stat.rfind(')');
-        if (command != "korvel-update" || cmdline.find(port) == std::string::npos ||
-            close == std::string::npos)
-            continue;
-        char state = 0;
-        int parentPid = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parentPid) != 2 ||
-            state == 'Z')
-            continue;
-        if (parent == 0 || parentPid == parent)
-            found.push_back(pid_t(std::stoi(name)));
-    }
-    return found;
 }
 
 }   // namespace
