@@ -5,8 +5,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 
 #include "services/road_progress.h"
 #include "services/station_words.h"
@@ -22,14 +20,6 @@ constexpr int kMargin = 4, kLineGap = 2, kButtonWidth = 36, kButtonHeight = 14, 
 constexpr int kRoadWidth = 72, kBarWidth = 80, kBarHeight = 8;
 // Past IDOK and IDCANCEL, which the keyboard's Enter and Escape stand for.
 constexpr int kIdYes = 11, kIdNo = 12, kIdStop = 13, kIdUpdate = 14;
-
-std::string Minutes(std::chrono::steady_clock::duration elapsed)
-{
-    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-    return text;
-}
 
 // The words before a road's result, by how it ended: a check completes with an answer.
 const char* ResultWord(const SStationRow& row)
@@ -137,7 +127,7 @@ void CStationRowView::Show(const SStationRow& row)
     if (!road.empty() && !row.check)
         road += " road";
     if (row.state == ERowState::kEnded && !road.empty()) {
-        road += ", " + Minutes(row.elapsed);
+        road += ", " + StationElapsedText(row.elapsed);
     }
     SetText(m_road, &m_roadText, road);
 
