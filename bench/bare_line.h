@@ -16,6 +16,17 @@ CFileDescriptor OpenBareLine(const std::string& path, std::string* error);
 // negative value when the line broke off or fell silent.
 double RunBareExchanges(int fd, const SRoadScript& script, bool sendRequests);
 
+// The same exchanges with only the waits korvel-update's port makes on a paced line: one wait
+// for a reply's first byte, one sleep for the line time of the rest (on a timer without slack,
+// as the port's), then the read of it. What the machine charges for those wake-ups, with
+// nothing else around them, is the floor of korvel-update's own CPU on a paced road.
+struct SWaitingRun {
+    double seconds = -1;     // from the first write to the last reply; negative when it broke off
+    double cpuSeconds = 0;   // user + system of the thread that ran them
+    long wakeUps = 0;        // its voluntary context switches
+};
+SWaitingRun RunWaitingExchanges(int fd, const SRoadScript& script);
+
 // Moves all `length` bytes, however many calls it takes.
 bool ReadFull(int fd, std::uint8_t* buffer, std::size_t length);
 bool WriteFull(int fd, const std::uint8_t* buffer, std::size_t length);

@@ -100,6 +100,10 @@ struct SRoadFigures {
     std::vector<double> unpacedCpu;   // korvel-update's user + system seconds
     std::vector<double> pacedCpu;
     std::vector<double> pacedWakeUpsPerExchange;
+    // The same exchanges with only the port's waits (RunWaitingExchanges), beside each paced
+    // run: CPU and wake-ups per exchange.
+    std::vector<double> waitingCpu;
+    std::vector<double> waitingWakeUpsPerExchange;
     // Paced behind a USB adapter, launch to exit, at each of kAdapterLatenciesMs (bootloader
     // road only).
     std::vector<double> adapterWall[std::size(kAdapterLatenciesMs)];
@@ -128,6 +132,7 @@ private:
     void MeasureSettingsFiles();
     void MeasureStopLatency();
     void MeasurePortOpens();
+    void MeasurePressCosts();
     void PrintReport() const;
     void PrintFrontEnds() const;
 
@@ -154,6 +159,9 @@ private:
                                       {"14-byte lines", {}, {}},
                                       {"linked to /proc/self/pagemap", {}, {}}};
     std::vector<double> m_stopLatency;   // a first Ctrl-C during a reply that never comes
+    // korvel-update's CPU besides a road: --version, and a press refused after two exchanges.
+    std::vector<double> m_versionCpu;
+    std::vector<double> m_refusedCpu;
     std::vector<SPortOpenRun> m_portOpens;
     int m_failures = 0;
 };
@@ -237,6 +245,10 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
     auto replayRun = std::async(std::launch::async, [&] {
         return ReplaySeconds(m_programs, figures.script, true, &error);
     });
+    std::string waitingError;
+    auto waitingRun = std::async(std::launch::async, [&] {
+        return WaitingReplay(m_programs, figures.script, &waitingError);
+    });
     // The other front ends take the same road in the same run, each on a simulator of its own.
     const bool frontEnds = figures.script.road == ERoad::kBootloader;
     auto windowRun = std::async(std::launch::async, [&] {
@@ -291,6 +303,14 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
         Failed("bare replay to korvel-sim --pace, " + what, error);
     else
         figures.replayPaced.push_back(replay);
+    const SWaitingRun waiting = waitingRun.get();
+    if (waiting.seconds < 0) {
+        Failed("replay with the port's waits to korvel-sim --pace, " + what, waitingError);
+    } else {
+        figures.waitingCpu.push_back(waiting.cpuSeconds);
+        figures.waitingWakeUpsPerExchange.push_back(double(waiting.wakeUps) /
+                                                    double(figures.script.exchanges.size()));
+    }
 }
 
 void CBench::MeasureWindow(int run)
@@ -375,6 +395,23 @@ void CBench::MeasurePortOpens()
     }
 }
 
+void CBench::MeasurePressCosts()
+{
+    Note("korvel-update's start, and a press refused after two exchanges");
+    for (int run = 0; run < m_options.unpacedRuns; ++run) {
+        const SRoadRun version = RunUpdateVersion(m_programs);
+        if (!version.ok)
+            Failed("korvel-update --version", version.failure);
+        else
+            m_versionCpu.push_back(version.cpuSeconds);
+        const SRoadRun refused = RunUpdateRefused(m_programs);
+        if (!refused.ok)
+            Failed("a press against a programmer with no updates left", refused.failure);
+        else
+            m_refusedCpu.push_back(refused.cpuSeconds);
+    }
+}
+
 int CBench::Run()
 {
     if (!Prepare())
@@ -395,6 +432,7 @@ int CBench::Run()
     for (int run = 0; run < m_options.unpacedRuns; ++run)
         MeasureStopLatency();
     MeasurePortOpens();
+    MeasurePressCosts();
     PrintReport();
     std::filesystem::remove_all(m_directory);
     return m_failures == 0 ? 0 : 1;
@@ -560,6 +598,22 @@ void CBench::PrintReport() const
             });
         });
         Row("", "", "", Format("≤ %.3f s: ", kMostPacedCpuSeconds) + Verdict(cpuMet));
+        // Where that CPU goes: the same exchanges with nothing but the port's waits, and what
+        // a press costs before and after its road.
+        both("3. bare replay to korvel-sim --pace with only the port's waits: wake-ups per "
+             "exchange",
+             [](const SRoadFigures& f) {
+                 return Figure(f.waitingWakeUpsPerExchange,
+                               [](double perExchange) { return Format("%.2f", perExchange); });
+             });
+        both("3. bare replay with only the port's waits: CPU, user + system",
+             [](const SRoadFigures& f) { return Figure(f.waitingCpu, Seconds); });
+        both("3. korvel-update paced: CPU beyond that replay and a refused press",
+             [&](const SRoadFigures& f) {
+                 if (f.pacedCpu.empty() || f.waitingCpu.empty() || m_refusedCpu.empty())
+                     return std::string("failed");
+                 return Seconds(Median(f.pacedCpu) - Median(f.waitingCpu) - Median(m_refusedCpu));
+             });
         // What an adapter's latency timer costs: every reply of a lock-step road waits for it.
         for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
             const int ms = kAdapterLatenciesMs[i];
@@ -647,6 +701,13 @@ void CBench::PrintReport() const
         std::printf("| 7. Settings file %s | %s | %s |\n", what.c_str(), time.c_str(),
                     peak.c_str());
     }
+    std::printf("\n| What a press costs besides its road | CPU, user + system |\n|---|---:|\n");
+    std::printf("| 5. korvel-update --version: the program's start and its image | %s |\n",
+                Figure(m_versionCpu, Seconds).c_str());
+    std::printf("| 5. A press refused after two exchanges (start, the port's open and checks, one "
+                "pause) | %s |\n",
+                Figure(m_refusedCpu, Seconds).c_str());
+
     std::printf("\n| Stopping | |\n|---|---:|\n");
     std::printf("| 8. A first Ctrl-C while a reply is due that never comes: to the exit | %s |\n",
                 Figure(m_stopLatency, [](double s) { return Format("%.1f ms", s * 1e3); }).c_str());

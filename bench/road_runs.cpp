@@ -4,12 +4,14 @@
 
 #include "bench/child_process.h"
 #include "bench/sim_process.h"
+#include "cli/cli_options.h"
 #include "image/firmware_image.h"
 
 namespace {
 
 constexpr std::chrono::seconds kRoadTimeout(180);
 constexpr char kPressStarts[] = "Connecting....";
+constexpr char kNoUpdatesLeft[] = "Device could not be updated any more! Max update num reached!";
 
 // The status text that ends a completed press.
 const char* CompletionText(ERoad road)
@@ -33,8 +35,8 @@ std::string Transcript(const CChildProcess& process)
     return text;
 }
 
-// Runs `argv` to its end; ok when it exited with 0.
-SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process)
+// Runs `argv` to its end; ok when it exited with `exitCode`.
+SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process, int exitCode = 0)
 {
     SRoadRun run;
     if (!process.Start(argv, {}, "", &run.failure))
@@ -46,7 +48,7 @@ SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process
     // and it is counted to the microsecond rather than in clock ticks.
     run.cpuSeconds = exit.cpuSeconds;
     run.wakeUps = exit.wakeUps;
-    run.ok = exit.exited && exit.exitCode == 0;
+    run.ok = exit.exited && exit.exitCode == exitCode;
     if (!run.ok)
         run.failure = argv[0] +
                       (exit.exited ? " exited with " + std::to_string(exit.exitCode)
@@ -76,6 +78,31 @@ SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int us
         return run;
     }
     run.loopSeconds = last->seconds - first->seconds;
+    return run;
+}
+
+SRoadRun RunUpdateVersion(const SPrograms& programs)
+{
+    CChildProcess process;
+    return RunAgainst({programs.update, "--version"}, process);
+}
+
+SRoadRun RunUpdateRefused(const SPrograms& programs)
+{
+    CSimProcess sim;
+    SRoadRun run;
+    std::vector<std::string> arguments = SimArguments(ERoad::kBootloader, false);
+    arguments.insert(arguments.end(), {"--state", "exhausted"});
+    if (!sim.Start(programs.sim, arguments, &run.failure))
+        return run;
+    CChildProcess process;
+    run = RunAgainst({programs.update, "--port", sim.SlavePath(), "--yes", "--no-progress"},
+                     process, kExitNotCompleted);
+    if (run.ok && !FindLine(process, kNoUpdatesLeft)) {
+        run.ok = false;
+        run.failure =
+            "korvel-update did not say the programmer has no updates left" + Transcript(process);
+    }
     return run;
 }
 

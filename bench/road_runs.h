@@ -23,6 +23,11 @@ struct SRoadRun {
 // or not, and behind a USB adapter's latency timer of `usbLatencyMs` when that is not 0.
 SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int usbLatencyMs = 0);
 
+// What a press costs besides its road: korvel-update --version (the program's start and its
+// image), and a press that a programmer with no updates left ends after two exchanges (the
+// start, the port's open and checks, one pause). Ok when each said what it should.
+SRoadRun RunUpdateVersion(const SPrograms& programs);
+SRoadRun RunUpdateRefused(const SPrograms& programs);
 // The bootloader road by the pyserial peer, against a fresh unpaced korvel-sim. `imagePath`
 // holds the usable firmware image. The loop time is the peer's own.
 SRoadRun RunPeerRoad(const SPrograms& programs, const std::string& imagePath);

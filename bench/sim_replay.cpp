@@ -17,3 +17,17 @@ double ReplaySeconds(const SPrograms& programs, const SRoadScript& script, bool 
         *error = "korvel-sim did not answer the replayed requests in full";
     return seconds;
 }
+
+SWaitingRun WaitingReplay(const SPrograms& programs, const SRoadScript& script, std::string* error)
+{
+    CSimProcess sim;
+    if (!sim.Start(programs.sim, SimArguments(script.road, true), error))
+        return {};
+    const CFileDescriptor line = OpenBareLine(sim.SlavePath(), error);
+    if (!line.IsOpen())
+        return {};
+    const SWaitingRun run = RunWaitingExchanges(line.Get(), script);
+    if (run.seconds < 0)
+        *error = "korvel-sim did not answer the replayed requests in full";
+    return run;
+}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/bare_line.h"
 #include "bench/programs.h"
 #include "bench/road_script.h"
 
@@ -13,3 +14,7 @@
 // with the reason in `error`.
 double ReplaySeconds(const SPrograms& programs, const SRoadScript& script, bool paced,
                      std::string* error);
+
+// The same requests to a fresh korvel-sim --pace, read with only the waits korvel-update's port
+// makes (RunWaitingExchanges); negative seconds when the simulator did not answer them in full.
+SWaitingRun WaitingReplay(const SPrograms& programs, const SRoadScript& script, std::string* error);

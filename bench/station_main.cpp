@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     // CPUs are few.
     if (!smoke) {
         SFigures figures;
-        ok = Measure(programs, kPinnedRoads, true, runs, &figures, kPinnedCores) && ok;
+        ok = Measure(programs, kPinnedRoads, true, runs, &figures, false, kPinnedCores) && ok;
         if (!figures.wall.empty()) {
             std::printf("\n| Paced bootloader roads at once, on CPUs 0 and 1 | Completed, in "
                         "every run | Wall time | Ratio to one road's | CPU a road | Station's own "

@@ -10,7 +10,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -170,10 +170,11 @@ std::optional<CTime> StopCut()
 
 enum class EWait { kReady, kTimedOut, kHungUp };
 
-// Waits for `events` until `deadline` (none: without limit); with no events, only for the
-// deadline, a hang-up or a stop. A signal, or a stop that wakes the wait (port_guard.h), counts
-// as a timeout, so the caller looks at its deadlines again and waits for the rest.
-EWait WaitFor(int fd, short events, std::optional<CTime> deadline)
+// Waits for `events` until `deadline` (none: without limit), or until `timer` (a timerfd, -1 for
+// none) has run out; with no events, only for those, a hang-up or a stop. A signal, or a stop
+// that wakes the wait (port_guard.h), counts as a timeout, so the caller looks at its deadlines
+// again and waits for the rest.
+EWait WaitFor(int fd, short events, std::optional<CTime> deadline, int timer = -1)
 {
     timespec timeout{};
     if (deadline) {
@@ -186,9 +187,9 @@ EWait WaitFor(int fd, short events, std::optional<CTime> deadline)
         timeout.tv_sec = static_cast<time_t>(seconds.count());
         timeout.tv_nsec = static_cast<long>((left - seconds).count());
     }
-    pollfd watch[] = {{fd, events, 0}, {PortWakeDescriptor(), POLLIN, 0}};
+    pollfd watch[] = {{fd, events, 0}, {timer, POLLIN, 0}, {PortWakeDescriptor(), POLLIN, 0}};
     const int result =
-        ::ppoll(watch, watch[1].fd >= 0 ? 2 : 1, deadline ? &timeout : nullptr, nullptr);
+        ::ppoll(watch, watch[2].fd >= 0 ? 3 : 2, deadline ? &timeout : nullptr, nullptr);
     if (result < 0)
         return errno == EINTR ? EWait::kTimedOut : EWait::kHungUp;
     if (result == 0 || watch[0].revents == 0)
@@ -198,8 +199,19 @@ EWait WaitFor(int fd, short events, std::optional<CTime> deadline)
     return EWait::kHungUp;   // POLLHUP, POLLERR or POLLNVAL without the readiness asked for
 }
 
-// How long `byteCount` bytes take on the line `fd` is set to; none when its rate is unknown.
-std::optional<CTime> LineTime(int fd, std::int32_t byteCount)
+// How long bytes take on a line: its rate and the half bits of one character.
+struct SLineTiming {
+    std::int32_t rate = 0;
+    int halfBits = 0;
+
+    CTime For(std::int32_t byteCount) const
+    {
+        return CTime(std::int64_t(byteCount) * halfBits * 500'000'000 / rate);
+    }
+};
+
+// The timing of the line `fd` is set to; none when its rate is unknown.
+std::optional<SLineTiming> LineTimingOf(int fd)
 {
     termios settings{};
     if (!ReadSettings(fd, &settings))
@@ -216,35 +228,33 @@ std::optional<CTime> LineTime(int fd, std::int32_t byteCount)
     // and a half of them with five data bits, two otherwise).
     const int halfBits =
         2 * (1 + dataBits + ((c & PARENB) ? 1 : 0)) + ((c & CSTOPB) ? (dataBits == 5 ? 3 : 4) : 2);
-    return CTime(std::int64_t(byteCount) * halfBits * 500'000'000 / rate);
+    return SLineTiming{rate, halfBits};
 }
 
-// Sleeps until `byteCount` bytes more can have come over the line, or the read's deadline or
-// a stop comes first; it does not watch for the bytes themselves. The deadline holds the
-// interval limit from the last byte seen, so a pause longer than the interval still ends the
-// read; bytes that came during the sleep count as arrived when they are read, at most the
-// sleep's length after they came. False when the line's rate is unknown and nothing was waited
-// for.
-bool WaitForRest(int fd, std::int32_t byteCount, const CTransferDeadline& deadline,
-                 std::optional<CTime> cut)
+// Sleeps until `byteCount` bytes more can have come over a line of `timing`, or the read's
+// deadline or a stop comes first; it does not watch for the bytes themselves. The deadline
+// holds the interval limit from the last byte seen, so a pause longer than the interval still
+// ends the read; bytes that came during the sleep count as arrived when they are read, at most
+// the sleep's length after they came. The sleep is timed by `timer`, a timerfd: on time to the
+// nanosecond, as the line's bytes are, where poll's own timeout would run up to the thread's
+// timer slack (50 us by default) late on each of a road's thousand such waits. Without the
+// timer, poll's timeout serves.
+void WaitForRest(int fd, const SLineTiming& timing, std::int32_t byteCount,
+                 const CTransferDeadline& deadline, std::optional<CTime> cut, int timer)
 {
-    const std::optional<CTime> due = LineTime(fd, byteCount);
-    if (!due)
-        return false;
     std::optional<CTime> end = deadline.End(cut);
-    const CTime rest = Now() + *due;
+    const CTime rest = Now() + timing.For(byteCount);
     if (!end || rest < *end)
         end = rest;
-    // On time to the microsecond, as the line's bytes are: the kernel's default timer slack
-    // (50 us) on each of a road's thousand such waits would show in the road's time. The
-    // caller's thread gets its own slack back.
-    const int slack = ::prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL);
-    (void)::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(*end);
+    const itimerspec at{
+        {0, 0},
+        {static_cast<time_t>(seconds.count()), static_cast<long>((*end - seconds).count())}};
     // A hang-up ends the wait too; the read after it says so.
-    (void)WaitFor(fd, 0, end);
-    if (slack > 0)
-        (void)::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(slack), 0UL, 0UL, 0UL);
-    return true;
+    if (timer >= 0 && ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr) == 0)
+        (void)WaitFor(fd, 0, std::nullopt, timer);
+    else
+        (void)WaitFor(fd, 0, end);
 }
 
 // How long a close waits for the bytes still queued to leave: a full 4 KiB driver buffer takes
@@ -273,12 +283,24 @@ termios WithoutEchoOrSignals(termios settings)
 
 }   // namespace
 
-// The port as it was found, put back when it closes: a port another program uses next, or a
-// terminal named by mistake, is not left raw at 19200, nor an adapter in low-latency mode. All
-// but echo and the signal characters, which a line still live must not have.
 struct CComPort::SOpenState {
+    // The port as it was found, put back when it closes: a port another program uses next, or
+    // a terminal named by mistake, is not left raw at 19200, nor an adapter in low-latency
+    // mode. All but echo and the signal characters, which a line still live must not have.
     std::optional<termios> settings;
     std::optional<serial_struct> serialFlags;
+    // The line as it is set, for the wait for the rest of a reply (none while its rate is
+    // unknown): read when the port sets it, not at every reply. And the timer of that wait.
+    std::optional<SLineTiming> line;
+    CFileDescriptor restTimer{::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)};
+
+    // WriteSettings, and the line's timing then.
+    bool Apply(int fd, const termios& wanted)
+    {
+        const bool applied = WriteSettings(fd, wanted);
+        line = LineTimingOf(fd);
+        return applied;
+    }
 };
 
 CComPort::CComPort(const char* portName) : m_handle(kClosedHandle)
@@ -342,6 +364,7 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
                        SetParityScheme(settings, parity) && SetStopBitCount(settings, stopBits);
     SetParityCheck(settings, parityCheck & 1);
     const bool applied = valid && WriteSettings(fd, settings);
+    m_openState->line = LineTimingOf(fd);
 
     // A pty has no modem lines and refuses this with ENOTTY; that is no reason to fail.
     (void)SetModemLines(fd, TIOCM_DTR | TIOCM_RTS, true);
@@ -364,6 +387,29 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
     std::int32_t received = 0;
     bool readable = false;
     bool waitedForRest = false;
+    // Waits for bytes until the deadline or `cut`; false when the line hung up meanwhile.
+    const auto awaitBytes = [&](std::optional<CTime> cut) {
+        switch (WaitFor(fd, POLLIN, deadline.End(cut))) {
+        case EWait::kReady:
+            readable = true;
+            return true;
+        case EWait::kTimedOut:
+            return true;
+        case EWait::kHungUp:
+            break;
+        }
+        m_lineHungUp = true;
+        // poll names no code for a hang-up; a read of the hung-up line gives the system's own
+        // (EIO on a terminal). What it might read is dropped with the failed read.
+        std::uint8_t ignored = 0;
+        m_lastSystemError = ::read(fd, &ignored, 1) < 0 ? errno : 0;
+        return false;
+    };
+    // Right after a request nothing of its reply is in yet: the read begins with the wait, which
+    // ends at once when bytes are there, rather than with a read that finds none.
+    if (const auto cut = StopCut();
+        byteCount > 0 && !deadline.Expired(Now(), cut) && !awaitBytes(cut))
+        return -1;
     while (received < byteCount) {
         const ssize_t n =
             ::read(fd, buffer + received, static_cast<std::size_t>(byteCount - received));
@@ -374,8 +420,10 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
             // The rest cannot be in before the line has carried it: one wait for all of it, not
             // a wake for every byte. A sender that lags behind the line is then followed byte
             // by byte again until its next bytes come.
-            waitedForRest = !waitedForRest && received < byteCount &&
-                            WaitForRest(fd, byteCount - received, deadline, StopCut());
+            waitedForRest = !waitedForRest && received < byteCount && m_openState->line;
+            if (waitedForRest)
+                WaitForRest(fd, *m_openState->line, byteCount - received, deadline, StopCut(),
+                            m_openState->restTimer.Get());
             continue;
         }
         waitedForRest = false;
@@ -391,21 +439,8 @@ std::int32_t CComPort::Read(std::int32_t byteCount, std::uint8_t* buffer)
         const auto cut = StopCut();
         if (deadline.Expired(Now(), cut))
             break;
-        switch (WaitFor(fd, POLLIN, deadline.End(cut))) {
-        case EWait::kReady:
-            readable = true;
-            break;
-        case EWait::kTimedOut:
-            break;
-        case EWait::kHungUp: {
-            m_lineHungUp = true;
-            // poll names no code for a hang-up; a read of the hung-up line gives the system's
-            // own (EIO on a terminal). What it might read is dropped with the failed read.
-            std::uint8_t ignored = 0;
-            m_lastSystemError = ::read(fd, &ignored, 1) < 0 ? errno : 0;
+        if (!awaitBytes(cut))
             return -1;
-        }
-        }
     }
     return received;
 }
@@ -447,7 +482,7 @@ bool CComPort::SetBaudRate(std::int32_t baudRate)
     termios settings{};
     const int fd = static_cast<int>(m_handle);
     return IsOpen() && ReadSettings(fd, &settings) && SetBaud(settings, baudRate) &&
-           WriteSettings(fd, settings);
+           m_openState->Apply(fd, settings);
 }
 
 bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
@@ -457,7 +492,7 @@ bool CComPort::SetParity(std::uint32_t parityCheck, std::uint8_t parity)
     if (!IsOpen() || !ReadSettings(fd, &settings) || !SetParityScheme(settings, parity))
         return false;
     SetParityCheck(settings, parityCheck & 1);
-    return WriteSettings(fd, settings);
+    return m_openState->Apply(fd, settings);
 }
 
 bool CComPort::SetStopBits(std::uint8_t stopBits)
@@ -465,7 +500,7 @@ bool CComPort::SetStopBits(std::uint8_t stopBits)
     termios settings{};
     const int fd = static_cast<int>(m_handle);
     return IsOpen() && ReadSettings(fd, &settings) && SetStopBitCount(settings, stopBits) &&
-           WriteSettings(fd, settings);
+           m_openState->Apply(fd, settings);
 }
 
 std::int32_t CComPort::GetBaudRate()
@@ -508,7 +543,7 @@ bool CComPort::Configure(const char* mode)
                        (!parsed.byteSize || SetByteSize(settings, *parsed.byteSize)) &&
                        (!parsed.parity || SetParityScheme(settings, *parsed.parity)) &&
                        (!parsed.stopBits || SetStopBitCount(settings, *parsed.stopBits));
-    return valid && WriteSettings(fd, settings);
+    return valid && m_openState->Apply(fd, settings);
 }
 
 bool CComPort::PurgeInput()

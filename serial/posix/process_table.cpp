@@ -6,13 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <string_view>
 
+#include "file_descriptor/file_descriptor.h"
 #include "serial/posix/system_folders.h"
 
 namespace {
@@ -40,6 +42,45 @@ std::string BaseName(const std::string& path)
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// A stat record is a few hundred bytes; this leaves room for the longest name a kernel thread
+// shows and every field after it.
+constexpr std::size_t kLongestStatRecord = 4096;
+
+// The fields of a stat record after the name, one after the other.
+class CStatFields {
+public:
+    explicit CStatFields(std::string_view text) : m_rest(text) {}
+
+    void SkipWord()
+    {
+        SkipSpace();
+        while (!m_rest.empty() && !IsSpace(m_rest.front()))
+            m_rest.remove_prefix(1);
+    }
+    // False, and nothing taken, when the next field is no number of that type.
+    template <typename Number>
+    bool Next(Number* value)
+    {
+        SkipSpace();
+        const auto [end, error] =
+            std::from_chars(m_rest.data(), m_rest.data() + m_rest.size(), *value);
+        if (error != std::errc())
+            return false;
+        m_rest.remove_prefix(static_cast<std::size_t>(end - m_rest.data()));
+        return true;
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    void SkipSpace()
+    {
+        while (!m_rest.empty() && IsSpace(m_rest.front()))
+            m_rest.remove_prefix(1);
+    }
+
+    std::string_view m_rest;
+};
 
 bool IsNumber(const char* text)
 {
@@ -102,30 +143,42 @@ std::string ProcessName(pid_t process)
 
 std::optional<SProcessStat> ReadProcessStat(const std::string& process)
 {
-    std::string stat;
-    if (!std::getline(std::ifstream(ProcessFolder(process) + "/stat"), stat))
+    // Read and taken apart by hand: a press reads the record of every process twice before its
+    // road, and a stream for each would cost more than the kernel's reading of it.
+    const CFileDescriptor file(
+        ::open((ProcessFolder(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    char record[kLongestStatRecord];
+    const ssize_t length = file.IsOpen() ? ::read(file.Get(), record, sizeof record) : -1;
+    if (length <= 0)
         return std::nullopt;
+    // The first line only, as the kernel writes one.
+    const char* const lineEnd = std::find(record, record + length, '\n');
     // The name in field 2 is in parentheses and may hold anything, ')' too: count after the last.
-    const auto nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos)
+    const char* nameEnd = lineEnd;
+    while (nameEnd != record && nameEnd[-1] != ')')
+        --nameEnd;
+    if (nameEnd == record)
         return std::nullopt;
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string state;
-    long parent = 0, group = 0, session = 0;
-    long long terminal = 0;   // printed as a signed int
-    if (!(fields >> state >> parent >> group >> session >> terminal))
+    const std::string_view rest(nameEnd, static_cast<std::size_t>(lineEnd - nameEnd));
+    CStatFields fields(rest);
+    // Field 3, the state, then the parent, the group, the session and the terminal (printed
+    // as a signed int).
+    fields.SkipWord();
+    long long parent = 0, group = 0, session = 0, terminal = 0;
+    if (!fields.Next(&parent) || !fields.Next(&group) || !fields.Next(&session) ||
+        !fields.Next(&terminal))
         return std::nullopt;
     // Fields 8 to 13 (the foreground group, flags and page faults), then 14 and 15.
-    unsigned long long skipped = 0, userTicks = 0, systemTicks = 0;
     long long foreground = 0;
-    fields >> foreground;
+    unsigned long long skipped = 0, userTicks = 0, systemTicks = 0;
+    bool times = fields.Next(&foreground);
     for (int field = 9; field <= 13; ++field)
-        fields >> skipped;
-    fields >> userTicks >> systemTicks;
+        times = times && fields.Next(&skipped);
+    times = times && fields.Next(&userTicks) && fields.Next(&systemTicks);
     return SProcessStat{static_cast<pid_t>(session),
                         terminal == 0 ? 0
                                       : DecodeDeviceNumber(static_cast<std::uint32_t>(terminal)),
-                        fields ? userTicks + systemTicks : 0};
+                        times ? userTicks + systemTicks : 0};
 }
 
 void ForEachOpenFile(pid_t process,
