@@ -107,6 +107,10 @@ struct SRoadFigures {
     // Paced behind a USB adapter, launch to exit, at each of kAdapterLatenciesMs (bootloader
     // road only).
     std::vector<double> adapterWall[std::size(kAdapterLatenciesMs)];
+    // ... and how far the time left it showed at each of kTimeLeftShares was from what the road
+    // then took: shown / taken - 1.
+    std::vector<double> adapterLeftError[std::size(kAdapterLatenciesMs)]
+                                        [std::size(kTimeLeftShares)];
     std::vector<double> peakRssKiB;
     std::vector<double> peerLoop;   // bootloader road only
 };
@@ -291,9 +295,13 @@ void CBench::MeasurePaced(SRoadFigures& figures, int run)
         Note("page paced, " + what + ": " + page.failure);
     for (std::size_t i = 0; i < std::size(kAdapterLatenciesMs); ++i) {
         const SRoadRun adapter = adapterRuns[i].get();
-        if (adapter.ok)
+        if (adapter.ok) {
             figures.adapterWall[i].push_back(adapter.wallSeconds);
-        else if (frontEnds)
+            for (std::size_t share = 0; share < std::size(kTimeLeftShares); ++share)
+                if (adapter.shownLeftSeconds[share] >= 0 && adapter.takenSeconds[share] > 0)
+                    figures.adapterLeftError[i][share].push_back(
+                        adapter.shownLeftSeconds[share] / adapter.takenSeconds[share] - 1);
+        } else if (frontEnds)
             Failed("korvel-update paced behind a " + std::to_string(kAdapterLatenciesMs[i]) +
                        " ms adapter, " + what,
                    adapter.failure);
@@ -635,6 +643,13 @@ void CBench::PrintReport() const
                     : Format("%.2f ms", (Median(wall) - Median(boot.pacedWall)) * 1000 /
                                             static_cast<double>(boot.script.exchanges.size())),
                 "—");
+            for (std::size_t share = 0; share < std::size(kTimeLeftShares); ++share)
+                Row("3. behind a USB adapter at " + std::to_string(ms) +
+                        " ms: time left shown at " + std::to_string(kTimeLeftShares[share]) +
+                        " %, against what the road then took",
+                    Figure(boot.adapterLeftError[i][share],
+                           [](double error) { return Format("%+.1f%%", error * 100); }),
+                    "—", "within ±10%");
         }
         both("3. bare replay to korvel-sim --pace: ratio to line time", [](const SRoadFigures& f) {
             return Figure(f.replayPaced,

@@ -1,11 +1,16 @@
 #include "bench/road_runs.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "bench/child_process.h"
 #include "bench/sim_process.h"
 #include "cli/cli_options.h"
 #include "image/firmware_image.h"
+#include "station/road_event.h"
 
 namespace {
 
@@ -57,6 +62,53 @@ SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process
     return run;
 }
 
+// The seconds of the day of a record's time ("2026-12-25T16:48:03.125Z"); -1 when it is none.
+double SecondsOfDay(const std::string& time)
+{
+    int hours = 0, minutes = 0;
+    double seconds = 0;
+    const std::size_t t = time.find('T');
+    if (t == std::string::npos ||
+        std::sscanf(time.c_str() + t + 1, "%d:%d:%lfZ", &hours, &minutes, &seconds) != 3)
+        return -1;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+// "1:05 left" in seconds; -1 for anything else.
+double LeftSeconds(const std::string& left)
+{
+    int minutes = 0, seconds = 0;
+    return std::sscanf(left.c_str(), "%d:%d left", &minutes, &seconds) == 2
+               ? minutes * 60.0 + seconds
+               : -1;
+}
+
+// From a press's record: the time left it showed at each of kTimeLeftShares, and what the road
+// took from there to its end.
+void ReadTimeLeft(const std::string& reportPath, SRoadRun& run)
+{
+    std::ifstream report(reportPath);
+    double at[2] = {-1, -1};
+    double end = -1;
+    for (std::string line; std::getline(report, line);) {
+        const std::optional<SRoadEvent> event = ParseRoadEvent(line);
+        if (!event)
+            continue;
+        if (event->kind == ERoadEventKind::kEnd)
+            end = SecondsOfDay(event->time);
+        if (event->kind != ERoadEventKind::kProgress)
+            continue;
+        for (std::size_t i = 0; i < std::size(kTimeLeftShares); ++i)
+            if (at[i] < 0 && event->percent >= kTimeLeftShares[i] && !event->left.empty()) {
+                at[i] = SecondsOfDay(event->time);
+                run.shownLeftSeconds[i] = LeftSeconds(event->left);
+            }
+    }
+    for (std::size_t i = 0; i < std::size(kTimeLeftShares); ++i)
+        if (at[i] >= 0 && end >= 0)
+            run.takenSeconds[i] = end >= at[i] ? end - at[i] : end + 86400 - at[i];
+}
+
 }   // namespace
 
 SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int usbLatencyMs)
@@ -66,8 +118,22 @@ SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int us
     if (!sim.Start(programs.sim, SimArguments(road, paced, usbLatencyMs), &run.failure))
         return run;
     CChildProcess process;
-    run =
-        RunAgainst({programs.update, "--port", sim.SlavePath(), "--yes", "--no-progress"}, process);
+    std::vector<std::string> argv{programs.update, "--port", sim.SlavePath(), "--yes",
+                                  "--no-progress"};
+    // Behind an adapter the press keeps its record, whose times say how good its time left was.
+    const std::string reportPath =
+        (std::filesystem::temp_directory_path() / ("korvel-bench-" + std::to_string(::getpid()) +
+                                                   "-" + std::to_string(usbLatencyMs) + ".jsonl"))
+            .string();
+    if (usbLatencyMs > 0) {
+        std::filesystem::remove(reportPath);
+        argv.insert(argv.end(), {"--report", reportPath});
+    }
+    run = RunAgainst(argv, process);
+    if (usbLatencyMs > 0) {
+        ReadTimeLeft(reportPath, run);
+        std::filesystem::remove(reportPath);
+    }
     if (!run.ok)
         return run;
     const STimedLine* first = FindLine(process, kPressStarts);

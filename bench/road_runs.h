@@ -17,7 +17,15 @@ struct SRoadRun {
     long peakRssKiB = 0;
     double cpuSeconds = 0;   // user + system of the program (and of what it waited for)
     long wakeUps = 0;        // the times it slept and was woken
+    // Behind an adapter: the time left the press showed when it first reached each of
+    // kTimeLeftShares of the road, and what the road then took, from its record's times; -1 where
+    // it showed none.
+    double shownLeftSeconds[2] = {-1, -1};
+    double takenSeconds[2] = {-1, -1};
 };
+
+// The shares of the road at which the time left is held against what the road then took.
+inline constexpr int kTimeLeftShares[2] = {25, 50};
 
 // One press of `road` by korvel-update --yes, against a fresh korvel-sim, paced at 19200 baud
 // or not, and behind a USB adapter's latency timer of `usbLatencyMs` when that is not 0.
