@@ -126,13 +126,13 @@ void CChildProcess::TakeOutput(int stream)
     if (n <= 0) {
         m_output[stream].Close();
         if (std::optional<std::string> rest = m_partial[stream].TakeRest())
-            m_lines.push_back({*rest, SinceLaunch()});
+            m_textLines.push_back({*rest, SinceLaunch()});
         return;
     }
     const double seconds = SinceLaunch();
     m_partial[stream].Append(buffer, static_cast<std::size_t>(n));
-    while (std::optional<std::string> line = m_partial[stream].TakeLine())
-        m_lines.push_back({*line, seconds});
+    while (std::optional<std::string> line = m_partial[stream].TakeTextLine())
+        m_textLines.push_back({*line, seconds});
 }
 
 void CChildProcess::Reap()
@@ -175,15 +175,15 @@ bool CChildProcess::Pump(CClock::time_point deadline)
     return true;
 }
 
-std::optional<STimedLine>
-CChildProcess::WaitForLine(const std::function<bool(const std::string&)>& accept,
-                           std::chrono::milliseconds timeout)
+std::optional<STimedTextLine>
+CChildProcess::WaitForTextLine(const std::function<bool(const std::string&)>& accept,
+                               std::chrono::milliseconds timeout)
 {
     const auto deadline = CClock::now() + timeout;
     for (;;) {
-        for (; m_linesSeen < m_lines.size(); ++m_linesSeen)
-            if (accept(m_lines[m_linesSeen].text))
-                return m_lines[m_linesSeen++];
+        for (; m_linesSeen < m_textLines.size(); ++m_linesSeen)
+            if (accept(m_textLines[m_linesSeen].text))
+                return m_textLines[m_linesSeen++];
         if (CClock::now() >= deadline || !Pump(deadline))
             return std::nullopt;
     }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "file_descriptor/file_descriptor.h"
-#include "station/line_buffer.h"
+#include "station/text_line_buffer.h"
 
-struct STimedLine {
+struct STimedTextLine {
     std::string text;
     double seconds = 0;   // since launch, when the line was read
 };
@@ -43,8 +43,9 @@ public:
                const std::string& directory, std::string* error);
     // Reads output until a line of stdout or stderr satisfies `accept`; none when the program
     // ended or `timeout` passed first.
-    std::optional<STimedLine> WaitForLine(const std::function<bool(const std::string&)>& accept,
-                                          std::chrono::milliseconds timeout);
+    std::optional<STimedTextLine>
+    WaitForTextLine(const std::function<bool(const std::string&)>& accept,
+                    std::chrono::milliseconds timeout);
     void Signal(int signalNumber);
     // While it runs, for a look at it from outside (/proc); -1 before a start.
     pid_t Pid() const { return m_pid; }
@@ -52,7 +53,7 @@ public:
     SChildExit Wait(std::chrono::milliseconds timeout);
 
     // Every line so far, stdout and stderr in the order they were read.
-    const std::vector<STimedLine>& Lines() const { return m_lines; }
+    const std::vector<STimedTextLine>& TextLines() const { return m_textLines; }
 
 private:
     // Reads what is there, waiting at most until `deadline`; false once the program has ended
@@ -65,8 +66,8 @@ private:
     pid_t m_pid = -1;
     CFileDescriptor m_pidFd;
     CFileDescriptor m_output[2];   // stdout, stderr
-    CLineBuffer m_partial[2];
-    std::vector<STimedLine> m_lines;
+    CTextLineBuffer m_partial[2];
+    std::vector<STimedTextLine> m_textLines;
     std::size_t m_linesSeen = 0;
     std::chrono::steady_clock::time_point m_launch;
     std::optional<SChildExit> m_exit;

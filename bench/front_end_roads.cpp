@@ -16,7 +16,7 @@ constexpr std::chrono::seconds kRoadTimeout(240);
 std::string Transcript(const CChildProcess& process)
 {
     std::string text;
-    for (const STimedLine& line : process.Lines())
+    for (const STimedTextLine& line : process.TextLines())
         text += "\n  " + line.text;
     return text;
 }
@@ -25,7 +25,7 @@ std::string Transcript(const CChildProcess& process)
 std::map<std::string, std::string> Figures(const CChildProcess& process)
 {
     std::map<std::string, std::string> figures;
-    for (const STimedLine& line : process.Lines()) {
+    for (const STimedTextLine& line : process.TextLines()) {
         std::istringstream fields(line.text);
         std::string name, value;
         if (fields >> name >> value)

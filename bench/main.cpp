@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/exchange_growth.h"
 #include "bench/front_end_roads.h"
-#include "bench/link_growth.h"
 #include "bench/port_open.h"
 #include "bench/programs.h"
 #include "bench/pty_floor.h"
@@ -151,8 +151,8 @@ private:
     std::vector<double> m_windowPressPaced;
     std::vector<SPageRun> m_pageRuns;
     std::vector<double> m_growth[std::size(kGrowthFactors)];
-    // Reading the settings file: a small one, then each oversized shape and a link into /proc
-    // that reads on without end, all three refused.
+    // Reading the settings file: a small one, then each oversized shape and a symbolic link into
+    // /proc that reads on without end, all three refused.
     struct SSettingsFigures {
         const char* what;
         std::vector<double> seconds;

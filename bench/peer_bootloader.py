@@ -44,7 +44,7 @@ class Road:
             raise RuntimeError("no echo of 0x%02X" % byte)
 
     def dtr_pulse(self):
-        # A pty has no modem lines; on a real adapter this resets the programmer.
+        # A pty has no modem signals; on a real adapter this resets the programmer.
         try:
             self.port.dtr = False
             time.sleep(0.2)

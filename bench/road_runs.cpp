@@ -24,9 +24,9 @@ const char* CompletionText(ERoad road)
     return road == ERoad::kBootloader ? "Upgrade completed!" : "Current operation";
 }
 
-const STimedLine* FindLine(const CChildProcess& process, const std::string& text)
+const STimedTextLine* FindLine(const CChildProcess& process, const std::string& text)
 {
-    for (const STimedLine& line : process.Lines())
+    for (const STimedTextLine& line : process.TextLines())
         if (line.text == text)
             return &line;
     return nullptr;
@@ -35,7 +35,7 @@ const STimedLine* FindLine(const CChildProcess& process, const std::string& text
 std::string Transcript(const CChildProcess& process)
 {
     std::string text;
-    for (const STimedLine& line : process.Lines())
+    for (const STimedTextLine& line : process.TextLines())
         text += "\n  " + line.text;
     return text;
 }
@@ -136,8 +136,8 @@ SRoadRun RunUpdateRoad(const SPrograms& programs, ERoad road, bool paced, int us
     }
     if (!run.ok)
         return run;
-    const STimedLine* first = FindLine(process, kPressStarts);
-    const STimedLine* last = FindLine(process, CompletionText(road));
+    const STimedTextLine* first = FindLine(process, kPressStarts);
+    const STimedTextLine* last = FindLine(process, CompletionText(road));
     if (!first || !last) {
         run.ok = false;
         run.failure = "korvel-update did not report a completed press" + Transcript(process);
@@ -185,7 +185,7 @@ SRoadRun RunPeerRoad(const SPrograms& programs, const std::string& imagePath)
     if (!run.ok)
         return run;
     // "loop 1.345678 s": the peer's own clock around its exchanges, pauses included.
-    for (const STimedLine& line : process.Lines())
+    for (const STimedTextLine& line : process.TextLines())
         if (std::sscanf(line.text.c_str(), "loop %lf s", &run.loopSeconds) == 1)
             return run;
     run.ok = false;

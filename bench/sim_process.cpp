@@ -32,11 +32,11 @@ bool CSimProcess::Start(const std::string& simPath, const std::vector<std::strin
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     if (!m_process.Start(argv, {}, "", error))
         return false;
-    const auto line = m_process.WaitForLine(
+    const auto line = m_process.WaitForTextLine(
         [](const std::string& text) { return text.rfind(kListening, 0) == 0; }, kStartTimeout);
     if (!line) {
         *error = "korvel-sim did not name its pty";
-        for (const STimedLine& said : m_process.Lines())
+        for (const STimedTextLine& said : m_process.TextLines())
             *error += "\n  " + said.text;
         return false;
     }

@@ -127,7 +127,7 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bo
     run.roadPeakKiB = exit.peakRssKiB;
 
     const std::string kCompleted = "Upgrade completed!";
-    for (const STimedLine& line : station.Lines()) {
+    for (const STimedTextLine& line : station.TextLines()) {
         const std::string& text = line.text;
         if (text.size() < kCompleted.size() ||
             text.compare(text.size() - kCompleted.size(), kCompleted.size(), kCompleted) != 0)

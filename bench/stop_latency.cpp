@@ -9,7 +9,7 @@
 namespace {
 // Past the DTR pulse and its pauses (0.5 s): the probe is out and its reply is due.
 constexpr std::chrono::milliseconds kIntoTheReply(1000);
-constexpr std::chrono::seconds kLineTimeout(10);
+constexpr std::chrono::seconds kTextLineTimeout(10);
 constexpr std::chrono::seconds kExitTimeout(10);
 constexpr int kInterruptedExit = 130;
 }   // namespace
@@ -24,8 +24,8 @@ SStopLatencyRun MeasureStopDuringSilentReply(const std::string& updatePath,
     CChildProcess update;
     if (!update.Start({updatePath, "--port", sim.SlavePath()}, {}, "", &run.failure))
         return run;
-    if (!update.WaitForLine([](const std::string& text) { return text == "Connecting...."; },
-                            kLineTimeout)) {
+    if (!update.WaitForTextLine([](const std::string& text) { return text == "Connecting...."; },
+                                kTextLineTimeout)) {
         run.failure = "korvel-update did not start connecting";
         return run;
     }

@@ -22,7 +22,7 @@ SWindowStart MeasureWindowStart(const SPrograms& programs, const std::string& di
                       directory, &start.failure))
         return start;
     // "qt.widgets.painting: Flushing QRegion(...) of CUpdaterDlg(0x...)"
-    const auto shown = window.WaitForLine(
+    const auto shown = window.WaitForTextLine(
         [](const std::string& line) {
             return line.find("Flushing QRegion") != std::string::npos &&
                    line.find(kMainWindowClass) != std::string::npos;

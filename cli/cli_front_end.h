@@ -6,7 +6,7 @@
 // Once the user has asked to stop, the texts the press raises are held back: the refused
 // transfer reads to the procedure as a failed exchange, and its error texts would blame the
 // line. A press that completes all the same shows them; one that did not ends on the one line
-// of InterruptedLine instead.
+// of InterruptedWords instead.
 
 #include <atomic>
 #include <chrono>
@@ -53,9 +53,9 @@ public:
     // The road the press has taken so far, kNone before either showed.
     ERoad Road() const { return m_stage.Road(); }
     // What the stopped press was doing and what to do now; `how` names the stop request.
-    std::string InterruptedLine(const std::string& how) const
+    std::string InterruptedWords(const std::string& how) const
     {
-        return m_stage.InterruptedLine(how);
+        return m_stage.InterruptedWords(how);
     }
     // What went wrong in the press that has just ended and what to do; "" when it completed.
     std::string Summary(const std::string& portName, const SPressOutcome& outcome) const

@@ -15,7 +15,7 @@
 #include "cli/settings_choice.h"
 #include "cli/station/event_front_end.h"
 #include "cli/station/run_station.h"
-#include "cli/station/station_link.h"
+#include "cli/station/station_orders.h"
 #include "cli/stop_request.h"
 #include "cli/terminal.h"
 #include "cli/udev_rule.h"
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     CCliFrontEnd frontEnd(options.answer, options.progress, &stop);
     // The events of the press: for --report, and to the station when this is one of its roads.
     CEventFrontEnd events(frontEnd, &stop);
-    std::unique_ptr<CStationLink> station;
+    std::unique_ptr<CStationOrders> station;
     if (!OpenPressEvents(options, &stop, frontEnd, events, &station))
         return kExitUsage;
     InstallFrontEnd(&events);
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         if (events.ReportFailure().empty())
             return exitCode;
         std::fprintf(stderr, "korvel-update: %s\n",
-                     ReportFailureLine(options.reportFile, events.ReportFailure()).c_str());
+                     ReportFailureText(options.reportFile, events.ReportFailure()).c_str());
         return exitCode == kExitCompleted ? int(kExitNotCompleted) : exitCode;
     };
     const auto keepEnd = [&](ERoadResult result, int exitCode, const std::string& detail) {
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
         std::string how = StopRequestName();
         if (how.empty() && station)
             how = station->StopName();
-        const std::string line = frontEnd.InterruptedLine(how);
+        const std::string line = frontEnd.InterruptedWords(how);
         say(line);
         return line;
     };
@@ -224,7 +224,7 @@ int main(int argc, char** argv)
             else if (check.programmer.firmwareVersion != 0)
                 end.firmwareBefore = std::to_string(check.programmer.firmwareVersion);
             if (result == ERoadResult::kCompleted)
-                end.message = CheckLine(check);
+                end.message = CheckVerdict(check);
             events.EndCheck(result, exitCode, detail, check, PressEndFields(end));
             KeepInJournal(end, options.journal);
             return recorded(exitCode);
@@ -236,7 +236,7 @@ int main(int argc, char** argv)
         const bool answered = Answered(check);
         // Worded before the check's own line goes on the status line, which it would read.
         const std::string summary = answered ? std::string() : summaryOf(check.press);
-        events.SetWindowText(CheckLine(check));
+        events.SetWindowText(CheckVerdict(check));
         if (!summary.empty())
             say(summary);
         return keepCheck(answered ? ERoadResult::kCompleted : ERoadResult::kFailed,

@@ -29,7 +29,7 @@ void CPressStage::NoteProgress(const SProgress& progress)
     m_road = RoadOf(progress.phase);
 }
 
-std::string CPressStage::InterruptedLine(const std::string& how) const
+std::string CPressStage::InterruptedWords(const std::string& how) const
 {
     return "Stopped by " + how + " " + Where() + ": " + LeftWith();
 }

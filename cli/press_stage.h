@@ -15,7 +15,7 @@ public:
 
     // "Stopped by Ctrl-C during the program memory write: the programmer waits in its
     // bootloader; run korvel-update again to finish." `how` names the stop request.
-    std::string InterruptedLine(const std::string& how) const;
+    std::string InterruptedWords(const std::string& how) const;
     // The road the press has taken so far, kNone before either showed.
     ERoad Road() const { return m_road; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // One road a programmer: a press holds a lock named by its adapter's identity for as long as it
 // runs, so that a re-plug during a road (a second device node for the same adapter) or a second
-// name of one adapter (/dev/ttyUSB0 and its /dev/serial/by-id link) gives one road, not two on
-// one line. The identity is the USB adapter's vendor:product:serial where it has a serial
+// name of one adapter (/dev/ttyUSB0 and its /dev/serial/by-id symbolic link) gives one road, not
+// two on one line. The identity is the USB adapter's vendor:product:serial where it has a serial
 // number, else the device's number; the lock is a flock on a file in KORVEL_LOCK_DIR (for
 // tests) or /run/lock, let go by the kernel when the process ends however it ends, and removed
 // by a press that ends in order.

@@ -8,7 +8,8 @@
 
 namespace {
 
-// Anything under the name counts, a link that leads nowhere too: reading it says what is wrong.
+// Anything under the name counts, a symbolic link that leads nowhere too: reading it says what is
+// wrong.
 bool IsThere(const std::string& path)
 {
     std::error_code error;

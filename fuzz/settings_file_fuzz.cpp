@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const char* text = reinterpret_cast<const char*>(data);
 
-    CSettingsLines whole;
+    CSettingsText whole;
     whole.Feed(text, size);
     const SSettingsRead expected = whole.Finish();
     if (expected.found)
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(expected.portName.empty(), "no port name unless one was found");
 
     // Pieces of a length the input picks, as short reads would bring them.
-    CSettingsLines pieces;
+    CSettingsText pieces;
     const std::size_t step = size == 0 ? 1 : data[0] % 7 + 1;
     for (std::size_t at = 0; at < size; at += step)
         pieces.Feed(text + at, std::min(step, size - at));

@@ -35,7 +35,7 @@ struct SPortListRoots {
     std::string sys = "/sys";
 };
 
-// No port is opened to make the list: an open can move a line's modem lines.
+// No port is opened to make the list: an open can move a port's modem signals.
 std::vector<SPortEntry> ListSerialPorts(const SPortListRoots& roots = {});
 
 // The USB device a tty hangs off, as sysfs words it: the texts are the kernel's copy of what the
@@ -48,8 +48,8 @@ struct SUsbAdapter {
     std::string serial{};   // "A12345"; "" when the device has no serial number
 };
 
-// The USB device above `device` ("/dev/ttyUSB0", or a link to it) under roots.sys; none for a
-// port that is no USB adapter, and everywhere on a system without sysfs.
+// The USB device above `device` ("/dev/ttyUSB0", or a symbolic link to it) under roots.sys; none
+// for a port that is no USB adapter, and everywhere on a system without sysfs.
 std::optional<SUsbAdapter> FindUsbAdapter(const SPortListRoots& roots, const std::string& device);
 
 // The device's own short name, as a person reads it beside a description: "ttyUSB0", "COM12".

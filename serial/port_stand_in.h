@@ -30,7 +30,7 @@
 //   (-1 for an index that names none). They stay as set across Close and Open, as POSIX keeps
 //   them. A stand-in that times its own transfers takes their deadlines from Timeouts().
 // - PurgeInput and PurgeOutput succeed: an idle line holds nothing to throw away.
-// - EscapeFunction succeeds for every EEscapeCode (flow and modem lines move, and nobody is
+// - EscapeFunction succeeds for every EEscapeCode (flow and modem signals move, and nobody is
 //   there to see them) and fails for any other code, as the real ports do.
 
 #include <cstdint>

@@ -53,7 +53,7 @@ void CTracedPort::Tell(char direction, std::int32_t requested, const std::uint8_
 
 void CWireTrace::OnDtr(bool drop, bool moved)
 {
-    // A pseudo-terminal has no DTR line: a trace against the simulator says so rather than
+    // A pseudo-terminal has no DTR signal: a trace against the simulator says so rather than
     // claiming an edge that never reached a wire.
     OnNote(std::string(drop ? "DTR off" : "DTR on") + (moved ? "" : " (the port refused)"));
 }
@@ -122,10 +122,10 @@ double CWireTraceFile::Seconds() const
     return double(MonotonicNs() - m_startNs) / 1e9;
 }
 
-bool ParseWireTraceLine(const std::string& line, SWireTraceLine* parsed)
+bool ParseWireTraceEntry(const std::string& line, SWireTraceEntry* parsed)
 {
     std::istringstream in(line);
-    SWireTraceLine entry;
+    SWireTraceEntry entry;
     std::string counts;
     if (!(in >> entry.seconds >> entry.direction >> counts))
         return false;

@@ -80,7 +80,7 @@ private:
     std::int64_t m_startNs;
 };
 
-struct SWireTraceLine {
+struct SWireTraceEntry {
     double seconds = 0;
     char direction = 0;
     std::int32_t requested = 0;
@@ -88,4 +88,4 @@ struct SWireTraceLine {
     std::vector<std::uint8_t> bytes;
 };
 // Reads back one transfer line of a trace file; false for a line that is not one (a note, ...).
-bool ParseWireTraceLine(const std::string& line, SWireTraceLine* parsed);
+bool ParseWireTraceEntry(const std::string& line, SWireTraceEntry* parsed);

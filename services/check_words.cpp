@@ -46,7 +46,7 @@ const SCheckWords& WordsFor(ERoadChoice road)
 
 }   // namespace
 
-std::string CheckLine(const SCheckOutcome& check)
+std::string CheckVerdict(const SCheckOutcome& check)
 {
     const SCheckWords& words = WordsFor(check.programmer.road);
     char line[256];

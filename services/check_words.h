@@ -9,7 +9,7 @@
 
 // "Firmware 130: a press takes the bootloader road, entering the bootloader with the
 // challenge.", "In its bootloader (bootloader version 181): ...", ...
-std::string CheckLine(const SCheckOutcome& check);
+std::string CheckVerdict(const SCheckOutcome& check);
 
 // For the check's record: "firmware", "bootloader", "exhausted", "unknown" (an answer that is
 // no state), or "" when the state probe itself failed.

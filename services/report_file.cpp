@@ -2,7 +2,7 @@
 
 #include "services/printable_text.h"
 
-std::string ReportFailureLine(const std::string& path, const std::string& failure)
+std::string ReportFailureText(const std::string& path, const std::string& failure)
 {
     return "the report " + PrintableText(path) + " could not be written: " + failure +
            "; it lacks what came after.";

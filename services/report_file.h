@@ -1,11 +1,11 @@
 #pragma once
-// The record a production line keeps of its presses (--report FILE): one file, appended to, a
+// The record a production floor keeps of its presses (--report FILE): one file, appended to, a
 // line an event. Whoever writes it (one press, or a station of many) must never wait on it and
 // never be made to write where it should not: only a regular file is taken, it is opened
-// without blocking, and a link is followed only when it and what it leads to are this user's
-// own (run as root, a planted link would otherwise append to a system file or another user's).
-// A line that could not be written is not lost without a word: the first failure is kept, with
-// the system's reason, for the end of the run to say.
+// without blocking, and a symbolic link is followed only when it and what it leads to are this
+// user's own (run as root, a planted one would otherwise append to a system file or another
+// user's). A line that could not be written is not lost without a word: the first failure is kept,
+// with the system's reason, for the end of the run to say.
 
 #include <memory>
 #include <string>
@@ -38,4 +38,4 @@ private:
 
 // The words that say a record could not be kept: "the report FILE could not be written: No
 // space left on device; it lacks what came after." (korvel-update puts its name before them).
-std::string ReportFailureLine(const std::string& path, const std::string& failure);
+std::string ReportFailureText(const std::string& path, const std::string& failure);

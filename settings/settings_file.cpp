@@ -55,7 +55,7 @@ bool ParseSettingsLine(std::string_view line, std::string* portName)
     return true;
 }
 
-bool CSettingsLines::Feed(const char* data, std::size_t count)
+bool CSettingsText::Feed(const char* data, std::size_t count)
 {
     m_fed += count;
     if (m_fed > kLargestSettingsFile) {
@@ -83,7 +83,7 @@ bool CSettingsLines::Feed(const char* data, std::size_t count)
     return true;
 }
 
-void CSettingsLines::EndLine(std::string_view line)
+void CSettingsText::EndLine(std::string_view line)
 {
     if (ParseSettingsLine(line, &m_candidate)) {
         // The last key line wins, an overlong one too: its name is none.
@@ -128,7 +128,7 @@ std::string SettingsKeptText(const SSettingsRead& read, const std::string& path,
            "there, choose it in COM Settings before OK.";
 }
 
-SSettingsRead CSettingsLines::Finish()
+SSettingsRead CSettingsText::Finish()
 {
     if (!m_line.empty() || m_overlong) {
         EndLine(m_line);

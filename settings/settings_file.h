@@ -20,8 +20,8 @@ inline constexpr char kSettingsKey[] = "COM_PORT=";
 inline constexpr std::size_t kLongestSettingsLine = std::size_t(1) << 20;
 
 // The most of a whole file that reading takes in. A settings file is one short line; a file
-// past this (a log written over it, a link into /proc) is not read to its end but refused as
-// too large, so a start-up never waits on it.
+// past this (a log written over it, a symbolic link into /proc) is not read to its end but refused
+// as too large, so a start-up never waits on it.
 inline constexpr std::size_t kLargestSettingsFile = std::size_t(1) << 20;
 
 struct SSettingsRead {
@@ -40,7 +40,7 @@ struct SSettingsRead {
 // holds locked; anything else, a read error included, answers found = false. Shows nothing:
 // the caller shows the default box (after `problem`, where it has one) and starts with
 // StartingPortName. A file found holding a key line is remembered for the rest of the run, for
-// the save's rule on links.
+// the save's rule on symbolic links.
 SSettingsRead ReadSettingsFile(const std::string& fileName);
 
 // The port a run starts with: the file's, or kDefaultPortName when the read found none (the
@@ -51,14 +51,14 @@ std::string StartingPortName(const SSettingsRead& read);
 // file beside the old one and is renamed over it, so a failed or interrupted save leaves the
 // previous file whole. A symbolic link (on Windows, a reparse point) under `fileName` is written
 // through only when it leads to a regular file that this run read a key line from; any other
-// link is itself replaced, and what it leads to is left untouched. On failure answers false
-// with the system's reason, naming the file.
+// symbolic link is itself replaced, and what it leads to is left untouched. On failure answers
+// false with the system's reason, naming the file.
 bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
                        std::string* errorText);
 
 // What the file holds, fed in pieces as they are read, through loading's line rules. The
 // platform's reader (settings/posix, settings/win32) opens and reads; this splits and judges.
-class CSettingsLines {
+class CSettingsText {
 public:
     // False once more than kLargestSettingsFile bytes have come in all: the file is then refused
     // (TooLargeSettingsFile), and the piece that went past the bound is not judged.

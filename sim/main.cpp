@@ -47,7 +47,7 @@ std::string UsageText()
 {
     std::string text =
         "Usage: korvel-sim [--state STATE] [--firmware-version N] [--bootloader-version DDD]\n"
-        "                  [--fault RULE]... [--pace] [--usb-latency MS] [--link PATH]\n"
+        "                  [--fault RULE]... [--pace] [--usb-latency MS] [--symlink PATH]\n"
         "                  [--dump DIR] [--ready-fd N] [-q]\n"
         "       korvel-sim --help | --version\n"
         "\n"
@@ -64,15 +64,15 @@ std::string UsageText()
         "                          Kinds: silence, wrong, short, garbage, hangup, corrupt, "
         "repeat.\n"
         "                          After a hang-up the line comes back a second later on a new\n"
-        "                          pty (use --link for a path that stays the same).\n"
+        "                          pty (use --symlink for a path that stays the same).\n"
         "  --pace                  carry bytes at the real 19200 baud instead of at once\n"
         "  --usb-latency MS        hold the programmer's bytes as a USB adapter does: until 62\n"
         "                          are waiting or MS milliseconds (1 to 255) have passed since\n"
         "                          the first of them came (16 is an adapter's default, 1 its\n"
         "                          low-latency mode)\n"
-        "  --link PATH             keep a symbolic link at PATH pointing at the current pty\n"
+        "  --symlink PATH          keep a symbolic link at PATH pointing at the current pty\n"
         "  --ready-fd N            once it listens, write the path to give the updater (PATH of\n"
-        "                          --link, or else the pty) and a newline to file descriptor N,\n"
+        "                          --symlink, or else the pty) and a newline to descriptor N,\n"
         "                          then close it: a script reads it instead of waiting for it\n"
         "  --dump DIR              after each road, and on stopping, write what the programmer\n"
         "                          holds into DIR (made when missing) as Intel HEX:\n"
@@ -188,14 +188,14 @@ bool ParseArguments(const std::vector<std::string>& args, SSimOptions* options, 
                 return false;
             }
             parsed.host.usbLatency = std::chrono::milliseconds(ms);
-        } else if (arg == "--link") {
+        } else if (arg == "--symlink" || arg == "--link") {   // --link: its old spelling
             if (!takeValue())
                 return false;
             if (value.empty()) {
-                *error = "--link needs a path";
+                *error = arg + " needs a path";
                 return false;
             }
-            parsed.host.linkPath = value;
+            parsed.host.symlinkPath = value;
         } else if (arg == "--dump") {
             if (!takeValue())
                 return false;
@@ -293,8 +293,8 @@ private:
 std::string ListeningText(const CPtyHost& host, const SPtyHostOptions& options)
 {
     std::string text = "listening on " + host.SlavePath();
-    if (!options.linkPath.empty())
-        text += " (link " + options.linkPath + ")";
+    if (!options.symlinkPath.empty())
+        text += " (link " + options.symlinkPath + ")";
     return text;
 }
 
@@ -407,7 +407,7 @@ int main(int argc, char** argv)
     log.Say(ListeningText(host, options.host));
     if (options.readyFd >= 0)
         TellReady(options.readyFd,
-                  options.host.linkPath.empty() ? host.SlavePath() : options.host.linkPath);
+                  options.host.symlinkPath.empty() ? host.SlavePath() : options.host.symlinkPath);
 
     int status = kExitStopped;
     while (!StopRequested(stopSignals, kTick)) {

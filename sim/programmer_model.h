@@ -73,7 +73,7 @@ public:
     // The updater wrote these bytes; whatever the programmer sends in answer is appended to
     // `reply`. Requests may arrive in any number of pieces.
     void Receive(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& reply);
-    // The DTR line moved. Deasserting it resets the programmer: a half-received request is
+    // The DTR signal moved. Deasserting it resets the programmer: a half-received request is
     // dropped and the firmware (or the bootloader it was left in) starts again.
     void SetDtr(bool asserted);
     // A fault rule hung the line up; the host ends the connection.

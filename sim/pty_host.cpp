@@ -104,9 +104,9 @@ bool CPtyHost::Start(std::string* error)
     m_hungUp = false;
     if (!OpenLine(error))
         return false;
-    if (!PublishLink(error) || !StartServing(error)) {
+    if (!PublishSymlink(error) || !StartServing(error)) {
         CloseLine();
-        RemoveLink();
+        RemoveSymlink();
         return false;
     }
     return true;
@@ -116,17 +116,17 @@ void CPtyHost::Stop()
 {
     StopServing();
     CloseLine();
-    RemoveLink();
+    RemoveSymlink();
 }
 
-// The link stays in place throughout and is replaced once the new pty is there.
+// The symbolic link stays in place throughout and is replaced once the new pty is there.
 bool CPtyHost::Reconnect(std::string* error)
 {
     StopServing();
     CloseLine();
     m_model.Reconnect();
     m_hungUp = false;
-    if (!OpenLine(error) || !PublishLink(error) || !StartServing(error)) {
+    if (!OpenLine(error) || !PublishSymlink(error) || !StartServing(error)) {
         CloseLine();
         return false;
     }
@@ -167,7 +167,7 @@ bool CPtyHost::OpenLine(std::string* error)
         CloseLine();
         return Fail(error, "cannot open " + m_slavePath + ": " + SystemText(code));
     }
-    // A pty has no DTR line, so the programmer cannot see the pulse that resets it at the start
+    // A pty has no DTR signal, so the programmer cannot see the pulse that resets it at the start
     // of every press. The updater opens the port (and flushes it) just before that pulse: the
     // open and the flush together stand in for it.
     m_opens = CFileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -196,17 +196,17 @@ void CPtyHost::CloseLine()
     m_opens.Close();
 }
 
-// Replaced by rename, so a program opening the link sees the old pty or the new, never none.
-// Only a link is ever replaced: a file of the user's at that path is left alone.
-bool CPtyHost::PublishLink(std::string* error)
+// Replaced by rename, so a program opening the symbolic link sees the old pty or the new, never
+// none. Only a symbolic link is ever replaced: a file of the user's at that path is left alone.
+bool CPtyHost::PublishSymlink(std::string* error)
 {
-    const std::string& link = m_options.linkPath;
-    if (link.empty())
+    const std::string& symlinkPath = m_options.symlinkPath;
+    if (symlinkPath.empty())
         return true;
     struct stat status {};
-    if (::lstat(link.c_str(), &status) == 0 && !S_ISLNK(status.st_mode))
-        return Fail(error, link + " exists and is not a symbolic link; not replacing it");
-    const std::string fresh = link + ".new";
+    if (::lstat(symlinkPath.c_str(), &status) == 0 && !S_ISLNK(status.st_mode))
+        return Fail(error, symlinkPath + " exists and is not a symbolic link; not replacing it");
+    const std::string fresh = symlinkPath + ".new";
     if (::lstat(fresh.c_str(), &status) == 0) {
         if (!S_ISLNK(status.st_mode))
             return Fail(error, fresh + " exists and is not a symbolic link; not replacing it");
@@ -214,25 +214,25 @@ bool CPtyHost::PublishLink(std::string* error)
     }
     if (::symlink(m_slavePath.c_str(), fresh.c_str()) != 0)
         return Fail(error, "cannot create " + fresh + ": " + SystemText(errno));
-    if (::rename(fresh.c_str(), link.c_str()) != 0) {
+    if (::rename(fresh.c_str(), symlinkPath.c_str()) != 0) {
         const int code = errno;
         ::unlink(fresh.c_str());
-        return Fail(error, "cannot replace " + link + ": " + SystemText(code));
+        return Fail(error, "cannot replace " + symlinkPath + ": " + SystemText(code));
     }
-    m_linkPublished = true;
+    m_symlinkPublished = true;
     return true;
 }
 
-// Only while the link is still ours: someone may have pointed it elsewhere meanwhile.
-void CPtyHost::RemoveLink()
+// Only while the symbolic link is still ours: someone may have pointed it elsewhere meanwhile.
+void CPtyHost::RemoveSymlink()
 {
-    if (!m_linkPublished)
+    if (!m_symlinkPublished)
         return;
-    m_linkPublished = false;
+    m_symlinkPublished = false;
     char target[256] = {};
-    const ssize_t length = ::readlink(m_options.linkPath.c_str(), target, sizeof target - 1);
+    const ssize_t length = ::readlink(m_options.symlinkPath.c_str(), target, sizeof target - 1);
     if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == m_slavePath)
-        ::unlink(m_options.linkPath.c_str());
+        ::unlink(m_options.symlinkPath.c_str());
 }
 
 bool CPtyHost::StartServing(std::string* error)

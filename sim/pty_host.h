@@ -22,8 +22,8 @@
 #include "sim/programmer_model.h"
 
 struct SPtyHostOptions {
-    bool pace = false;      // carry bytes at the line rate of 19200 baud
-    std::string linkPath;   // when set: a symbolic link kept pointing at the current slave
+    bool pace = false;         // carry bytes at the line rate of 19200 baud
+    std::string symlinkPath;   // when set: a symbolic link kept pointing at the current slave
     // When not 0: the programmer's bytes toward the updater are held as a USB adapter holds
     // them, until a packet's worth is waiting or this long after the first held byte came.
     std::chrono::milliseconds usbLatency{0};
@@ -48,10 +48,10 @@ public:
 
     // Opens a pty and starts serving it. False with the reason in `error` (may be null).
     bool Start(std::string* error);
-    // Stops serving and closes the line; the link, if any, is removed. Safe to call twice.
+    // Stops serving and closes the line; the symbolic link, if any, is removed. Safe to call twice.
     void Stop();
-    // After a hang-up: the device is plugged in again. A fresh pty (a new slave path; the link
-    // follows it) and a model that has forgotten the half-received request.
+    // After a hang-up: the device is plugged in again. A fresh pty (a new slave path; the symbolic
+    // link follows it) and a model that has forgotten the half-received request.
     bool Reconnect(std::string* error);
 
     // The path a serial program opens, e.g. "/dev/pts/4".
@@ -65,8 +65,8 @@ public:
 private:
     bool OpenLine(std::string* error);
     void CloseLine();
-    bool PublishLink(std::string* error);
-    void RemoveLink();
+    bool PublishSymlink(std::string* error);
+    void RemoveSymlink();
     bool StartServing(std::string* error);
     void StopServing();
     // The serving thread's loop, and its steps.
@@ -93,7 +93,7 @@ private:
     CFileDescriptor m_wake[2];       // a byte in the pipe asks the serving thread to stop
     CFileDescriptor m_opens;         // inotify: the updater opened the slave (a new press)
     std::string m_slavePath;
-    bool m_linkPublished = false;
+    bool m_symlinkPublished = false;
     std::thread m_thread;
     std::atomic<bool> m_hungUp{false};
     std::mutex m_hangUpMutex;

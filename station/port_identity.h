@@ -1,6 +1,6 @@
 #pragma once
 // The device a port's name stands for, so that two names of one device in one station (a
-// by-id link and /dev/ttyUSB0, two links to one adapter) are one road and not a road and a
+// by-id symbolic link and /dev/ttyUSB0, two names of one adapter) are one road and not a road and a
 // refusal.
 
 #include <string>

@@ -26,8 +26,8 @@ private:
 };
 
 // The device folder the station lists and watches: KORVEL_DEV_ROOT when set (for tests: a
-// folder of links to pseudo-terminals), "/dev" otherwise; Windows lists its registry and has
-// no such folder.
+// folder of symbolic links to pseudo-terminals), "/dev" otherwise; Windows lists its registry and
+// has no such folder.
 std::string StationDevRoot();
 // The folders ListSerialPorts looks in, with StationDevRoot() for the devices.
 SPortListRoots StationPortRoots();

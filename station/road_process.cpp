@@ -1,9 +1,9 @@
 #include "station/road_process.h"
 
-bool CRoadProcess::ReadLine(std::string* line)
+bool CRoadProcess::ReadEvent(std::string* line)
 {
     for (;;) {
-        if (std::optional<std::string> taken = m_events.TakeLine()) {
+        if (std::optional<std::string> taken = m_events.TakeTextLine()) {
             *line = std::move(*taken);
             return true;
         }

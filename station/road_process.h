@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "station/line_buffer.h"
+#include "station/text_line_buffer.h"
 
 struct SRoadExit {
     bool exited = false;   // ended by itself, with `code`
@@ -30,7 +30,7 @@ public:
                std::string* error);
     // The next line of the event stream, without its newline; false once the stream has ended
     // (the process closed it or is gone). Blocks: one reader thread calls it.
-    bool ReadLine(std::string* line);
+    bool ReadEvent(std::string* line);
     // One order line; a process that has gone takes nothing, and that is no error.
     void Send(const std::string& line);
     // Asks the process to end at once, putting its port back as it goes (SIGTERM after the
@@ -50,5 +50,5 @@ private:
 
     struct SPlatform;
     std::unique_ptr<SPlatform> m_platform;
-    CLineBuffer m_events;
+    CTextLineBuffer m_events;
 };

@@ -224,7 +224,7 @@ public:
 private:
     SRoad& RowFor(const std::string& port, const SPortEntry* entry);
     void StartRoad(SRoad& road, bool check);
-    void OnLine(SRoad& road, const std::string& line);
+    void OnRoadEvent(SRoad& road, const std::string& line);
     void OnClosed(SRoad& road);
     void OnPortsChanged();
     void LookAtDeadlines();
@@ -355,14 +355,14 @@ void CStation::CImpl::StartRoad(SRoad& road, bool check)
     road.running = true;
     road.reader = std::thread([this, rowId, process = road.process.get()] {
         std::string line;
-        while (process->ReadLine(&line))
+        while (process->ReadEvent(&line))
             m_queue.Push({SMessage::kLine, rowId, line, nullptr});
         m_queue.Push({SMessage::kClosed, rowId, "", nullptr});
     });
     Changed(road);
 }
 
-void CStation::CImpl::OnLine(SRoad& road, const std::string& line)
+void CStation::CImpl::OnRoadEvent(SRoad& road, const std::string& line)
 {
     std::optional<SRoadEvent> parsed = ParseRoadEvent(line);
     if (!parsed)
@@ -756,7 +756,7 @@ int CStation::CImpl::Run()
         for (SMessage& message : m_queue.PopAll(NextWait())) {
             switch (message.kind) {
             case SMessage::kLine:
-                OnLine(*m_roads[message.row], message.text);
+                OnRoadEvent(*m_roads[message.row], message.text);
                 break;
             case SMessage::kClosed:
                 OnClosed(*m_roads[message.row]);
@@ -786,7 +786,7 @@ int CStation::CImpl::Run()
     // A record with lines missing is said last, and a station whose roads all completed is no
     // success without it: the line that keeps the record relies on it.
     if (!m_report.Failure().empty())
-        m_view->OnMessage(ReportFailureLine(m_options.reportFile, m_report.Failure()));
+        m_view->OnMessage(ReportFailureText(m_options.reportFile, m_report.Failure()));
     m_view->OnFinished(rows);
     const int status = ExitStatus();
     return status == kAllCompleted && !m_report.Failure().empty() ? kNotAllCompleted : status;

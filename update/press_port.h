@@ -10,7 +10,7 @@
 #include "update/device_link.h"
 #include "update/update_procedure.h"
 
-// The exchanges on the link; `dropDtr` moves the port's DTR line. True when they did what they
+// The exchanges on the link; `dropDtr` moves the port's DTR signal. True when they did what they
 // are for (the road completed, the programmer answered).
 using FPressBody = std::function<bool(CDeviceLink& link, const std::function<bool(bool)>& dropDtr,
                                       SPressOutcome* outcome)>;

@@ -51,7 +51,7 @@ SPressOutcome RunUpdate(const std::string& portName, CStatusWindow* statusLine,
                         CWireTrace* trace = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // The press on a port that is already built (and opened, or not): the timeouts, the DTR pulse,
-// the state probe, the version and the road. `dropDtr` moves the port's DTR line (true
+// the state probe, the version and the road. `dropDtr` moves the port's DTR signal (true
 // deasserts). Returns true when a road completed. The port is closed when it returns, also when
 // the press was refused because another was running.
 bool RunUpdateOn(CSerialPort& port, const std::function<bool(bool)>& dropDtr,

@@ -3,7 +3,7 @@
 // browser describes it, the road, the phase with its share and time left, the status text and
 // the result with the lettered box where the road broke; it asks the socket road's question
 // itself while the other roads go on, stops at the next exchange, and keeps a record of its
-// last press in the lines `korvel-update --report` writes.
+// last press in the records `korvel-update --report` writes.
 //
 // For whoever embeds or tests the page, it announces on `document`:
 //   korvel:row-end {name, result, box}   a row's press ended: "completed", "failed", "stopped"
@@ -80,8 +80,8 @@ const KorvelStation = (() => {
       const title = element('h2', 'row-name', this.name);
       title.id = id;
       this.roadText = element('span', '', '');
-      const roadLine = element('p', 'row-road', 'Road: ');
-      roadLine.append(this.roadText);
+      const roadParagraph = element('p', 'row-road', 'Road: ');
+      roadParagraph.append(this.roadText);
       this.bar = element('progress');
       this.bar.max = shared.texts.roadPermille;
       this.bar.value = 0;
@@ -104,7 +104,7 @@ const KorvelStation = (() => {
       this.recordButton.disabled = true;
       const actions = element('div', 'row-actions');
       actions.append(this.updateButton, this.stopButton, this.recordButton);
-      this.item.append(title, roadLine, phase, this.status, this.question, this.result, actions);
+      this.item.append(title, roadParagraph, phase, this.status, this.question, this.result, actions);
       $('station-rows').append(this.item);
     }
 
@@ -222,7 +222,7 @@ const KorvelStation = (() => {
 
     end(result) {
       if (result === 'stopped')
-        this.detail = this.stoppedLine();
+        this.detail = this.stoppedText();
       if (this.stopping)
         this.status.textContent = this.lastStatus || '';
       this.note('end', { result, exit: kExit[result], road: this.road,
@@ -266,7 +266,7 @@ const KorvelStation = (() => {
       };
     }
 
-    stoppedLine() {
+    stoppedText() {
       if (this.lastProgress)
         return `Stopped from the page during the ${this.lastProgress.phase}: update it again to finish.`;
       if (this.events.some((event) => event.kind === 'question'))
@@ -289,16 +289,16 @@ const KorvelStation = (() => {
     }
 
     saveRecord() {
-      const lines = this.events.map((event) => JSON.stringify(event)).join('\n') + '\n';
-      const link = element('a');
-      link.href = URL.createObjectURL(new Blob([lines], { type: 'application/x-ndjson' }));
+      const records = this.events.map((event) => JSON.stringify(event)).join('\n') + '\n';
+      const anchor = element('a');
+      anchor.href = URL.createObjectURL(new Blob([records], { type: 'application/x-ndjson' }));
       const stamp = (this.events.length ? this.events[0].time : new Date().toISOString())
         .replace(/[:.]/g, '-');
-      link.download = `korvel-${this.name.replace(/[^A-Za-z0-9]+/g, '-')}-${stamp}.jsonl`;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      anchor.download = `korvel-${this.name.replace(/[^A-Za-z0-9]+/g, '-')}-${stamp}.jsonl`;
+      document.body.append(anchor);
+      anchor.click();
+      anchor.remove();
+      setTimeout(() => URL.revokeObjectURL(anchor.href), 10000);
     }
 
     remove() {

@@ -48,9 +48,9 @@ async function main() {
   const served = await harness.serveSite(site);
   const simulatorArgs = ['-q', '--pace', '--firmware-version', options['firmware-version'] || '130'];
   const simulator = await harness.startSimulator(options.simulator, simulatorArgs);
-  const bridge = await harness.startBridge(simulator.link);
+  const bridge = await harness.startBridge(simulator.symlink);
   const replaySimulator = await harness.startSimulator(options.simulator, simulatorArgs);
-  const replayBridge = await harness.startBridge(replaySimulator.link);
+  const replayBridge = await harness.startBridge(replaySimulator.symlink);
   const browser = await harness.launchBrowser();
   try {
     const { page } = await harness.openPage(browser, served.url, { bridgeUrl: bridge.url });
@@ -133,7 +133,7 @@ async function stationRoads(browser, url, count, simulatorArgs) {
   try {
     for (let n = 0; n < count; ++n) {
       simulators.push(await harness.startSimulator(options.simulator, simulatorArgs));
-      bridges.push(await harness.startBridge(simulators[n].link));
+      bridges.push(await harness.startBridge(simulators[n].symlink));
     }
     const { page } = await harness.openPage(browser, url, {
       bridgeUrls: bridges.map((bridge) => bridge.url), grantedBefore: count });

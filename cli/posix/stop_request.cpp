@@ -17,8 +17,8 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<bool>* g_stop = nullptr;
-std::atomic<int> g_signal{0};   // the first stop signal that came; 0 while none has
-bool g_endLine = false;         // stderr is a terminal, where a progress line may be open
+std::atomic<int> g_signal{0};     // the first stop signal that came; 0 while none has
+bool g_endProgressLine = false;   // stderr is a terminal, where a progress line may be open
 // A station's: the write end of the pipe that wakes its thread, -1 while there is none.
 std::atomic<int> g_wakeWrite{-1};
 std::atomic<int> g_stops{0};   // stop signals so far, for a station
@@ -50,7 +50,7 @@ void WriteError(const char* text)
 void EndAtOnce(const char* how, int signal)
 {
     RestoreOpenPortsNow();
-    if (g_endLine)
+    if (g_endProgressLine)
         WriteError("\r\x1B[K");
     WriteError("Ended at once by ");
     WriteError(how);
@@ -113,7 +113,7 @@ void CatchStopRequests(std::atomic<bool>* stop)
     static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                   "the handler may only touch lock-free atomics");
     g_stop = stop;
-    g_endLine = ::isatty(STDERR_FILENO) == 1;
+    g_endProgressLine = ::isatty(STDERR_FILENO) == 1;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     // Restarted calls: the port's waits and the terminal's writes carry on where they were, so

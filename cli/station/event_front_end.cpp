@@ -1,6 +1,6 @@
 #include "cli/station/event_front_end.h"
 
-#include "cli/station/station_link.h"
+#include "cli/station/station_orders.h"
 #include "services/check_words.h"
 #include "services/open_failure_words.h"
 
@@ -16,7 +16,7 @@ CEventFrontEnd::~CEventFrontEnd()
 
 bool CEventFrontEnd::AddReportFile(const std::string& path, std::string* error)
 {
-    // Appended: a production line keeps one file for a day of presses.
+    // Appended: a production floor keeps one file for a day of presses.
     return m_report.Open(path, error);
 }
 
@@ -141,7 +141,7 @@ void CEventFrontEnd::EndCheck(ERoadResult result, int exitCode, const std::strin
     event.state = ProgrammerStateName(check);
     event.firmware = int(check.programmer.firmwareVersion);
     event.bootloader = check.bootloaderAsked ? int(check.bootloaderVersion) : 0;
-    event.would = CheckLine(check);
+    event.would = CheckVerdict(check);
     event.record = std::move(record);
     Emit(event);
 }

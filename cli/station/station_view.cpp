@@ -31,7 +31,7 @@ CTerminalStationView::~CTerminalStationView()
         m_stdinReader.detach();   // blocked in a read of stdin; the exit ends it
 }
 
-std::string CTerminalStationView::LineText(const SStationRow& row) const
+std::string CTerminalStationView::RowText(const SStationRow& row) const
 {
     switch (row.state) {
     case ERowState::kListed:
@@ -165,7 +165,7 @@ void CTerminalStationView::Redraw()
     for (const auto& [id, row] : m_rows) {
         std::string port = PrintableText(row.port);
         port.resize(portWidth, ' ');
-        texts.push_back(Fit(port + "  " + PrintableText(LineText(row))));
+        texts.push_back(Fit(port + "  " + PrintableText(RowText(row))));
     }
     if (texts == m_shown && int(texts.size()) == m_drawn)
         return;

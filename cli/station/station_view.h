@@ -32,7 +32,7 @@ public:
     void OnFinished(const std::vector<SStationRow>& rows) override;
 
 private:
-    std::string LineText(const SStationRow& row) const;
+    std::string RowText(const SStationRow& row) const;
     void Redraw();
     std::string Fit(const std::string& line) const;
     void AskNext();

@@ -2,8 +2,8 @@
 # Sourced by the scripts and test scripts that run korvel-sim beside the updater.
 
 # Starts a simulator command in the background with --ready-fd and returns once it listens, so
-# nothing waits for its link to appear. Sets $korvel_sim_pid (the background job) and
-# $korvel_sim_port (the path it gave: its --link, or its pty). Returns 1, with its output on
+# nothing waits for its symbolic link to appear. Sets $korvel_sim_pid (the background job) and
+# $korvel_sim_port (the path it gave: its --symlink, or its pty). Returns 1, with its output on
 # stderr, when it ended or stayed silent for 30 s without listening.
 #   start_sim OUTPUT COMMAND...   OUTPUT: the file for what it prints, - to leave it on this
 #                                 script's own output; COMMAND: korvel-sim and its options, or a

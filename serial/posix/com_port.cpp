@@ -131,7 +131,7 @@ bool WriteSettings(int fd, const termios& settings)
     return false;
 }
 
-bool SetModemLines(int fd, int lines, bool asserted)
+bool SetModemSignals(int fd, int lines, bool asserted)
 {
     return ::ioctl(fd, asserted ? TIOCMBIS : TIOCMBIC, &lines) == 0;
 }
@@ -366,8 +366,8 @@ bool CComPort::OpenWith(const char* portName, std::int32_t baudRate, std::uint8_
     const bool applied = valid && WriteSettings(fd, settings);
     m_openState->line = LineTimingOf(fd);
 
-    // A pty has no modem lines and refuses this with ENOTTY; that is no reason to fail.
-    (void)SetModemLines(fd, TIOCM_DTR | TIOCM_RTS, true);
+    // A pty has no modem signals and refuses this with ENOTTY; that is no reason to fail.
+    (void)SetModemSignals(fd, TIOCM_DTR | TIOCM_RTS, true);
     m_openState->serialFlags = AskForLowLatency(fd);
     if (m_openState->serialFlags)
         GuardSerialFlags(fd, *m_openState->serialFlags);
@@ -567,13 +567,13 @@ bool CComPort::EscapeFunction(std::uint32_t code)
     case kSetXon:
         return ::tcflow(fd, TCOON) == 0;
     case kSetRts:
-        return SetModemLines(fd, TIOCM_RTS, true);
+        return SetModemSignals(fd, TIOCM_RTS, true);
     case kClrRts:
-        return SetModemLines(fd, TIOCM_RTS, false);
+        return SetModemSignals(fd, TIOCM_RTS, false);
     case kSetDtr:
-        return SetModemLines(fd, TIOCM_DTR, true);
+        return SetModemSignals(fd, TIOCM_DTR, true);
     case kClrDtr:
-        return SetModemLines(fd, TIOCM_DTR, false);
+        return SetModemSignals(fd, TIOCM_DTR, false);
     case kSetBreak:
         return ::ioctl(fd, TIOCSBRK) == 0;
     case kClrBreak:
@@ -585,5 +585,5 @@ bool CComPort::EscapeFunction(std::uint32_t code)
 
 bool CComPort::DropDtr(bool drop)
 {
-    return IsOpen() && SetModemLines(static_cast<int>(m_handle), TIOCM_DTR, !drop);
+    return IsOpen() && SetModemSignals(static_cast<int>(m_handle), TIOCM_DTR, !drop);
 }

@@ -77,7 +77,7 @@ CFileDescriptor ClaimPort(const std::string& portName, SOpenFailure* failure)
         return fail(EINVAL, EOpenFailureKind::kRefusedName, "the name steps out of /dev/");
 
     // The console and the user's own terminal are refused before they are even opened (an
-    // open can move a line's modem lines), and again by what was opened, in case the name
+    // open can move a port's modem signals), and again by what was opened, in case the name
     // was pointed elsewhere in between.
     const auto refusedTerminal = [&](const struct stat& info, int openedFd) {
         SDeviceOpener owner;

@@ -1,6 +1,6 @@
 #pragma once
 // The one door to a POSIX serial port. Every part of the program that opens a port (the roads
-// through CComPort, the port dialogs through CPortLines) comes in here, so that no refusal can
+// through CComPort, the port dialogs through CPortSignals) comes in here, so that no refusal can
 // be skipped by taking another door: the name stays under /dev/, the machine's console, this
 // program's own terminal and another session's are refused before and after the open, a name
 // with no UART behind it and anything that is no terminal are refused, and the port is claimed

@@ -24,7 +24,7 @@ constexpr int kNoUartType = 0;
 constexpr int kLongestUsbClimb = 4;
 
 // Kernel names of the adapters people plug in: USB serial, USB modems (CDC ACM), on-board
-// UARTs of small boards, Bluetooth serial links.
+// UARTs of small boards, Bluetooth serial ports.
 constexpr const char* kAdapterPrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "rfcomm"};
 
 bool IsAdapterName(const std::string& name)
@@ -51,7 +51,7 @@ std::string Canonical(const fs::path& path)
     return ec ? path.string() : target.string();
 }
 
-std::string FirstLine(const fs::path& file)
+std::string FirstTextLine(const fs::path& file)
 {
     std::string line;
     std::getline(std::ifstream(file), line);
@@ -80,7 +80,7 @@ std::set<int> LinesWithoutUart(const SPortListRoots& roots)
 bool HasNoUart(const SPortListRoots& roots, int line, const std::set<int>& withoutUart)
 {
     const std::string type =
-        FirstLine(roots.sys + "/class/tty/ttyS" + std::to_string(line) + "/type");
+        FirstTextLine(roots.sys + "/class/tty/ttyS" + std::to_string(line) + "/type");
     if (!type.empty())
         return type == std::to_string(kNoUartType);
     return withoutUart.count(line) != 0;
@@ -179,13 +179,13 @@ std::optional<SUsbAdapter> FindUsbAdapter(const SPortListRoots& roots, const std
     for (int step = 0; !ec && step < kLongestUsbClimb && !folder.empty();
          ++step, folder = folder.parent_path()) {
         SUsbAdapter adapter;
-        adapter.vendorId = FirstLine(folder / "idVendor");
+        adapter.vendorId = FirstTextLine(folder / "idVendor");
         if (adapter.vendorId.empty())
             continue;
-        adapter.productId = FirstLine(folder / "idProduct");
-        adapter.product = FirstLine(folder / "product");
-        adapter.manufacturer = FirstLine(folder / "manufacturer");
-        adapter.serial = FirstLine(folder / "serial");
+        adapter.productId = FirstTextLine(folder / "idProduct");
+        adapter.product = FirstTextLine(folder / "product");
+        adapter.manufacturer = FirstTextLine(folder / "manufacturer");
+        adapter.serial = FirstTextLine(folder / "serial");
         return adapter;
     }
     return std::nullopt;

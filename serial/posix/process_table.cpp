@@ -190,7 +190,7 @@ void ForEachOpenFile(pid_t process,
         return;
     while (const dirent* entry = ::readdir(fds.get())) {
         struct stat file {};
-        // Following the link reaches the open file itself, whatever name it was opened by.
+        // Following the symbolic link reaches the open file itself, whatever name it was opened by.
         if (entry->d_name[0] != '.' && ::fstatat(::dirfd(fds.get()), entry->d_name, &file, 0) == 0)
             visit(entry->d_name, file);
     }

@@ -38,11 +38,11 @@ CReportFile::~CReportFile() = default;
 
 bool CReportFile::Open(const std::string& path, std::string* why)
 {
-    // Looked at before it is opened: a link is judged by its own owner, which the open cannot
-    // tell, and a FIFO by what it is rather than by the open's ENXIO.
+    // Looked at before it is opened: a symbolic link is judged by its own owner, which the open
+    // cannot tell, and a FIFO by what it is rather than by the open's ENXIO.
     struct stat named {};
-    const bool link = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
-    if (link && named.st_uid != ::geteuid()) {
+    const bool isSymlink = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+    if (isSymlink && named.st_uid != ::geteuid()) {
         *why = "is a symbolic link that another user owns: it is not followed";
         return false;
     }
@@ -68,7 +68,7 @@ bool CReportFile::Open(const std::string& path, std::string* why)
         *why = NotAFile(opened.st_mode);
         return false;
     }
-    if (link && opened.st_uid != ::geteuid()) {
+    if (isSymlink && opened.st_uid != ::geteuid()) {
         *why = "is a symbolic link to a file of another user: it is not followed";
         return false;
     }

@@ -32,9 +32,9 @@ std::string Describe(const std::string& fileName, int error)
            "\": " + std::generic_category().message(error) + ".";
 }
 
-// The files this process has read a settings line from: a link to one of them is the user's
-// own shared settings file, which the save writes through. A file is known by its device, inode
-// and change time, so that a file made later under a freed inode number is not taken for it.
+// The files this process has read a settings line from: a symbolic link to one of them is the
+// user's own shared settings file, which the save writes through. A file is known by its device,
+// inode and change time, so that a file made later under a freed inode number is not taken for it.
 class CFilesWithSettings {
 public:
     void Remember(const struct stat& info)
@@ -66,15 +66,16 @@ CFilesWithSettings& FilesWithSettings()
 }
 
 // The name the new file must replace, split into its folder and its name there. A symbolic
-// link is written through only to a regular file that held a settings line when this process
-// read it; any other link (planted to make the save overwrite a file of the user's, or of the
-// system's when run as root) is itself replaced by the new file, and what it points at is left
-// alone. The link is resolved here only as a first guess: the save checks the file again in
-// the folder it has opened (SSaveFolder), so a folder swapped in between is not written to.
+// symbolic link is written through only to a regular file that held a settings line when this
+// process read it; any other symbolic link (planted to make the save overwrite a file of the
+// user's, or of the system's when run as root) is itself replaced by the new file, and what it
+// points at is left alone. The symbolic link is resolved here only as a first guess: the save
+// checks the file again in the folder it has opened (SSaveFolder), so a folder swapped in between
+// is not written to.
 struct SSaveTarget {
     std::string folder;
     std::string name;
-    bool throughLink = false;
+    bool throughSymlink = false;
 };
 
 std::string DirectoryOf(const std::string& path)
@@ -94,8 +95,8 @@ std::string BaseNameOf(const std::string& path)
 SSaveTarget SaveTarget(const std::string& fileName)
 {
     const SSaveTarget named{DirectoryOf(fileName), BaseNameOf(fileName), false};
-    struct stat linkInfo {};
-    if (::lstat(fileName.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) {
+    struct stat symlinkInfo {};
+    if (::lstat(fileName.c_str(), &symlinkInfo) != 0 || !S_ISLNK(symlinkInfo.st_mode)) {
         return named;
     }
     char resolved[PATH_MAX];
@@ -160,7 +161,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
                                                 std::generic_category().message(errno) + ".");
     };
     // What the name leads to is looked at before it is opened: opening a device can move a
-    // line's modem lines, and a FIFO or a console has no end to read to.
+    // line's modem signals, and a FIFO or a console has no end to read to.
     struct stat named {};
     if (::stat(fileName.c_str(), &named) != 0) {
         // No file is the first run, which the default box covers.
@@ -197,7 +198,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
     // A file may say it is small and give more (/proc, a file growing while it is read): the
     // count of what came is what stops the read.
     char buffer[kReadBufferBytes];
-    CSettingsLines lines;
+    CSettingsText lines;
     for (;;) {
         const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
         if (count < 0) {
@@ -295,8 +296,8 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     SSaveTarget target = SaveTarget(fileName);
     std::optional<CSaveFolder> folder;
     folder.emplace(target.folder);
-    // Written through a link only when the file the opened folder holds is the one read.
-    if (target.throughLink &&
+    // Written through a symbolic link only when the file the opened folder holds is the one read.
+    if (target.throughSymlink &&
         (!folder->IsOpen() || !IsRememberedFile(folder->Get(), target.name))) {
         target = {DirectoryOf(fileName), BaseNameOf(fileName), false};
         folder.emplace(target.folder);
@@ -307,8 +308,8 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     const int at = folder->Get();
 
     // The new file takes the mode, owner and group of the file it replaces: a save as root
-    // must not hand a user's file to root. AT_SYMLINK_NOFOLLOW: a link about to be replaced
-    // lends the new file nothing of what it points at.
+    // must not hand a user's file to root. AT_SYMLINK_NOFOLLOW: a symbolic link about to be
+    // replaced lends the new file nothing of what it points at.
     struct stat old {};
     const bool replacesFile =
         ::fstatat(at, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
@@ -359,9 +360,9 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
         ::unlinkat(at, temporary.c_str(), 0);
         return fail(error);
     }
-    // The rename is done and the new text in place. Written through a link, the new file is the
-    // shared settings file from now on.
-    if (target.throughLink) {
+    // The rename is done and the new text in place. Written through a symbolic link, the new file
+    // is the shared settings file from now on.
+    if (target.throughSymlink) {
         struct stat written {};
         if (::fstatat(at, target.name.c_str(), &written, AT_SYMLINK_NOFOLLOW) == 0) {
             FilesWithSettings().Remember(written);

@@ -199,7 +199,7 @@ SSettingsRead ReadSettingsFile(const std::string& fileName)
         return TooLargeSettingsFile(fileName);
     }
     char buffer[kReadBufferBytes];
-    CSettingsLines lines;
+    CSettingsText lines;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) {
@@ -275,13 +275,13 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     std::string throughTo = reparsePoint ? WriteThroughTarget(fileName) : std::string();
     std::optional<CPinnedFolder> folder;
     folder.emplace(FolderOf(FullPath(throughTo.empty() ? fileName : throughTo)));
-    // The file the link led to is checked again now that its folder cannot move; when it is
-    // no longer the one read, the link itself is replaced.
+    // The file the symbolic link led to is checked again now that its folder cannot move; when it
+    // is no longer the one read, the symbolic link itself is replaced.
     if (!throughTo.empty() && (!folder->IsOpen() || WriteThroughTarget(fileName) != throughTo)) {
         throughTo.clear();
         folder.emplace(FolderOf(FullPath(fileName)));
     }
-    const bool replacesLink = reparsePoint && throughTo.empty();
+    const bool replacesSymlink = reparsePoint && throughTo.empty();
     const std::string destination = throughTo.empty() ? fileName : throughTo;
     const std::string temporary = destination + ".new-" + std::to_string(GetCurrentProcessId());
     CFileHandle file(CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, kNoSharing,
@@ -306,8 +306,8 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
     // moving over it replaces the point itself.
     const std::string target = FullPath(destination);
     const std::string replacement = FullPath(temporary);
-    if (!replacesLink && ReplaceFileA(target.c_str(), replacement.c_str(), nullptr,
-                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    if (!replacesSymlink && ReplaceFileA(target.c_str(), replacement.c_str(), nullptr,
+                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         if (!throughTo.empty()) {
             // Written through: the new file is the shared settings file from now on.
             CFileHandle written(CreateFileA(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
@@ -317,7 +317,7 @@ bool WriteSettingsFile(const std::string& fileName, const std::string& portName,
         }
         return true;
     }
-    DWORD error = replacesLink ? ERROR_FILE_NOT_FOUND : GetLastError();
+    DWORD error = replacesSymlink ? ERROR_FILE_NOT_FOUND : GetLastError();
     if (error == ERROR_FILE_NOT_FOUND &&
         MoveFileExA(replacement.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "resources/resource_ids.h"
-#include "shell/qt/demonstration_line.h"
+#include "shell/qt/demonstration_banner.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kBottomMargin = 7;
 
 CAboutDlg::CAboutDlg(QWidget* owner) : CTemplateDialog(kDialogAbout, owner)
 {
-    QLabel* line = NewDemonstrationLine(this, Qt::AlignLeft);
+    QLabel* line = NewDemonstrationBanner(this, Qt::AlignLeft);
     if (line->isHidden()) {
         return;
     }

@@ -47,11 +47,11 @@ int FindEntry(const QComboBox& list, int start, FMatches matches)
 
 }   // namespace
 
-CPortSettingsDlg::CPortSettingsDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines)
+CPortSettingsDlg::CPortSettingsDlg(QWidget* owner, std::shared_ptr<const CPortSignals> lines)
     : CTemplateDialog(kDialogPortSettings, owner),
       m_portList(qobject_cast<QComboBox*>(GetDlgItem(kControlPortList))),
       m_portProblem(new QLabel(this)),
-      m_lines(lines ? std::move(lines) : std::make_shared<const CPortLines>())
+      m_lines(lines ? std::move(lines) : std::make_shared<const CPortSignals>())
 {
     // activated, not currentIndexChanged: only the user's choice touches a port.
     connect(m_portList, &QComboBox::activated, this, [this] { OnSelChangePort(); });

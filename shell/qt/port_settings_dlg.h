@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "shell/qt/template_dialog.h"
 
 class CPortSettingsDlg final : public CTemplateDialog {
@@ -19,7 +19,7 @@ class CPortSettingsDlg final : public CTemplateDialog {
 public:
     // `lines` reaches the ports (tests hand in their own); null takes the system's.
     explicit CPortSettingsDlg(QWidget* owner = nullptr,
-                              std::shared_ptr<const CPortLines> lines = nullptr);
+                              std::shared_ptr<const CPortSignals> lines = nullptr);
 
     std::string GetPortName() const { return m_portName; }
 
@@ -47,5 +47,5 @@ private:
 
     QComboBox* m_portList;
     QLabel* m_portProblem;
-    std::shared_ptr<const CPortLines> m_lines;
+    std::shared_ptr<const CPortSignals> m_lines;
 };

@@ -48,7 +48,7 @@ CPortStatusDlg::CPortStatusDlg(const QString& portName, const SLineState& state,
     form->addRow(QStringLiteral("Flow control:"),
                  Value(state.waitsForCts ? QStringLiteral("Hardware (output waits for CTS)")
                                          : QStringLiteral("None")));
-    if (state.modemLinesKnown) {
+    if (state.modemSignalsKnown) {
         form->addRow(QStringLiteral("Modem lines:"),
                      Value(QStringLiteral("DTR %1, RTS %2, CTS %3, DSR %4, DCD %5, RI %6")
                                .arg(OnOff(state.dtr), OnOff(state.rts), OnOff(state.cts),

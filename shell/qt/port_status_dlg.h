@@ -1,10 +1,10 @@
 #pragma once
-// What "Status ..." shows while it holds a port: the line settings and the modem lines, read
+// What "Status ..." shows while it holds a port: the line settings and the modem signals, read
 // back from the port after the fixed line state was written. Nothing in it can be changed.
 
 #include <QDialog>
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 
 class CPortStatusDlg final : public QDialog {
     Q_OBJECT

@@ -11,7 +11,7 @@
 
 namespace {
 
-QLabel* NewLine(QWidget* parent)
+QLabel* NewLabel(QWidget* parent)
 {
     auto* line = new QLabel(parent);
     line->setTextFormat(Qt::PlainText);
@@ -31,11 +31,11 @@ QPushButton* NewButton(const char* text, QWidget* parent)
 }   // namespace
 
 CStationRowView::CStationRowView(QWidget* parent)
-    : QFrame(parent), m_port(NewLine(this)), m_road(new QLabel(this)),
-      m_progress(new QProgressBar(this)), m_status(NewLine(this)), m_asking(new QWidget(this)),
-      m_question(NewLine(m_asking)), m_yes(NewButton(kStationYesText, m_asking)),
-      m_no(NewButton(kStationNoText, m_asking)), m_note(NewLine(this)), m_result(NewLine(this)),
-      m_detail(NewLine(this)), m_update(NewButton(kStationUpdateText, this)),
+    : QFrame(parent), m_port(NewLabel(this)), m_road(new QLabel(this)),
+      m_progress(new QProgressBar(this)), m_status(NewLabel(this)), m_asking(new QWidget(this)),
+      m_question(NewLabel(m_asking)), m_yes(NewButton(kStationYesText, m_asking)),
+      m_no(NewButton(kStationNoText, m_asking)), m_note(NewLabel(this)), m_result(NewLabel(this)),
+      m_detail(NewLabel(this)), m_update(NewButton(kStationUpdateText, this)),
       m_check(NewButton(kStationCheckText, this)), m_stop(NewButton(kStationStopText, this))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -74,7 +74,7 @@ CStationRowView::CStationRowView(QWidget* parent)
     connect(m_no, &QPushButton::clicked, this, [this] { emit Answered(m_row.id, false); });
 }
 
-void CStationRowView::ShowLine(QLabel* label, const std::string& text)
+void CStationRowView::ShowLabel(QLabel* label, const std::string& text)
 {
     label->setText(QString::fromLocal8Bit(text));
     label->setVisible(!text.empty());
@@ -115,21 +115,21 @@ void CStationRowView::Show(const SStationRow& row)
         status = kStationListedText;
     else if (row.state == ERowState::kStopping)
         status = kStationStoppingText;
-    ShowLine(m_status, ended ? "" : status);
+    ShowLabel(m_status, ended ? "" : status);
 
     const bool asking = row.state == ERowState::kAsking;
     m_question->setText(QString::fromLatin1(row.question.c_str()));
     m_asking->setVisible(asking);
-    ShowLine(m_note, row.note);
+    ShowLabel(m_note, row.note);
     // A check's result is what a press would do, or that the programmer did not answer.
     const std::string result = !row.check || row.result == ERoadResult::kStopped
                                    ? RoadResultName(row.result)
                                : row.result == ERoadResult::kCompleted ? "checked"
                                                                        : "no answer";
-    ShowLine(m_result, ended ? StationResultText(result, row.resultText, row.letteredBox) + " [" +
-                                   StationElapsedText(row.elapsed) + "]"
-                             : "");
-    ShowLine(m_detail, ended ? row.detail : "");
+    ShowLabel(m_result, ended ? StationResultText(result, row.resultText, row.letteredBox) + " [" +
+                                    StationElapsedText(row.elapsed) + "]"
+                              : "");
+    ShowLabel(m_detail, ended ? row.detail : "");
 
     m_update->setEnabled(listed || ended);
     m_check->setEnabled(listed || ended);

@@ -29,9 +29,9 @@ public:
     QPushButton* StopButton() const { return m_stop; }
     QPushButton* YesButton() const { return m_yes; }
     QPushButton* NoButton() const { return m_no; }
-    QLabel* ResultLine() const { return m_result; }
-    QLabel* QuestionLine() const { return m_question; }
-    QLabel* NoteLine() const { return m_note; }
+    QLabel* ResultLabel() const { return m_result; }
+    QLabel* QuestionLabel() const { return m_question; }
+    QLabel* NoteLabel() const { return m_note; }
     QProgressBar* Progress() const { return m_progress; }
 
 signals:
@@ -42,7 +42,7 @@ signals:
 
 private:
     // Shows `label` with `text`, or hides it when the text is empty.
-    static void ShowLine(QLabel* label, const std::string& text);
+    static void ShowLabel(QLabel* label, const std::string& text);
 
     SStationRow m_row;
     QLabel* m_port;

@@ -14,7 +14,7 @@
 #include "resources/resource_ids.h"
 #include "services/station_words.h"
 #include "services/window_texts.h"
-#include "shell/qt/demonstration_line.h"
+#include "shell/qt/demonstration_banner.h"
 #include "shell/qt/qt_station.h"
 #include "shell/qt/station_row_view.h"
 #include "shell/qt/template_dialog.h"
@@ -55,7 +55,7 @@ std::string CStationWindow::RoadProgram()
 }
 
 CStationWindow::CStationWindow(SStationOptions options, QWidget* parent)
-    : QWidget(parent), m_demonstrationLine(NewDemonstrationLine(this, Qt::AlignLeft)),
+    : QWidget(parent), m_demonstrationBanner(NewDemonstrationBanner(this, Qt::AlignLeft)),
       m_updateAll(NewCommand(kStationUpdateAllText, this)),
       m_checkAll(NewCommand(kStationCheckAllText, this)),
       m_stopAll(NewCommand(kStationStopAllText, this)),
@@ -89,7 +89,7 @@ CStationWindow::CStationWindow(SStationOptions options, QWidget* parent)
     scroll->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_demonstrationLine);
+    layout->addWidget(m_demonstrationBanner);
     layout->addLayout(commands);
     layout->addWidget(scroll, 1);
     layout->addWidget(m_message);

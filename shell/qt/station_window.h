@@ -35,9 +35,9 @@ public:
     QPushButton* CheckAllButton() const { return m_checkAll; }
     QPushButton* StopAllButton() const { return m_stopAll; }
     QCheckBox* WatchBox() const { return m_watch; }
-    QLabel* SummaryLine() const { return m_summary; }
-    QLabel* MessageLine() const { return m_message; }
-    QLabel* DemonstrationLine() const { return m_demonstrationLine; }
+    QLabel* SummaryLabel() const { return m_summary; }
+    QLabel* MessageLabel() const { return m_message; }
+    QLabel* DemonstrationBanner() const { return m_demonstrationBanner; }
     // Whether any road runs (or asks, or stops).
     bool IsRunning() const;
     // Ends the station, once its roads have, and returns its exit status, as korvel-update's.
@@ -57,7 +57,7 @@ private:
     void ShowSummary();
 
     std::unique_ptr<CQtStation> m_station;
-    QLabel* m_demonstrationLine;
+    QLabel* m_demonstrationBanner;
     QPushButton* m_updateAll;
     QPushButton* m_checkAll;
     QPushButton* m_stopAll;

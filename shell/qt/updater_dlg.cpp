@@ -20,7 +20,7 @@
 #include "settings/settings_file.h"
 #include "shell/qt/about_dlg.h"
 #include "shell/qt/app_message_box.h"
-#include "shell/qt/demonstration_line.h"
+#include "shell/qt/demonstration_banner.h"
 #include "shell/qt/port_settings_dlg.h"
 #include "shell/qt/press_progress.h"
 #include "shell/qt/press_worker.h"
@@ -28,7 +28,7 @@
 namespace {
 
 // Two lines fit above the progress bar; the longest status texts need no more.
-constexpr int kStatusLineMostLines = 2;
+constexpr int kStatusLineMostTextLines = 2;
 
 // The bar sits in the lower half of the Status group, where the picture is while idle.
 constexpr int kProgressX = 13, kProgressY = 57, kProgressWidth = 170, kProgressHeight = 11;
@@ -65,11 +65,11 @@ bool IsInput(QEvent::Type type)
 
 }   // namespace
 
-CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortLines> lines)
+CUpdaterDlg::CUpdaterDlg(QWidget* owner, std::shared_ptr<const CPortSignals> lines)
     : CTemplateDialog(kDialogUpdater, owner),
       m_statusLine(qobject_cast<QLabel*>(GetDlgItem(kControlStatusLine))), m_statusPicture(nullptr),
       m_statusDetail(new QLabel(this)),
-      m_demonstrationLine(NewDemonstrationLine(this, Qt::AlignHCenter)), m_statusGroup(nullptr),
+      m_demonstrationBanner(NewDemonstrationBanner(this, Qt::AlignHCenter)), m_statusGroup(nullptr),
       m_icon(LoadIconResource(kIconMain)), m_progress(new CPressProgress(this)),
       m_help(new QShortcut(QKeySequence::HelpContents, this)), m_lines(std::move(lines))
 {
@@ -206,7 +206,7 @@ void CUpdaterDlg::OnUpdate()
     m_help->setEnabled(false);
     m_record.Start();
     m_progress->Start();
-    m_demonstrationLine->hide();
+    m_demonstrationBanner->hide();
     ShowStatusDetail(QString());
 
     // Queued, so the window shows them in the order the press raised them, and the press's
@@ -239,7 +239,7 @@ void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
 {
     m_press.reset();
     m_progress->Finish(outcome.upgraded);
-    m_demonstrationLine->setVisible(!m_demonstrationLine->text().isEmpty());
+    m_demonstrationBanner->setVisible(!m_demonstrationBanner->text().isEmpty());
     ShowStatusDetail(QString::fromLocal8Bit(m_record.Detail(m_portName, outcome)));
     qApp->removeEventFilter(this);
     unsetCursor();
@@ -269,14 +269,14 @@ void CUpdaterDlg::ShowStatusDetail(const QString& text)
 void CUpdaterDlg::LayOutStatusGroup()
 {
     const QRect line = m_statusLineArea;
-    const int oneLine = line.height();
+    const int oneTextLine = line.height();
     const bool wide =
         m_statusLine->fontMetrics().horizontalAdvance(m_statusLine->text()) > line.width();
     m_statusLine->setWordWrap(wide);
-    const int height =
-        wide ? std::min(m_statusLine->heightForWidth(line.width()), oneLine * kStatusLineMostLines)
-             : oneLine;
-    m_statusLine->setGeometry(line.x(), line.y(), line.width(), std::max(height, oneLine));
+    const int height = wide ? std::min(m_statusLine->heightForWidth(line.width()),
+                                       oneTextLine * kStatusLineMostTextLines)
+                            : oneTextLine;
+    m_statusLine->setGeometry(line.x(), line.y(), line.width(), std::max(height, oneTextLine));
 
     const bool detailed = !m_statusDetail->isHidden();
     if (m_statusPicture != nullptr) {
@@ -293,10 +293,10 @@ void CUpdaterDlg::LayOutStatusGroup()
     }
     m_statusGroup->setGeometry(group);
     int aboveButton = group.bottom();
-    if (!m_demonstrationLine->isHidden()) {
+    if (!m_demonstrationBanner->isHidden()) {
         const QRect demonstration(group.x(), aboveButton + 1 + Units().Y(kButtonGap), group.width(),
-                                  m_demonstrationLine->heightForWidth(group.width()));
-        m_demonstrationLine->setGeometry(demonstration);
+                                  m_demonstrationBanner->heightForWidth(group.width()));
+        m_demonstrationBanner->setGeometry(demonstration);
         aboveButton = demonstration.bottom();
     }
     QWidget* update = GetDlgItem(kControlUpdate);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "services/press_record.h"
 #include "settings/settings_file.h"
 #include "shell/qt/template_dialog.h"
@@ -26,7 +26,7 @@ class CUpdaterDlg final : public CTemplateDialog {
 public:
     // `lines` reaches the ports for the port selection dialog; null takes the system's.
     explicit CUpdaterDlg(QWidget* owner = nullptr,
-                         std::shared_ptr<const CPortLines> lines = nullptr);
+                         std::shared_ptr<const CPortSignals> lines = nullptr);
     ~CUpdaterDlg() override;
 
     // The window-menu command `command`; the About entry's is 16.
@@ -44,7 +44,7 @@ public:
     QLabel* StatusDetail() const { return m_statusDetail; }
     // The line under the Status group that says the build carries the demonstration image;
     // shown while the window is idle, and only in such a build.
-    QLabel* DemonstrationLine() const { return m_demonstrationLine; }
+    QLabel* DemonstrationBanner() const { return m_demonstrationBanner; }
 
     std::string m_portName;
 
@@ -80,13 +80,13 @@ private:
     QRect m_statusLineArea;   // the template's one line; longer texts wrap below it
     QLabel* m_statusPicture;
     QLabel* m_statusDetail;
-    QLabel* m_demonstrationLine;
+    QLabel* m_demonstrationBanner;
     QGroupBox* m_statusGroup;
     QRect m_statusGroupArea;   // the template's group; it grows below for the detail line
     QIcon m_icon;
     CPressProgress* m_progress;
     QShortcut* m_help;
-    std::shared_ptr<const CPortLines> m_lines;
+    std::shared_ptr<const CPortSignals> m_lines;
     CPressRecord m_record;   // what the press showed, for the detail line; window thread only
     std::unique_ptr<CQtPressWorker> m_press;   // while a press runs
     QPointer<QMessageBox> m_pressBox;          // the press's box while it waits for an answer

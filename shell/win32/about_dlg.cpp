@@ -16,7 +16,7 @@ CAboutDlg::~CAboutDlg() = default;
 
 BOOL CAboutDlg::OnInitDialog()
 {
-    m_demonstration = std::make_unique<CDemonstrationLine>(Window(), false);
+    m_demonstration = std::make_unique<CDemonstrationBanner>(Window(), false);
     if (m_demonstration->Window() == nullptr) {
         return TRUE;
     }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/win32/demonstration_line.h"
+#include "shell/win32/demonstration_banner.h"
 #include "shell/win32/template_dialog.h"
 
 class CAboutDlg final : public CTemplateDialog {
@@ -16,5 +16,5 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    std::unique_ptr<CDemonstrationLine> m_demonstration;
+    std::unique_ptr<CDemonstrationBanner> m_demonstration;
 };

@@ -109,9 +109,9 @@ COMMCONFIG ConfigurationShowing(const std::string& portName, const SLineState& s
 
 }   // namespace
 
-CPortSettingsDlg::CPortSettingsDlg(std::shared_ptr<const CPortLines> lines)
+CPortSettingsDlg::CPortSettingsDlg(std::shared_ptr<const CPortSignals> lines)
     : CTemplateDialog(kDialogPortSettings),
-      m_lines(lines ? std::move(lines) : std::make_shared<const CPortLines>())
+      m_lines(lines ? std::move(lines) : std::make_shared<const CPortSignals>())
 {}
 
 BOOL CPortSettingsDlg::OnInitDialog()

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 
 class CPortSettingsDlg final : public CTemplateDialog {
 public:
     // `lines` reaches the ports; null takes the system's.
-    explicit CPortSettingsDlg(std::shared_ptr<const CPortLines> lines = nullptr);
+    explicit CPortSettingsDlg(std::shared_ptr<const CPortSignals> lines = nullptr);
 
     std::string GetPortName() const { return m_portName; }
 
@@ -51,5 +51,5 @@ private:
     SIZE m_templateSize{};   // the client area as the template (and the label's fit) made it
     std::vector<SPortEntry> m_entries;   // by each list entry's item data
     std::unique_ptr<CToolTip> m_tip;
-    std::shared_ptr<const CPortLines> m_lines;
+    std::shared_ptr<const CPortSignals> m_lines;
 };

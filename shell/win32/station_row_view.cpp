@@ -195,11 +195,11 @@ int CStationRowView::TextWidth(int width) const
     return std::max(m_units.X(40), width - 3 * m_units.X(kMargin) - buttons);
 }
 
-CStationRowView::SRoadLine CStationRowView::RoadLine(int textWidth) const
+CStationRowView::SRoadStrip CStationRowView::RoadStrip(int textWidth) const
 {
     // The road, the bar and the progress text side by side; where the text does not fit
     // beside the bar (a narrow window at a high DPI) it goes on a line of its own below them.
-    SRoadLine line;
+    SRoadStrip line;
     line.roadWidth = std::min(textWidth, m_units.X(kRoadWidth));
     line.barWidth = std::min(m_units.X(kBarWidth), textWidth - line.roadWidth);
     line.roadHeight = TextSize(m_font, m_roadText, line.roadWidth).cy;
@@ -222,7 +222,7 @@ int CStationRowView::Height(int width) const
     const int gap = m_units.Y(kLineGap);
     int height = m_units.Y(kMargin) + TextSize(m_bold, m_labelText, textWidth).cy;
     if (!m_roadText.empty() || m_barShown) {
-        height += gap + RoadLine(textWidth).height;
+        height += gap + RoadStrip(textWidth).height;
     }
     for (const std::string* text : {&m_statusText, &m_noteText, &m_detailText}) {
         if (!text->empty()) {
@@ -253,7 +253,7 @@ void CStationRowView::Place(int top, int width)
     ShowControl(m_progress, m_barShown);
     if (roadLine) {
         y += gap;
-        const SRoadLine line = RoadLine(textWidth);
+        const SRoadStrip line = RoadStrip(textWidth);
         put(m_road, left, y, line.roadWidth, line.roadHeight);
         put(m_bar, left + line.roadWidth, y + (line.roadHeight - m_units.Y(kBarHeight)) / 2,
             line.barWidth, m_units.Y(kBarHeight));

@@ -59,12 +59,12 @@ private:
     // How wide the texts' column is in a row `width` wide.
     int TextWidth(int width) const;
     // The line of the road, the bar and the progress text, in a column `textWidth` wide.
-    struct SRoadLine {
+    struct SRoadStrip {
         int roadWidth = 0, roadHeight = 0, barWidth = 0;
         int progressOffset = 0, progressTop = 0, progressWidth = 0, progressHeight = 0;
         int height = 0;
     };
-    SRoadLine RoadLine(int textWidth) const;
+    SRoadStrip RoadStrip(int textWidth) const;
 
     HWND m_window = nullptr;
     HFONT m_font;

@@ -164,7 +164,7 @@ void CStationWindow::CreateControls()
     m_check = AddButton("Check", kIdCheck, BS_PUSHBUTTON);
     m_watch = AddButton(kWatchText, kIdWatch, BS_AUTOCHECKBOX);
     SendMessageA(m_watch, BM_SETCHECK, m_options.watch ? BST_CHECKED : BST_UNCHECKED, 0);
-    m_demonstration = std::make_unique<CDemonstrationLine>(m_window, false);
+    m_demonstration = std::make_unique<CDemonstrationBanner>(m_window, false);
     if (m_demonstration->Window() != nullptr) {
         ShowWindow(m_demonstration->Window(), SW_SHOWNA);
     }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/win32/demonstration_line.h"
+#include "shell/win32/demonstration_banner.h"
 #include "shell/win32/font_units.h"
 #include "shell/win32/station_rows_panel.h"
 #include "shell/win32/windows_api.h"
@@ -50,9 +50,12 @@ public:
     HWND CheckButton() const { return m_check; }
     HWND WatchBox() const { return m_watch; }
     HWND RowsLabel() const { return m_rowsLabel; }
-    HWND SummaryLine() const { return m_summary; }
-    HWND MessageLine() const { return m_message; }
-    HWND DemonstrationLine() const { return m_demonstration ? m_demonstration->Window() : nullptr; }
+    HWND SummaryLabel() const { return m_summary; }
+    HWND MessageLabel() const { return m_message; }
+    HWND DemonstrationBanner() const
+    {
+        return m_demonstration ? m_demonstration->Window() : nullptr;
+    }
     const CStationRowsPanel& Rows() const { return *m_rows; }
 
 private:
@@ -87,7 +90,7 @@ private:
     HWND m_message = nullptr;
     std::string m_messageText;
     HWND m_lastFocus = nullptr;   // while the window is not active
-    std::unique_ptr<CDemonstrationLine> m_demonstration;
+    std::unique_ptr<CDemonstrationBanner> m_demonstration;
     std::unique_ptr<CStationRowsPanel> m_rows;
     std::unique_ptr<CStationPoster> m_poster;
     std::unique_ptr<CStation> m_station;

@@ -114,7 +114,7 @@ POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, in
     return POINT{(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
 }
 
-CUpdaterDlg::CUpdaterDlg(std::shared_ptr<const CPortLines> lines)
+CUpdaterDlg::CUpdaterDlg(std::shared_ptr<const CPortSignals> lines)
     : CTemplateDialog(kDialogUpdater), m_lines(std::move(lines)),
       m_icon(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconMain)))
 {}
@@ -151,7 +151,7 @@ BOOL CUpdaterDlg::OnInitDialog()
     LoadSettings();
     UsableImage();   // descrambled once per process, however many windows it builds
     SetWindowTextA(Window(), kWindowTitle);
-    ShowDemonstrationLine(true);   // from the first paint
+    ShowDemonstrationBanner(true);   // from the first paint
     return TRUE;
 }
 
@@ -188,7 +188,7 @@ void CUpdaterDlg::CreateProgress()
                         GetModuleHandleA(nullptr), nullptr);
     SendMessageA(m_statusDetail, WM_SETFONT, SendMessageA(Window(), WM_GETFONT, 0, 0), FALSE);
     // The demonstration image's warning, between the group and the button.
-    m_demonstration = std::make_unique<CDemonstrationLine>(Window(), true);
+    m_demonstration = std::make_unique<CDemonstrationBanner>(Window(), true);
     m_statusGroupArea = PlaceOf(Window(), m_statusGroup);
     m_updateArea = PlaceOf(Window(), GetDlgItem(kControlUpdate));
     RECT client{};
@@ -211,7 +211,7 @@ void CUpdaterDlg::ShowStatusDetail(const std::string& text)
     LayOutStatusGroup();
 }
 
-void CUpdaterDlg::ShowDemonstrationLine(bool shown)
+void CUpdaterDlg::ShowDemonstrationBanner(bool shown)
 {
     const HWND line = m_demonstration->Window();
     if (line != nullptr && shown != IsShown(line)) {
@@ -254,7 +254,7 @@ void CUpdaterDlg::LayOutStatusGroup()
     }
     const int gap = m_updateArea.top - m_statusGroupArea.bottom;
     int aboveButton = group.bottom;
-    if (DemonstrationLine() != nullptr && IsShown(DemonstrationLine())) {
+    if (DemonstrationBanner() != nullptr && IsShown(DemonstrationBanner())) {
         aboveButton =
             m_demonstration->Place(group.left, aboveButton + gap, group.right - group.left);
     }
@@ -357,7 +357,7 @@ void CUpdaterDlg::OnUpdate()
     m_road.Start();
     ShowWindow(m_progress, SW_HIDE);
     ShowWindow(m_progressText, SW_HIDE);
-    ShowDemonstrationLine(false);
+    ShowDemonstrationBanner(false);
     // The adapter's latency note comes from the press once it has chosen its road (kNotice), and
     // stays while the road runs: why it runs slower than it might.
     ShowStatusDetail("");
@@ -430,7 +430,7 @@ void CUpdaterDlg::EndPress(const SPressOutcome& outcome)
         ShowWindow(m_progressText, SW_HIDE);
     }
     m_road.Start();
-    ShowDemonstrationLine(true);
+    ShowDemonstrationBanner(true);
     ShowStatusDetail(m_record.Detail(m_portName, outcome));
 }
 

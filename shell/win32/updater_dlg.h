@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "services/press_record.h"
 #include "services/press_worker.h"
 #include "services/road_progress.h"
 #include "settings/settings_file.h"
-#include "shell/win32/demonstration_line.h"
+#include "shell/win32/demonstration_banner.h"
 #include "shell/win32/template_dialog.h"
 #include "shell/win32/tool_tip.h"
 #include "update/update_procedure.h"
@@ -22,7 +22,7 @@ POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, in
 class CUpdaterDlg final : public CTemplateDialog {
 public:
     // `lines` reaches the ports for the port selection dialog; null takes the system's.
-    explicit CUpdaterDlg(std::shared_ptr<const CPortLines> lines = nullptr);
+    explicit CUpdaterDlg(std::shared_ptr<const CPortSignals> lines = nullptr);
     ~CUpdaterDlg() override;
 
     // The window-menu command `command`; true when it was the About entry's (16 to 31).
@@ -42,7 +42,10 @@ public:
     HWND StatusDetail() const { return m_statusDetail; }
     // The line under the Status group that says the build carries the demonstration image;
     // shown while the window is idle, and only in such a build.
-    HWND DemonstrationLine() const { return m_demonstration ? m_demonstration->Window() : nullptr; }
+    HWND DemonstrationBanner() const
+    {
+        return m_demonstration ? m_demonstration->Window() : nullptr;
+    }
     HICON Icon() const { return m_icon; }
 
     std::string m_portName;
@@ -56,7 +59,7 @@ protected:
 private:
     void AppendAboutEntry();
     void CreateProgress();
-    void ShowDemonstrationLine(bool shown);
+    void ShowDemonstrationBanner(bool shown);
     // Everything the press has raised so far, in its order; its end ends the press.
     void ShowPressEvents();
     void EndPress(const SPressOutcome& outcome);
@@ -67,7 +70,7 @@ private:
     void RefuseClose();
     void PaintMinimised();
 
-    std::shared_ptr<const CPortLines> m_lines;
+    std::shared_ptr<const CPortSignals> m_lines;
     HICON m_icon;
     // The settings file as start-up read it, and whether a port was chosen in COM Settings
     // since: a file that was there but could not be read is replaced at OK only then.
@@ -79,7 +82,7 @@ private:
     HWND m_progressText = nullptr;
     HWND m_statusDetail = nullptr;
     std::string m_detailText;
-    std::unique_ptr<CDemonstrationLine> m_demonstration;
+    std::unique_ptr<CDemonstrationBanner> m_demonstration;
     HWND m_statusGroup = nullptr;
     RECT m_statusGroupArea{};   // as the template places it; it grows below for the detail
     RECT m_updateArea{};

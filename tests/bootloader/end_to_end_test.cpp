@@ -39,10 +39,10 @@ TEST_P(BootloaderEndToEndTest, InstallsTheImage)
     programmer.host.Stop();
 
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(result.OutLines(),
+    EXPECT_EQ(result.OutTextLines(),
               (std::vector<std::string>{"Connecting....", "Upgrading.... please wait!",
                                         "Upgrade completed!"}));
-    EXPECT_TRUE(result.ErrLines().empty()) << result.err;
+    EXPECT_TRUE(result.ErrTextLines().empty()) << result.err;
     EXPECT_TRUE(programmer.model.violations.empty()) << programmer.model.violations.front();
     ExpectImageInstalled(programmer.model);
 }
@@ -64,7 +64,7 @@ TEST(BootloaderEndToEndTest, FailureBoxGoesToStderrAndExitIsOne)
     const SCliResult result = RunCli({"--port", programmer.Port()}, directory.Path());
 
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines().back(), "Communication error 15!");
-    ASSERT_EQ(result.ErrLines().size(), 2u) << "the box, then korvel-update's summary line";
-    EXPECT_EQ(result.ErrLines().front(), "Communication error 15b");
+    EXPECT_EQ(result.OutTextLines().back(), "Communication error 15!");
+    ASSERT_EQ(result.ErrTextLines().size(), 2u) << "the box, then korvel-update's summary line";
+    EXPECT_EQ(result.ErrTextLines().front(), "Communication error 15b");
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kProbe = {0xEE};
@@ -48,9 +48,9 @@ std::vector<Bytes> SentRequests(const std::string& tracePath)
     std::vector<Bytes> sent;
     std::ifstream trace(tracePath);
     std::string line;
-    SWireTraceLine entry;
+    SWireTraceEntry entry;
     while (std::getline(trace, line))
-        if (ParseWireTraceLine(line, &entry) && entry.direction == '>')
+        if (ParseWireTraceEntry(line, &entry) && entry.direction == '>')
             sent.push_back(entry.bytes);
     return sent;
 }
@@ -81,7 +81,7 @@ TEST_P(CheckTest, SaysWhatAPressWouldDoAndSendsOnlyTheQueries)
     const SCliResult check =
         RunCli({"--check", "--port", Port(), "--trace", trace, "--report", report});
     EXPECT_EQ(check.exitCode, c.exitCode) << check.out << check.err;
-    const Lines out = check.OutLines();
+    const TextLines out = check.OutTextLines();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.front(), "Connecting....");
     EXPECT_EQ(out.back(), c.line);
@@ -104,7 +104,7 @@ TEST_P(CheckTest, SaysWhatAPressWouldDoAndSendsOnlyTheQueries)
     // A programmer that did not answer gets the words a failed press ends with, on stderr too.
     EXPECT_EQ(end->text.empty(), c.exitCode == 0) << end->text;
     if (!end->text.empty()) {
-        EXPECT_EQ(check.ErrLines().back(), end->text);
+        EXPECT_EQ(check.ErrTextLines().back(), end->text);
     }
 }
 
@@ -201,12 +201,12 @@ TEST(CheckPort, APortThatDoesNotOpenGetsTheOpenFailureWords)
 {
     const SCliResult check = RunCli({"--check", "--port", "/nonexistent/ttyUSB9"});
     EXPECT_EQ(check.exitCode, 1);
-    ASSERT_FALSE(check.OutLines().empty());
-    EXPECT_EQ(check.OutLines().back(),
+    ASSERT_FALSE(check.OutTextLines().empty());
+    EXPECT_EQ(check.OutTextLines().back(),
               "The state probe did not go through: a press would end with \"Communication error "
               "2!\".");
-    ASSERT_FALSE(check.ErrLines().empty());
-    EXPECT_EQ(check.ErrLines().back().rfind("Cannot open /nonexistent/ttyUSB9", 0), 0u)
+    ASSERT_FALSE(check.ErrTextLines().empty());
+    EXPECT_EQ(check.ErrTextLines().back().rfind("Cannot open /nonexistent/ttyUSB9", 0), 0u)
         << check.err;
 }
 
@@ -236,7 +236,7 @@ TEST(CheckStation, EachPortsRowSaysWhatAPressWouldDo)
     EXPECT_EQ(station.exitCode, 0) << station.out << station.err;
     const auto row = [&](const std::string& port) {
         std::string found;
-        for (const std::string& line : station.OutLines())
+        for (const std::string& line : station.OutTextLines())
             if (line.rfind(port + " ", 0) == 0)
                 found = line;
         return found;

@@ -28,7 +28,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 }   // namespace
 
@@ -37,8 +37,8 @@ TEST_F(CliEndToEndTest, BootloaderRoadPrintsStatusLinesAndExitsZero)
     Serve({});
     const SCliResult result = RunCli({"--port", Port()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.OutLines(),
-              (Lines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
+    EXPECT_EQ(result.OutTextLines(),
+              (TextLines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
     EXPECT_EQ(result.err, "") << "no box, and no progress bar when stderr is not a terminal";
 }
 
@@ -49,9 +49,9 @@ TEST_F(CliEndToEndTest, EndsOtherwiseWithExitOne)
     Serve(config);
     const SCliResult result = RunCli({"--port", Port()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(
-        result.OutLines(),
-        (Lines{"Connecting....", "Device could not be updated any more! Max update num reached!"}));
+    EXPECT_EQ(result.OutTextLines(),
+              (TextLines{"Connecting....",
+                         "Device could not be updated any more! Max update num reached!"}));
 }
 
 TEST_F(CliEndToEndTest, NoToTheQuestionEndsAfterConnecting)
@@ -61,10 +61,10 @@ TEST_F(CliEndToEndTest, NoToTheQuestionEndsAfterConnecting)
     Serve(config);
     const SCliResult result = RunCli({"--port", Port(), "--no"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
-    ASSERT_EQ(result.ErrLines().size(), 2u);
-    EXPECT_EQ(result.ErrLines().front(), kDeclinedSocketRoad.text);
-    EXPECT_EQ(result.ErrLines().back().find(kDeclinedSocketRoad.meaning), 0u)
+    EXPECT_EQ(result.OutTextLines(), TextLines{"Connecting...."});
+    ASSERT_EQ(result.ErrTextLines().size(), 2u);
+    EXPECT_EQ(result.ErrTextLines().front(), kDeclinedSocketRoad.text);
+    EXPECT_EQ(result.ErrTextLines().back().find(kDeclinedSocketRoad.meaning), 0u)
         << "the summary says that nothing was started";
 }
 
@@ -75,7 +75,7 @@ TEST_F(CliEndToEndTest, NobodyToAskMeansNo)
     Serve(config);
     const SCliResult result = RunCli({"--port", Port()});   // stdin is /dev/null
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines(), Lines{"Connecting...."});
+    EXPECT_EQ(result.OutTextLines(), TextLines{"Connecting...."});
     EXPECT_EQ(m_model->exchangeCounts.count("dv"), 0u);
     EXPECT_NE(result.err.find(
                   "answered No. With the blank chip in the ZIP socket, run again with --yes."),
@@ -92,7 +92,7 @@ TEST_F(CliEndToEndTest, PortComesFromTheSettingsFileOfTheWorkingDirectory)
     std::ofstream(m_dir.File("firmware_updater.ini")) << "COM_PORT=" << Port();
     const SCliResult result = RunCli({}, m_dir.Path());
     EXPECT_EQ(result.err.find(kSettingsDefaultText), std::string::npos) << result.err;
-    EXPECT_EQ(result.OutLines().back(),
+    EXPECT_EQ(result.OutTextLines().back(),
               "Device could not be updated any more! Max update num reached!");
 }
 
@@ -108,14 +108,14 @@ TEST_F(CliEndToEndTest, TraceRecordsEveryExchangeOfTheRoad)
     std::map<std::pair<char, std::int32_t>, int> counts;   // (direction, size) -> transfers
     std::map<std::uint8_t, int> frames;                    // first byte of each write
     double last = 0;
-    // The reset pulse's two edges come first, as notes: the pseudo-terminal has no DTR line.
+    // The reset pulse's two edges come first, as notes: the pseudo-terminal has no DTR signal.
     for (const char* edge : {"# DTR off (the port refused)", "# DTR on (the port refused)"}) {
         ASSERT_TRUE(std::getline(trace, line));
         EXPECT_NE(line.find(edge), std::string::npos) << line;
     }
     while (std::getline(trace, line)) {
-        SWireTraceLine entry;
-        ASSERT_TRUE(ParseWireTraceLine(line, &entry)) << line;
+        SWireTraceEntry entry;
+        ASSERT_TRUE(ParseWireTraceEntry(line, &entry)) << line;
         EXPECT_GE(entry.seconds, last) << "timestamps are monotonic";
         last = entry.seconds;
         EXPECT_EQ(entry.result, entry.requested) << line;
@@ -159,14 +159,14 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     args.insert(args.end(), {"--trace", dir.File("wire.trace")});
     const SCliResult result = RunCli(args, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
+    EXPECT_EQ(result.OutTextLines(), (TextLines{"Connecting....", "Communication error 2!"}));
     // Without --port, a line first says which settings file gave the port.
     const bool fromSettings =
         std::none_of(c.args.begin(), c.args.end(),
                      [](const std::string& arg) { return arg.rfind("--port", 0) == 0; });
-    ASSERT_EQ(result.ErrLines().size(), fromSettings ? 2u : 1u) << result.err;
+    ASSERT_EQ(result.ErrTextLines().size(), fromSettings ? 2u : 1u) << result.err;
     if (fromSettings) {
-        EXPECT_EQ(result.ErrLines()[0], "Settings file: " + dir.File(kSettingsFileName));
+        EXPECT_EQ(result.ErrTextLines()[0], "Settings file: " + dir.File(kSettingsFileName));
     }
     for (const std::string& words : c.said)
         EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
@@ -177,7 +177,7 @@ TEST_P(CliPortMessageTest, OneLineSaysWhyBesideTheStatusText)
     std::string last;
     while (std::getline(trace, line))
         last = line;
-    EXPECT_NE(last.find("# " + result.ErrLines().back()), std::string::npos) << last;
+    EXPECT_NE(last.find("# " + result.ErrTextLines().back()), std::string::npos) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,12 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliUsageTest, BadUsageExitsTwoWithOneLineAndWhereTheHelpIs)
 {
-    for (const Lines& args : {Lines{"--bogus"}, Lines{"--port"}, Lines{"--yes", "--no"}}) {
+    for (const TextLines& args :
+         {TextLines{"--bogus"}, TextLines{"--port"}, TextLines{"--yes", "--no"}}) {
         const SCliResult result = RunCli(args);
         EXPECT_EQ(result.exitCode, 2);
-        ASSERT_EQ(result.ErrLines().size(), 2u) << result.err;
-        EXPECT_EQ(result.ErrLines()[0].rfind("korvel-update: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.ErrLines()[1], "Try 'korvel-update --help'.");
+        ASSERT_EQ(result.ErrTextLines().size(), 2u) << result.err;
+        EXPECT_EQ(result.ErrTextLines()[0].rfind("korvel-update: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.ErrTextLines()[1], "Try 'korvel-update --help'.");
         EXPECT_EQ(result.out, "");
     }
 }
@@ -327,7 +328,7 @@ TEST_F(CliEndToEndTest, BusyPortNamesTheProcessThatHoldsIt)
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     const SCliResult result = RunCli({"--port", Port()});
     ::close(holder);
-    EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
+    EXPECT_EQ(result.OutTextLines(), (TextLines{"Connecting....", "Communication error 2!"}));
     EXPECT_NE(result.err.find("in use by another program (process " + std::to_string(::getpid())),
               std::string::npos)
         << result.err;
@@ -344,10 +345,11 @@ TEST_F(CliEndToEndTest, AnotherProgramWithThePortOpenIsNamedBeforeTheRoad)
     ASSERT_TRUE(modemManager.Ready());
     const SCliResult result = RunCli({"--port", Port()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.ErrLines(), Lines{"ModemManager (process " +
-                                       std::to_string(modemManager.Pid()) + ") also has " + Port() +
-                                       " open: it can take the programmer's replies. Stop it or "
-                                       "tell it to ignore this adapter."});
+    EXPECT_EQ(result.ErrTextLines(),
+              TextLines{"ModemManager (process " + std::to_string(modemManager.Pid()) +
+                        ") also has " + Port() +
+                        " open: it can take the programmer's replies. Stop it or "
+                        "tell it to ignore this adapter."});
 }
 
 TEST_F(CliEndToEndTest, AReaderThatTakesTheRepliesIsNamedAgainWhenTheRoadFails)
@@ -360,9 +362,9 @@ TEST_F(CliEndToEndTest, AReaderThatTakesTheRepliesIsNamedAgainWhenTheRoadFails)
     const std::string named =
         "cat (process " + std::to_string(reader.Pid()) + ") also has " + Port() +
         " open: it can take the programmer's replies. Stop it or tell it to ignore this adapter.";
-    ASSERT_FALSE(result.ErrLines().empty());
-    EXPECT_EQ(result.ErrLines().front(), named);
-    const std::string summary = result.ErrLines().back();
+    ASSERT_FALSE(result.ErrTextLines().empty());
+    EXPECT_EQ(result.ErrTextLines().front(), named);
+    const std::string summary = result.ErrTextLines().back();
     EXPECT_GT(summary.size(), named.size());
     EXPECT_EQ(summary.substr(summary.size() - named.size()), named) << summary;
 }
@@ -377,8 +379,8 @@ TEST_F(CliEndToEndTest, PressAfterAnAbandonedStreamStartsClean)
     Serve(config);
 
     const SCliResult failed = RunCli({"--port", Port(), "--yes"});
-    EXPECT_EQ(failed.OutLines().back(), "Communication error 7!");
+    EXPECT_EQ(failed.OutTextLines().back(), "Communication error 7!");
     const SCliResult again = RunCli({"--port", Port(), "--yes"});
     EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
-    EXPECT_EQ(again.OutLines().back(), "Current operation");
+    EXPECT_EQ(again.OutTextLines().back(), "Current operation");
 }

@@ -228,13 +228,13 @@ TEST_F(ProgrammerLockTest, TwoAdaptersAreTwoProgrammers)
     EXPECT_EQ(first.Problem() + second.Problem(), "");
 }
 
-TEST_F(ProgrammerLockTest, ADeviceAndALinkToItAreOneProgrammer)
+TEST_F(ProgrammerLockTest, ADeviceAndASymlinkToItAreOneProgrammer)
 {
     // No USB device above it: the device's own number names it.
-    const std::string link = m_locks.File("by-id-link");
-    std::filesystem::create_symlink(m_first.SlavePath(), link);
+    const std::string symlinkPath = m_locks.File("by-id-link");
+    std::filesystem::create_symlink(m_first.SlavePath(), symlinkPath);
     const CProgrammerLock first(m_first.SlavePath(), m_machine.Roots());
-    const CProgrammerLock second(link, m_machine.Roots());
+    const CProgrammerLock second(symlinkPath, m_machine.Roots());
     EXPECT_TRUE(first.Held());
     EXPECT_FALSE(second.Held());
     EXPECT_TRUE(second.Identity().starts_with("device ")) << second.Identity();

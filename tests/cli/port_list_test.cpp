@@ -40,7 +40,7 @@ TEST(PortListTest, ComNamesThenAdaptersByStableName)
     CFakeMachine machine;
     for (const char* name : {"ttyS0", "ttyS2", "ttyUSB0", "ttyUSB1", "ttyACM0", "tty0", "null"})
         machine.Write("dev/" + std::string(name), "");
-    machine.Link("dev/serial/by-id/usb-FTDI_Serial_A1B2-if00-port0", "../../ttyUSB1");
+    machine.Symlink("dev/serial/by-id/usb-FTDI_Serial_A1B2-if00-port0", "../../ttyUSB1");
 
     const auto ports = ListSerialPorts(machine.Roots());
     const std::string dev = machine.Root("dev") + "/";
@@ -107,7 +107,7 @@ TEST(PortListTest, ConsoleIsMarkedRefused)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
 
     CFakeMachine machine;
-    machine.Link("dev/ttyS0", path);
+    machine.Symlink("dev/ttyS0", path);
     machine.Write("dev/ttyS1", "");
     machine.Write("proc/consoles", "ttyS0                -W- (EC p a)    " +
                                        std::to_string(::major(info.st_rdev)) + ":" +
@@ -130,7 +130,7 @@ TEST(PortListTest, AGettysPortIsMarkedRefused)
 
     CFakeMachine machine;
     machine.Write("dev/ttyS0", "");
-    machine.Link("dev/ttyS1", path);
+    machine.Symlink("dev/ttyS1", path);
     UseSystemFolders({});   // the sessions are this machine's own
     const auto ports = ListSerialPorts(machine.Roots());
 

@@ -38,7 +38,7 @@ TEST_P(PressStageTest, SaysWhereThePressStood)
     for (EPressStage s : c.after)
         stage.NoteStage(s);
     EXPECT_EQ(stage.Road(), c.road);
-    EXPECT_EQ(stage.InterruptedLine("Ctrl-C"), std::string("Stopped by Ctrl-C ") + c.line);
+    EXPECT_EQ(stage.InterruptedWords("Ctrl-C"), std::string("Stopped by Ctrl-C ") + c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,10 +90,10 @@ TEST(CliFrontEndStageTest, FollowsStagesNotStatusTexts)
     frontEnd.SetWindowText("Connecting....");
     frontEnd.SetWindowText("Upgrading.... please wait!");
     EXPECT_EQ(frontEnd.Road(), ERoad::kNone);
-    EXPECT_NE(frontEnd.InterruptedLine("Ctrl-C").find(kNothingWritten), std::string::npos);
+    EXPECT_NE(frontEnd.InterruptedWords("Ctrl-C").find(kNothingWritten), std::string::npos);
 
     frontEnd.ReportStage(EPressStage::kConnecting);
-    EXPECT_NE(frontEnd.InterruptedLine("Ctrl-C").find("while connecting"), std::string::npos);
+    EXPECT_NE(frontEnd.InterruptedWords("Ctrl-C").find("while connecting"), std::string::npos);
 
     // After the stop request the refused transfer's stages are no stage of the press.
     stop = true;

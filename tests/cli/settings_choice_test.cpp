@@ -158,8 +158,8 @@ TEST_P(SettingsChoicePressTest, RunsOnThePortOfTheChosenFile)
         args.push_back("--user-settings");
     const SCliResult run = RunCli(args, m_dir.File("work"));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    ASSERT_FALSE(run.ErrLines().empty());
-    EXPECT_EQ(run.ErrLines()[0], "Settings file: " + (c.hereNamesTheProgrammer ? here : user));
+    ASSERT_FALSE(run.ErrTextLines().empty());
+    EXPECT_EQ(run.ErrTextLines()[0], "Settings file: " + (c.hereNamesTheProgrammer ? here : user));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsChoicePressTest,

@@ -41,18 +41,18 @@ TEST_P(SimFaultTest, ReadsAsItsFailureText)
     const SSimFaultCase& c = GetParam();
     CScratchFolder dir;
     std::vector<std::string> args = c.simArgs;
-    args.insert(args.end(), {"--link", dir.File("programmer"), "-q"});
+    args.insert(args.end(), {"--symlink", dir.File("programmer"), "-q"});
     CSimProgram sim(args);
     ASSERT_TRUE(sim.Ready()) << sim.Output();
 
     const SCliResult result = RunCli({"--port", dir.File("programmer"), "--yes"});
     EXPECT_EQ(result.exitCode, 1);
-    ASSERT_FALSE(result.OutLines().empty());
-    EXPECT_EQ(result.OutLines().back(), c.status);
+    ASSERT_FALSE(result.OutTextLines().empty());
+    EXPECT_EQ(result.OutTextLines().back(), c.status);
 
     // The box, where there is one, then the summary: what the step's status text means, or
     // the box's meaning where the status line says nothing of the failure.
-    std::vector<std::string> errLines = result.ErrLines();
+    std::vector<std::string> errLines = result.ErrTextLines();
     if (c.box.empty()) {
         ASSERT_EQ(errLines.size(), 1u) << result.err;
     } else {
@@ -120,13 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimDumpTest, DumpHoldsWhatEachRoadWrote)
 {
     CScratchFolder temp;
-    const std::string link = temp.File("programmer");
+    const std::string symlinkPath = temp.File("programmer");
     const std::string dumps = temp.File("not/yet/there");   // korvel-sim makes it
     const auto dumped = [&](const char* name) { return dumps + "/" + name; };
     {
-        CSimProgram sim({"--link", link, "--dump", dumps, "-q"});
+        CSimProgram sim({"--symlink", symlinkPath, "--dump", dumps, "-q"});
         ASSERT_TRUE(sim.Ready()) << sim.Output();
-        ASSERT_EQ(RunCli({"--port", link}).exitCode, 0);
+        ASSERT_EQ(RunCli({"--port", symlinkPath}).exitCode, 0);
         ASSERT_TRUE(sim.Program().WaitFor(dumped("program-memory.hex"))) << sim.Output();
         EXPECT_EQ(sim.Stop(), 0);
     }

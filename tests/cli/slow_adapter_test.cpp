@@ -33,11 +33,11 @@ int ShownSecondsLeftAt(const std::string& screen, int percent)
 TEST(SlowUsbAdapter, TheTimeLeftIsShownAtAQuarterAndAtHalfOfTheRoad)
 {
     CScratchFolder dir;
-    const std::string link = dir.Path() + "/korvel";
-    CSimProgram sim({"--pace", "--usb-latency", "16", "--link", link, "-q"});
+    const std::string symlinkPath = dir.Path() + "/korvel";
+    CSimProgram sim({"--pace", "--usb-latency", "16", "--symlink", symlinkPath, "-q"});
     ASSERT_TRUE(sim.Ready()) << sim.Output();
 
-    CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", link, "--yes"});
+    CTerminalProgram press(BuiltProgram("cli/korvel-update"), {"--port", symlinkPath, "--yes"});
     for (const int share : {25, 50}) {
         char drawn[16];   // "]  25% ", as the bar is drawn
         std::snprintf(drawn, sizeof drawn, "] %3d%% ", share);

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 // The process of the station's road on `port`: its command line names the port and the pipe.
 pid_t RoadProcess(const std::string& port)
@@ -102,14 +102,14 @@ protected:
         unsetenv("KORVEL_STATION_STOP_LIMIT_MS");
     }
 
-    // A programmer on a pty of its own; `link` (optional) is kept pointing at it.
-    CProgrammerModel& Serve(SSimConfig config = {}, const std::string& link = "")
+    // A programmer on a pty of its own; `symlinkPath` (optional) is kept pointing at it.
+    CProgrammerModel& Serve(SSimConfig config = {}, const std::string& symlinkPath = "")
     {
         config.responseKey = BootloaderResponseKey();
         SProgrammer programmer;
         programmer.model = std::make_unique<CProgrammerModel>(config);
         SPtyHostOptions options;
-        options.linkPath = link;
+        options.symlinkPath = symlinkPath;
         programmer.host = std::make_unique<CPtyHost>(*programmer.model, options);
         std::string error;
         EXPECT_TRUE(programmer.host->Start(&error)) << error;
@@ -117,9 +117,9 @@ protected:
         return *m_programmers.back().model;
     }
     const std::string& Port(std::size_t i) const { return m_programmers[i].host->SlavePath(); }
-    Lines PortArgs(std::size_t count) const
+    TextLines PortArgs(std::size_t count) const
     {
-        Lines args;
+        TextLines args;
         for (std::size_t i = 0; i < count; ++i) {
             args.push_back("--port");
             args.push_back(Port(i));
@@ -193,7 +193,7 @@ TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
     SSimConfig faulty;
     faulty.faults.push_back(FaultRule("silence@flash-verify:100"));
     Serve(faulty);
-    Lines args = PortArgs(3);
+    TextLines args = PortArgs(3);
     args.insert(args.end(), {"--report", m_dir.File("report.jsonl")});
     const SCliResult result = RunCli(args);
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
@@ -208,7 +208,7 @@ TEST_F(StationTest, ThreeProgrammersOneFaultyEndsWithItsBoxInTheSummary)
         std::string::npos)
         << result.out;
     // Not on a terminal: one line an event, each beginning with its port, never two in one.
-    for (const std::string& line : result.OutLines()) {
+    for (const std::string& line : result.OutTextLines()) {
         if (line.empty() || line.rfind("port ", 0) == 0)
             break;
         EXPECT_TRUE(line.rfind(Port(0) + ": ", 0) == 0 || line.rfind(Port(1) + ": ", 0) == 0 ||
@@ -313,7 +313,7 @@ TEST_P(StationUnstoppedTest, ARoadThatCannotStopIsEndedAndReported)
             station->Signal(SIGINT);
     });
     const std::string report = m_dir.File("report.jsonl");
-    Lines args = PortArgs(2);
+    TextLines args = PortArgs(2);
     args.insert(args.end(), {"--report", report});
     station = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"), args);
     const std::string waiting = "still waiting for the road on " + hung + " to stop";
@@ -365,7 +365,7 @@ TEST_F(StationTest, ARoadEndsWithItsStationAndPutsItsPortBack)
     // The station is killed while its road waits for a reply; the road must not go on alone.
     HoldUntilTheRoadEnds(0, "flash-write", 60, [&] { station->Signal(SIGKILL); });
     station = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"),
-                                                   Lines{"--port", Port(0), "--port", Port(0)});
+                                                   TextLines{"--port", Port(0), "--port", Port(0)});
     station->Wait();
     EXPECT_TRUE(WaitUntil([&] { return m_released == 1u; })) << "the road outlived its station";
     EXPECT_FALSE(Exclusive(Port(0)));
@@ -375,9 +375,10 @@ TEST_F(StationTest, ARoadEndsWithItsStationAndPutsItsPortBack)
 
 TEST_F(StationTest, TwoNamesOfOneDeviceAreOneRoad)
 {
-    const std::string link = m_dir.File("programmer");
-    Serve({}, link);
-    const SCliResult result = RunCli({"--port", link, "--port", Port(0), "--port", link});
+    const std::string symlinkPath = m_dir.File("programmer");
+    Serve({}, symlinkPath);
+    const SCliResult result =
+        RunCli({"--port", symlinkPath, "--port", Port(0), "--port", symlinkPath});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(Count(result.out, ": completed"), 1u) << result.out;
     EXPECT_EQ(m_programmers[0].model->exchangeCounts["probe"], 1) << result.out;
@@ -411,7 +412,7 @@ TEST_F(StationTest, NoProgressOnATerminalShowsEveryEventOnALineOfItsOwn)
 {
     Serve();
     Serve();
-    Lines args = PortArgs(2);
+    TextLines args = PortArgs(2);
     args.push_back("--no-progress");
     CTerminalProgram station(BuiltProgram("cli/korvel-update"), args);
     EXPECT_EQ(station.Wait(), 0) << station.Screen();
@@ -580,10 +581,10 @@ TEST_F(StationTest, WithNobodyToAskTheSocketRoadIsAnsweredNoAndSaysHowToSayYes)
 TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)
 {
     // A port name with a quote, a backslash and a tab in it: the report must still be JSON.
-    const std::string link = m_dir.File("odd \"name\\\tport");
-    Serve({}, link);
+    const std::string symlinkPath = m_dir.File("odd \"name\\\tport");
+    Serve({}, symlinkPath);
     const std::string report = m_dir.File("press.jsonl");
-    const SCliResult result = RunCli({"--port", link, "--report", report});
+    const SCliResult result = RunCli({"--port", symlinkPath, "--report", report});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const SCliResult check = RunProgram(
         "/usr/bin/python3", {"-c",
@@ -592,9 +593,9 @@ TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)
                              "assert all(e['port']==sys.argv[2] for e in events), events[0]\n"
                              "print(' '.join(e['kind'] for e in events if e['kind']!='progress'))\n"
                              "print(events[-1]['result'])",
-                             report, link});
+                             report, symlinkPath});
     EXPECT_EQ(check.exitCode, 0) << check.err;
-    EXPECT_EQ(check.OutLines(), (Lines{"status status status end", "completed"}));
+    EXPECT_EQ(check.OutTextLines(), (TextLines{"status status status end", "completed"}));
 }
 
 // A record that cannot be kept: a FIFO nobody reads is refused before anything starts (it used
@@ -602,9 +603,9 @@ TEST_F(StationTest, OnePressKeepsAReportWhoseTextsAreJsonEscaped)
 // is said with the system's reason, and a completed road then exits 1, not 0.
 class ReportTroubleTest : public StationTest, public testing::WithParamInterface<int> {
 protected:
-    Lines Args(const std::string& report)
+    TextLines Args(const std::string& report)
     {
-        Lines args = PortArgs(std::size_t(GetParam()));
+        TextLines args = PortArgs(std::size_t(GetParam()));
         args.insert(args.end(), {"--yes", "--no-progress", "--report", report});
         return args;
     }
@@ -631,8 +632,8 @@ TEST_P(ReportTroubleTest, AFullDiskIsSaidAndTheExitIsNoSuccess)
     const std::string report = m_dir.File("report.jsonl");
     // 4096 bytes the limit (8 blocks of 512), the day's record nearly there already.
     m_dir.Write("report.jsonl", std::string(4090, 'x'));
-    Lines args = {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
-                  BuiltProgram("cli/korvel-update")};
+    TextLines args = {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" \"$@\"",
+                      BuiltProgram("cli/korvel-update")};
     for (const std::string& arg : Args(report))
         args.push_back(arg);
     const SCliResult result = RunProgram("/bin/sh", args);

@@ -33,7 +33,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 struct SStopCase {
     const char* name;
@@ -41,21 +41,21 @@ struct SStopCase {
     unsigned firmwareVersion;   // 120 and lower: the socket road
     const char* exchange;       // the signal goes out as the programmer answers this one
     int index;
-    Lines output;   // stdout and stderr together, in order
+    TextLines output;   // stdout and stderr together, in order
 };
 
 class StopRequestTest : public CliEndToEndTest, public testing::WithParamInterface<SStopCase> {};
 
-Lines LinesOf(const std::string& text)
+TextLines TextLinesOf(const std::string& text)
 {
     SCliResult split;
     split.out = text;
-    return split.OutLines();
+    return split.OutTextLines();
 }
 
 // What a press writes to stdout and stderr together: `lines`, after the line on the
 // demonstration image when the build carries it, which comes before anything of the press.
-Lines PressOutput(Lines lines)
+TextLines PressOutput(TextLines lines)
 {
     if (FirmwareBuildInfo().isDemonstration)
         lines.insert(lines.begin(), kDemonstrationImageText);
@@ -97,13 +97,14 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
         }
     };
     press = std::make_unique<CBackgroundProgram>(
-        BuiltProgram("cli/korvel-update"), Lines{"--port", Port(), "--yes", "--trace", tracePath});
+        BuiltProgram("cli/korvel-update"),
+        TextLines{"--port", Port(), "--yes", "--trace", tracePath});
     started.store(press.get());
     EXPECT_EQ(press->Wait(), 130);
     ended.store(true);
     while (signalled && !released.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(LinesOf(press->Output()), PressOutput(c.output))
+    EXPECT_EQ(TextLinesOf(press->Output()), PressOutput(c.output))
         << "no error box or status text blames the line";
 
     // Every transfer in the trace crossed the line whole, but for the held reply that the stop
@@ -111,15 +112,15 @@ TEST_P(StopRequestTest, EndsAtTheExchangeBoundaryWithOneLine)
     std::ifstream trace(tracePath);
     std::string line;
     std::string last;
-    std::vector<std::pair<SWireTraceLine, std::string>> transfers;
+    std::vector<std::pair<SWireTraceEntry, std::string>> transfers;
     while (std::getline(trace, line)) {
         last = line;
-        SWireTraceLine entry;
-        if (ParseWireTraceLine(line, &entry))
+        SWireTraceEntry entry;
+        if (ParseWireTraceEntry(line, &entry))
             transfers.emplace_back(entry, line);
     }
     ASSERT_FALSE(transfers.empty());
-    const SWireTraceLine cut = transfers.back().first;
+    const SWireTraceEntry cut = transfers.back().first;
     EXPECT_EQ(cut.direction, '<') << transfers.back().second;
     EXPECT_EQ(cut.result, 0) << transfers.back().second;
     transfers.pop_back();
@@ -189,13 +190,13 @@ TEST_F(CliEndToEndTest, StopDuringASilentReplyEndsWithoutWaitingOutTheTimeout)
         }
     };
     press = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"),
-                                                 Lines{"--port", Port()});
+                                                 TextLines{"--port", Port()});
     EXPECT_EQ(press->Wait(), 130);
     ASSERT_TRUE(signalled.load());
     EXPECT_LT(std::chrono::steady_clock::now() - signalledAt,
               std::chrono::milliseconds(kReplyTimeoutMs) - std::chrono::seconds(1))
         << "it waited out the reply timeout";
-    const Lines output = LinesOf(press->Output());
+    const TextLines output = TextLinesOf(press->Output());
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(output.back().rfind("Stopped by Ctrl-C", 0), 0u) << output.back();
 }
@@ -236,7 +237,7 @@ TEST_P(EndAtOnceTest, PutsThePortBackAndClearsItsExclusiveFlag)
             press->Signal(c.first);
     };
     press = std::make_unique<CBackgroundProgram>(BuiltProgram("cli/korvel-update"),
-                                                 Lines{"--port", Port(), "--yes"});
+                                                 TextLines{"--port", Port(), "--yes"});
     for (int waited = 0; !signalled.load() && waited < 20000; waited += 5)
         ::usleep(5000);
     ASSERT_TRUE(signalled.load());
@@ -288,7 +289,7 @@ TEST_F(CliEndToEndTest, StopOnATerminalEndsTheProgressLineFirst)
             press->Signal(SIGINT);
     };
     press = std::make_unique<CTerminalProgram>(BuiltProgram("cli/korvel-update"),
-                                               Lines{"--port", Port(), "--yes"});
+                                               TextLines{"--port", Port(), "--yes"});
     EXPECT_EQ(press->Wait(), 130);
     m_model->onExchange = nullptr;
     const std::string& screen = press->Screen();
@@ -352,9 +353,10 @@ TEST_P(StationOrderTest, StopsTheRoadWhileAReplyIsDue)
         // The bound only keeps a broken road from hanging the suite.
         changed.wait_for(lock, std::chrono::minutes(1), [&] { return ended; });
     };
-    CBackgroundProgram road(BuiltProgram("cli/korvel-update"),
-                            Lines{"--port", Port(), "--yes", "--no-progress", "--events-fd", "3"},
-                            events.ends[1], orders.ends[0]);
+    CBackgroundProgram road(
+        BuiltProgram("cli/korvel-update"),
+        TextLines{"--port", Port(), "--yes", "--no-progress", "--events-fd", "3"}, events.ends[1],
+        orders.ends[0]);
     events.CloseWriteEnd();
     const int exitCode = road.Wait();
     {
@@ -370,7 +372,7 @@ TEST_P(StationOrderTest, StopsTheRoadWhileAReplyIsDue)
     for (ssize_t n; (n = ::read(events.ends[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, std::size_t(n));
     std::optional<SRoadEvent> end;
-    for (const std::string& line : LinesOf(text))
+    for (const std::string& line : TextLinesOf(text))
         if (const auto event = ParseRoadEvent(line); event && event->kind == ERoadEventKind::kEnd)
             end = event;
     ASSERT_TRUE(end.has_value()) << text;
@@ -402,7 +404,7 @@ TEST_F(CliEndToEndTest, AHangUpIgnoredAtTheStartStaysIgnored)
             press->Signal(SIGHUP);
     };
     press = std::make_unique<CBackgroundProgram>(
-        "/usr/bin/nohup", Lines{BuiltProgram("cli/korvel-update"), "--port", Port(), "--yes"});
+        "/usr/bin/nohup", TextLines{BuiltProgram("cli/korvel-update"), "--port", Port(), "--yes"});
     EXPECT_EQ(press->Wait(), 0) << press->Output();
     m_model->onExchange = nullptr;
     EXPECT_TRUE(signalled.load());

@@ -70,22 +70,22 @@ mapfile -t ports < <("$updater" --list-ports | awk 'NF == 1 || $2 == "->" { prin
 expect "$updater --port " -- "${ports[@]}"
 mapfile -t port_options < <(printf -- '--port=%s\n' "${ports[@]}")
 expect "$updater --port=" -- "${port_options[@]}"
-# Once something is typed: also COM1 to COM9 and paths (a simulator's link, a pty), in either
+# Once something is typed: also COM1 to COM9 and paths (a simulator's symbolic link, a pty), in either
 # form, beside the listed ports that begin so.
 listed() { printf '%s\n' "${ports[@]}" | grep -- "^$1" || true; }
 mapfile -t com_ports < <({ listed COM; printf 'COM%s\n' 1 2 3 4 5 6 7 8 9; } | sort -u)
 expect "$updater --port COM" -- "${com_ports[@]}"
 files=$(mktemp -d)
 trap 'rm -rf "$files"' EXIT
-touch "$files/korvel-link" "$files/korvel two"
-expect "$updater --port $files/kor" -- "$files/korvel-link" "$files/korvel two"
-expect "$updater -p $files/korvel-" -- "$files/korvel-link"
-expect "$updater --port=$files/korvel-" -- "--port=$files/korvel-link"
+touch "$files/korvel-symlink" "$files/korvel two"
+expect "$updater --port $files/kor" -- "$files/korvel-symlink" "$files/korvel two"
+expect "$updater -p $files/korvel-" -- "$files/korvel-symlink"
+expect "$updater --port=$files/korvel-" -- "--port=$files/korvel-symlink"
 # A file name with a space in it stays one candidate.
-expect "$updater --trace $files/korvel" -- "$files/korvel-link" "$files/korvel two"
+expect "$updater --trace $files/korvel" -- "$files/korvel-symlink" "$files/korvel two"
 mkdir "$files/dump one"
 expect "$simulator --dump $files/dump" -- "$files/dump one"
-expect "$simulator --link $files/korvel" -- "$files/korvel-link" "$files/korvel two"
+expect "$simulator --symlink $files/korvel" -- "$files/korvel-symlink" "$files/korvel two"
 mapfile -t ptys < <({ listed /dev/pt; compgen -f -- /dev/pt; } | sort -u)
 expect "$updater --port /dev/pt" -- "${ptys[@]}"
 

@@ -161,19 +161,19 @@ class Root:
 class Simulator:
     def __init__(self, work, name, binary, *options):
         self.name = name
-        self.link = work / f"sim-{name}.port"
+        self.symlink = work / f"sim-{name}.port"
         self.log_path = work / f"sim-{name}.log"
-        self.link.unlink(missing_ok=True)
+        self.symlink.unlink(missing_ok=True)
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen([str(binary), "--link", str(self.link), *options],
+        self.process = subprocess.Popen([str(binary), "--symlink", str(self.symlink), *options],
                                         stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 10
-        while not self.link.exists():
+        while not self.symlink.exists():
             if time.monotonic() > deadline or self.process.poll() is not None:
                 raise machine.GuestError(f"korvel-sim {name} did not start")
             time.sleep(0.05)
-        self.pty = os.path.realpath(self.link)
+        self.pty = os.path.realpath(self.symlink)
 
     def wait_held(self, exchange, timeout):
         """Waits until the simulator has served `exchange` and then gone quiet for a second:

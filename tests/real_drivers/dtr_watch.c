@@ -1,4 +1,4 @@
-// Watches a port's DTR line for a while and prints each change with the milliseconds since
+// Watches a port's DTR signal for a while and prints each change with the milliseconds since
 // the start: "0 dtr=1", "812 dtr=0", "1013 dtr=1". Held open beside the updater, it sees the
 // pulse that resets the programmer, which no pseudo-terminal has a line for. Run inside the
 // real-driver guest only.

@@ -103,7 +103,7 @@ def build_initramfs(folder, modules, init, programs, wanted=None):
     for library in libraries:
         target = root / library.lstrip("/")
         target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy(library, target)   # follows the link: the guest gets the file itself
+        shutil.copy(library, target)   # follows the symbolic link: the guest gets the file itself
     order = load_order(modules, wanted or MODULES)
     for path in order:
         shutil.copy(modules / path, root / "lib" / "modules" / Path(path).name)

@@ -61,21 +61,21 @@ class Simulator:
 
     def __init__(self, work, name, binary, options):
         self.name = name
-        self.link = work / f"{name}.port"
+        self.symlink = work / f"{name}.port"
         self.dump = work / f"dump-{name}"
         self.log_path = work / f"sim-{name}.log"
-        self.link.unlink(missing_ok=True)
+        self.symlink.unlink(missing_ok=True)
         self.dump.mkdir(parents=True, exist_ok=True)
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(
-            [str(binary), "--link", str(self.link), "--dump", str(self.dump), *options],
+            [str(binary), "--symlink", str(self.symlink), "--dump", str(self.dump), *options],
             stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 10
-        while not self.link.exists():
+        while not self.symlink.exists():
             if time.monotonic() > deadline or self.process.poll() is not None:
                 raise machine.GuestError(f"korvel-sim {name} did not start: {self.log_text()}")
             time.sleep(0.05)
-        self.pty = os.path.realpath(self.link)
+        self.pty = os.path.realpath(self.symlink)
 
     def log_text(self):
         return self.log_path.read_text(errors="replace")

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 std::string FileBytes(const std::string& path)
 {
@@ -61,11 +61,11 @@ TEST(NonTerminalPortNames, AreRefusedAtOnceWithTheReason)
         const auto elapsed = std::chrono::steady_clock::now() - started;
 
         EXPECT_EQ(result.exitCode, 1) << result.err;
-        EXPECT_EQ(result.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-        ASSERT_EQ(result.ErrLines().size(), 2u) << result.err;
-        EXPECT_EQ(result.ErrLines()[0],
+        EXPECT_EQ(result.OutTextLines(), (TextLines{"Connecting....", "Communication error 2!"}));
+        ASSERT_EQ(result.ErrTextLines().size(), 2u) << result.err;
+        EXPECT_EQ(result.ErrTextLines()[0],
                   "Settings file: " + workingDirectory.File("firmware_updater.ini"));
-        EXPECT_EQ(result.ErrLines()[1].rfind("Cannot open " + c.portName, 0), 0u) << result.err;
+        EXPECT_EQ(result.ErrTextLines()[1].rfind("Cannot open " + c.portName, 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
         // A port that never opened has nothing to wait for: the DTR pulse's pauses, no reply.
         EXPECT_LT(elapsed, std::chrono::milliseconds(kReplyTimeoutMs));

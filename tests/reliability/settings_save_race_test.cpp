@@ -48,10 +48,11 @@ std::vector<std::string> EntriesOf(const std::string& folder)
 
 }   // namespace
 
-// The link leads to the user's settings file in folder "a", which the run has read; another
-// process swaps "a" with folder "b", which holds a stand-in for a system file, as fast as it
-// can. Each save writes through the link into the folder it opened and checked, or replaces
-// the link itself: the stand-in is never replaced, nor is a temporary file left beside it.
+// The symbolic link leads to the user's settings file in folder "a", which the run has read;
+// another process swaps "a" with folder "b", which holds a stand-in for a system file, as fast as
+// it can. Each save writes through the symbolic link into the folder it opened and checked, or
+// replaces the symbolic link itself: the stand-in is never replaced, nor is a temporary file left
+// beside it.
 TEST(SettingsSaveRace, FolderSwappedDuringTheSaveNeverReceivesIt)
 {
     CScratchFolder base;
@@ -62,7 +63,7 @@ TEST(SettingsSaveRace, FolderSwappedDuringTheSaveNeverReceivesIt)
     std::ofstream(b + "/" + kSettingsFileName) << "stand-in for a system file\n";
     const ino_t standInFolder = InodeOf(b);
     const ino_t standIn = InodeOf(b + "/" + kSettingsFileName);
-    const std::string link = base.File(kSettingsFileName);
+    const std::string symlinkPath = base.File(kSettingsFileName);
 
     std::atomic<bool> done{false};
     std::atomic<long> swaps{0};
@@ -72,24 +73,25 @@ TEST(SettingsSaveRace, FolderSwappedDuringTheSaveNeverReceivesIt)
                 ++swaps;
         }
     });
-    int throughTheLink = 0;
+    int throughTheSymlink = 0;
     for (int save = 0; save < kSaves; ++save) {
-        // The link as the user made it, and the file it leads to read, whenever a save has
+        // The symbolic link as the user made it, and the file it leads to read, whenever a save has
         // replaced it or the read met the stand-in.
         struct stat info {};
-        if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            ::unlink(link.c_str());
-            ASSERT_EQ(::symlink((a + "/" + kSettingsFileName).c_str(), link.c_str()), 0);
+        if (::lstat(symlinkPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            ::unlink(symlinkPath.c_str());
+            ASSERT_EQ(::symlink((a + "/" + kSettingsFileName).c_str(), symlinkPath.c_str()), 0);
         }
-        ReadSettingsFile(link);
+        ReadSettingsFile(symlinkPath);
         std::string error;
-        EXPECT_TRUE(WriteSettingsFile(link, "COM4", &error)) << error;
-        throughTheLink += ::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? 1 : 0;
+        EXPECT_TRUE(WriteSettingsFile(symlinkPath, "COM4", &error)) << error;
+        throughTheSymlink +=
+            ::lstat(symlinkPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? 1 : 0;
     }
     done = true;
     swapper.join();
     ASSERT_GT(swaps.load(), 0) << "the folders were swapped";
-    EXPECT_GT(throughTheLink, 0) << "some saves wrote through the link";
+    EXPECT_GT(throughTheSymlink, 0) << "some saves wrote through the symbolic link";
 
     const std::string standInPath = (InodeOf(a) == standInFolder ? a : b);
     EXPECT_EQ(InodeOf(standInPath + "/" + kSettingsFileName), standIn) << "the stand-in is kept";

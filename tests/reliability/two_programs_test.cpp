@@ -17,7 +17,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
 {
@@ -49,8 +49,8 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
     const SCliResult second = RunCli({"--port", programmer.Port()});
     EXPECT_FALSE(firstDone) << "the second updater should have ended while the first waits";
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.OutLines(), (Lines{"Connecting....", "Communication error 2!"}));
-    ASSERT_EQ(second.ErrLines().size(), 1u) << second.err;
+    EXPECT_EQ(second.OutTextLines(), (TextLines{"Connecting....", "Communication error 2!"}));
+    ASSERT_EQ(second.ErrTextLines().size(), 1u) << second.err;
     EXPECT_NE(second.err.find("Cannot open " + programmer.Port()), std::string::npos) << second.err;
     // The reason, and who holds the port.
     EXPECT_NE(second.err.find("another program"), std::string::npos) << second.err;
@@ -58,8 +58,8 @@ TEST(TwoPrograms, SecondIsRefusedAndTheFirstCompletes)
 
     const SCliResult firstResult = first.get();
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.err;
-    EXPECT_EQ(firstResult.OutLines(),
-              (Lines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
+    EXPECT_EQ(firstResult.OutTextLines(),
+              (TextLines{"Connecting....", "Upgrading.... please wait!", "Upgrade completed!"}));
     EXPECT_EQ(firstResult.err, "");
     programmer.host.Stop();
     ExpectImageInstalled(programmer.model);

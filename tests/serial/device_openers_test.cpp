@@ -145,7 +145,7 @@ TEST(BusyHolder, AnOpenRefusedByTheExclusiveFlagNamesTheHolder)
 // runs or only the name it was started by.
 struct SLongNameCase {
     const char* name;
-    bool copied;   // a copy of the program under the long name; else a link to it
+    bool copied;   // a copy of the program under the long name; else a symbolic link to it
 };
 
 class LongProgramName : public testing::TestWithParam<SLongNameCase> {};
@@ -166,7 +166,8 @@ TEST_P(LongProgramName, IsNamedWholeNotAsTheKernelCutsIt)
         const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::dup2(fd, STDIN_FILENO) < 0)
             ::_exit(1);
-        // A copy is started by a name of its own; a link by its path, as a shell starts it.
+        // A copy is started by a name of its own; a symbolic link by its path, as a shell starts
+        // it.
         const std::string argv0 = GetParam().copied ? "holder" : program;
         ::execl(program.c_str(), argv0.c_str(), "600", static_cast<char*>(nullptr));
         ::_exit(1);

@@ -1,4 +1,4 @@
-// The one door to a POSIX port: the roads' CComPort and the dialogs' CPortLines refuse the same
+// The one door to a POSIX port: the roads' CComPort and the dialogs' CPortSignals refuse the same
 // ports, leave them untouched, and give back the driver's serial flags as they found them.
 // Ptys have no serial record, so a stand-in answers TIOCGSERIAL and TIOCSSERIAL here.
 
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/com_port.h"
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "serial/posix/serial_flags.h"
 #include "serial/posix/terminal_refusal.h"
 #include "tests/support/cli_run.h"
@@ -124,7 +124,7 @@ TEST(PortDoor, ANameWithoutAUartIsRefusedByBothDoors)
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.LastOpenFailure().kind, EOpenFailureKind::kNoUart);
     SOpenFailure failure;
-    EXPECT_FALSE(CPortLines().ApplyFixedState(pty.SlavePath(), {}, &failure));
+    EXPECT_FALSE(CPortSignals().ApplyFixedState(pty.SlavePath(), {}, &failure));
     EXPECT_EQ(failure.kind, EOpenFailureKind::kNoUart);
     EXPECT_TRUE(driver.written.empty());
     EXPECT_TRUE(LeftAlone(pty));
@@ -140,7 +140,7 @@ TEST(PortDoor, AUsbAdaptersRecordWithoutAUartTypeIsAPortLikeAnyOther)
     EXPECT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
     SOpenFailure failure;
     EXPECT_TRUE(port.Close());
-    EXPECT_TRUE(CPortLines().ApplyFixedState(pty.SlavePath(), {}, &failure)) << failure.reason;
+    EXPECT_TRUE(CPortSignals().ApplyFixedState(pty.SlavePath(), {}, &failure)) << failure.reason;
 }
 
 TEST(PortDoor, TheDialogsDoorWritesTheFixedStateToAnyOtherPort)
@@ -149,7 +149,7 @@ TEST(PortDoor, TheDialogsDoorWritesTheFixedStateToAnyOtherPort)
     Cook(pty);
     SOpenFailure failure;
     bool held = false;
-    EXPECT_TRUE(CPortLines().ApplyFixedState(
+    EXPECT_TRUE(CPortSignals().ApplyFixedState(
         pty.SlavePath(),
         [&](const SLineState& state) {
             held = pty.Exclusive();
@@ -176,7 +176,7 @@ TEST(PortDoor, TheDialogsDoorRefusesTheConsole)
         << ::minor(info.st_rdev) << "\n";
     UseSystemFolders({root.File("proc"), root.File("sys")});
     SOpenFailure failure;
-    const bool applied = CPortLines().ApplyFixedState(pty.SlavePath(), {}, &failure);
+    const bool applied = CPortSignals().ApplyFixedState(pty.SlavePath(), {}, &failure);
     UseSystemFolders({});
 
     EXPECT_FALSE(applied);
@@ -197,7 +197,7 @@ TEST(PortDoor, TheDialogsDoorRefusesTheTerminalThisProgramRunsIn)
         if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0)
             ::_exit(2);
         SOpenFailure failure;
-        const bool applied = CPortLines().ApplyFixedState(pty.SlavePath(), {}, &failure);
+        const bool applied = CPortSignals().ApplyFixedState(pty.SlavePath(), {}, &failure);
         ::_exit(!applied && failure.kind == EOpenFailureKind::kControllingTerminal ? 0 : 1);
     }
     int status = 0;

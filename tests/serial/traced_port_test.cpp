@@ -42,8 +42,8 @@ TEST_P(TracedFailure, StandsBesideItsBangAndReadsBack)
     std::string line;
     ASSERT_TRUE(std::getline(file, line));
     EXPECT_EQ(line.substr(line.find('<')), GetParam().line);
-    SWireTraceLine parsed;
-    ASSERT_TRUE(ParseWireTraceLine(line, &parsed)) << line;
+    SWireTraceEntry parsed;
+    ASSERT_TRUE(ParseWireTraceEntry(line, &parsed)) << line;
     EXPECT_EQ(parsed.direction, '<');
     EXPECT_EQ(parsed.result, -1);
     EXPECT_EQ(parsed.requested, 3);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& path)
+std::vector<std::string> TextLines(const std::string& path)
 {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -29,19 +29,19 @@ TEST(WireTraceFile, DtrEdgesAreNotesBesideTheTransfers)
         CWireTraceFile trace(path);
         ASSERT_TRUE(trace.IsOpen()) << trace.Error();
         trace.OnDtr(true, true);
-        trace.OnDtr(false, false);   // a port without a DTR line
+        trace.OnDtr(false, false);   // a port without a DTR signal
         const std::uint8_t probe = 0xEE;
         trace.OnTransfer('>', 1, &probe, 1);
     }
-    const std::vector<std::string> lines = Lines(path);
+    const std::vector<std::string> lines = TextLines(path);
     ASSERT_EQ(lines.size(), 3u);
     const std::vector<std::string> notes = {"# DTR off", "# DTR on (the port refused)"};
-    SWireTraceLine entry;
+    SWireTraceEntry entry;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         EXPECT_EQ(lines[i].substr(lines[i].find('#')), notes[i]);
-        EXPECT_FALSE(ParseWireTraceLine(lines[i], &entry)) << lines[i];
+        EXPECT_FALSE(ParseWireTraceEntry(lines[i], &entry)) << lines[i];
     }
-    ASSERT_TRUE(ParseWireTraceLine(lines[2], &entry)) << lines[2];
+    ASSERT_TRUE(ParseWireTraceEntry(lines[2], &entry)) << lines[2];
     EXPECT_EQ(entry.direction, '>');
     EXPECT_EQ(entry.bytes, std::vector<std::uint8_t>{0xEE});
 }

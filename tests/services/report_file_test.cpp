@@ -1,5 +1,5 @@
-// The record's file: only a regular file is taken, opened without waiting on anyone; a link is
-// followed only when it and its file are this user's; a write that fails is kept, with the
+// The record's file: only a regular file is taken, opened without waiting on anyone; a symbolic
+// link is followed only when it and its file are this user's; a write that fails is kept, with the
 // system's reason, and nothing is written after it.
 
 #include <sys/resource.h>
@@ -46,7 +46,7 @@ TEST_P(ReportFileRefusal, IsRefusedAtOnceInWords)
     const SRefusalCase& c = GetParam();
     const std::string path = m_dir.File("report.jsonl");
     if (!c.make(m_dir, path))
-        GTEST_SKIP() << "only root can give a file or a link to another user";
+        GTEST_SKIP() << "only root can give a file or a symbolic link to another user";
     CReportFile report;
     std::string why;
     EXPECT_FALSE(report.Open(path, &why));
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return ::mkfifo(path.c_str(), 0600) == 0;
                      },
                      "is a FIFO (a named pipe), not a regular file"},
-        SRefusalCase{"LinkToAFifo",
+        SRefusalCase{"SymlinkToAFifo",
                      [](const CScratchFolder& dir, const std::string& path) {
                          return ::mkfifo(dir.File("fifo").c_str(), 0600) == 0 &&
                                 ::symlink("fifo", path.c_str()) == 0;
@@ -75,20 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "is a directory, not a regular file"},
         // A full disk that does not say so: every write "succeeds" into nowhere or fails.
-        SRefusalCase{"LinkToADevice",
+        SRefusalCase{"SymlinkToADevice",
                      [](const CScratchFolder&, const std::string& path) {
                          return ::symlink("/dev/full", path.c_str()) == 0;
                      },
                      "is a device, not a regular file"},
         // Planted by another user where root will write its record.
-        SRefusalCase{"LinkAnotherUserOwns",
+        SRefusalCase{"SymlinkAnotherUserOwns",
                      [](const CScratchFolder& dir, const std::string& path) {
                          dir.Write("victim", "root's own\n");
                          return IsRoot() && ::symlink("victim", path.c_str()) == 0 &&
                                 ::lchown(path.c_str(), kNobody, kNobody) == 0;
                      },
                      "is a symbolic link that another user owns: it is not followed"},
-        SRefusalCase{"LinkToAnotherUsersFile",
+        SRefusalCase{"SymlinkToAnotherUsersFile",
                      [](const CScratchFolder& dir, const std::string& path) {
                          dir.Write("victim", "private\n");
                          return IsRoot() &&
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "is a symbolic link to a file of another user: it is not followed"}),
     [](const testing::TestParamInfo<SRefusalCase>& info) { return std::string(info.param.name); });
 
-TEST(ReportFile, AppendsThroughALinkOfTheUsersOwnToTheUsersOwnFile)
+TEST(ReportFile, AppendsThroughASymlinkOfTheUsersOwnToTheUsersOwnFile)
 {
     CScratchFolder dir;
     dir.Write("day.jsonl", "{\"earlier\":1}\n");

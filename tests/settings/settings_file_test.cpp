@@ -153,7 +153,7 @@ TEST(SettingsSave, ClearsAwayWhatAKilledSaveLeftBehind)
     EXPECT_EQ(entries, (std::vector<std::string>{kSettingsFileName, running}));
 }
 
-TEST(SettingsSave, WritesThroughALinkToTheSettingsFileItReadKeepingItsMode)
+TEST(SettingsSave, WritesThroughASymlinkToTheSettingsFileItReadKeepingItsMode)
 {
     CWorkingFolder folder;
     folder.Write("real.ini", "COM_PORT=COM1");
@@ -178,25 +178,26 @@ TEST(SettingsSave, WritesThroughALinkToTheSettingsFileItReadKeepingItsMode)
     EXPECT_EQ(folder.Read("real.ini"), "COM_PORT=COM5");
 }
 
-// A link planted where the settings file belongs, to make a save overwrite something else.
-struct SPlantedLink {
+// A symbolic link planted where the settings file belongs, to make a save overwrite something else.
+struct SPlantedSymlink {
     const char* name;
-    const char* target;     // what the link points at, in the scratch folder
+    const char* target;     // what the symbolic link points at, in the scratch folder
     const char* contents;   // the target's bytes when it is a regular file; nullptr: none
     bool readFirst;         // the window read the settings before the save
-    bool swapAfterRead;     // the link is pointed at "other.ini" between the read and the save
+    bool swapAfterRead;     // the symbolic link is pointed at "other.ini" between the read and the
+                            // save
 };
 
-void PrintTo(const SPlantedLink& c, std::ostream* os)
+void PrintTo(const SPlantedSymlink& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SettingsPlantedLink : public testing::TestWithParam<SPlantedLink> {};
+class SettingsPlantedSymlink : public testing::TestWithParam<SPlantedSymlink> {};
 
-TEST_P(SettingsPlantedLink, IsReplacedAndWhatItPointsAtLeftAlone)
+TEST_P(SettingsPlantedSymlink, IsReplacedAndWhatItPointsAtLeftAlone)
 {
-    const SPlantedLink& c = GetParam();
+    const SPlantedSymlink& c = GetParam();
     CWorkingFolder folder;
     const std::string target = folder.File(c.target);
     if (c.contents != nullptr) {
@@ -223,28 +224,31 @@ TEST_P(SettingsPlantedLink, IsReplacedAndWhatItPointsAtLeftAlone)
     struct stat info {};
     ASSERT_EQ(::lstat(kSettingsFileName, &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_NE(info.st_mode & 0044, 0u) << "no mode taken over from what the link pointed at";
+    EXPECT_NE(info.st_mode & 0044, 0u)
+        << "no mode taken over from what the symbolic link pointed at";
     EXPECT_EQ(folder.Read(kSettingsFileName), "COM_PORT=COM1");
     EXPECT_EQ(folder.Read("other.ini"), "COM_PORT=COM2");
     if (c.contents != nullptr) {
         EXPECT_EQ(folder.Read(c.target), c.contents);
     }
     const bool dangling = std::string(c.target) == "nowhere";
-    EXPECT_EQ(::lstat(target.c_str(), &info) == 0, !dangling) << "what the link pointed at is kept";
+    EXPECT_EQ(::lstat(target.c_str(), &info) == 0, !dangling)
+        << "what the symbolic link pointed at is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsPlantedLink,
+    Cases, SettingsPlantedSymlink,
     testing::Values(
         // A stand-in for a system file: a regular file, but no settings file.
-        SPlantedLink{"ToAFileWithoutASettingsLine", "passwd", "root:x:0:0:root:/root:/bin/sh\n",
-                     true, false},
-        SPlantedLink{"ToASettingsFileThatWasNotRead", "shared.ini", "COM_PORT=COM3", false, false},
-        SPlantedLink{"SwappedAfterTheRead", "shared.ini", "COM_PORT=COM3", true, true},
-        SPlantedLink{"ToAFolder", "folder", nullptr, true, false},
-        SPlantedLink{"ToAFifo", "fifo", nullptr, true, false},
-        SPlantedLink{"Dangling", "nowhere", nullptr, true, false}),
-    [](const testing::TestParamInfo<SPlantedLink>& info) { return info.param.name; });
+        SPlantedSymlink{"ToAFileWithoutASettingsLine", "passwd", "root:x:0:0:root:/root:/bin/sh\n",
+                        true, false},
+        SPlantedSymlink{"ToASettingsFileThatWasNotRead", "shared.ini", "COM_PORT=COM3", false,
+                        false},
+        SPlantedSymlink{"SwappedAfterTheRead", "shared.ini", "COM_PORT=COM3", true, true},
+        SPlantedSymlink{"ToAFolder", "folder", nullptr, true, false},
+        SPlantedSymlink{"ToAFifo", "fifo", nullptr, true, false},
+        SPlantedSymlink{"Dangling", "nowhere", nullptr, true, false}),
+    [](const testing::TestParamInfo<SPlantedSymlink>& info) { return info.param.name; });
 
 // The file-size limit makes the write of the new text fail half-way, even for root.
 TEST(SettingsSave, FailedWriteLeavesTheOldFileWholeAndNamesIt)

@@ -90,9 +90,9 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     bool demonstrationDuringPress = false;
     QObject::connect(&dialog, &CUpdaterDlg::StatusTextShown, [&] {
         demonstrationDuringPress =
-            demonstrationDuringPress || dialog.DemonstrationLine()->isVisible();
+            demonstrationDuringPress || dialog.DemonstrationBanner()->isVisible();
     });
-    EXPECT_EQ(dialog.DemonstrationLine()->isVisible(), demonstration);
+    EXPECT_EQ(dialog.DemonstrationBanner()->isVisible(), demonstration);
 
     QTest::mouseClick(dialog.GetDlgItem(kControlUpdate), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, kPressTimeoutMs));
@@ -105,7 +105,7 @@ TEST_P(FullUpdate, ClickRunsTheRoadWithTextsAndBoxesInOrder)
     // A completed road's bar stays at its end and says so; any other press leaves no bar.
     EXPECT_EQ(dialog.Progress()->isVisible(), c.upgraded);
     EXPECT_FALSE(demonstrationDuringPress);
-    EXPECT_EQ(dialog.DemonstrationLine()->isVisible(), demonstration);
+    EXPECT_EQ(dialog.DemonstrationBanner()->isVisible(), demonstration);
     EXPECT_TRUE(std::is_sorted(barValues.begin(), barValues.end()));
     EXPECT_TRUE(phaseNamed);
     if (c.upgraded) {

@@ -45,7 +45,7 @@ protected:
         return *m_dialog;
     }
 
-    std::shared_ptr<CTestPortLines> lines = std::make_shared<CTestPortLines>();
+    std::shared_ptr<CTestPortSignals> lines = std::make_shared<CTestPortSignals>();
 
 private:
     std::unique_ptr<CPortSettingsDlg> m_dialog;
@@ -194,7 +194,7 @@ TEST_F(PortSettingsDlg, StatusShowsTheLineStateWhileThePortIsHeld)
     EXPECT_TRUE(shown.contains("None"));
     EXPECT_TRUE(shown.contains("Hardware (output waits for CTS)"));
     EXPECT_TRUE(shown.contains(QString::fromStdString(pty.SlavePath())));
-    // A pty has no modem lines; the window says so rather than showing them all off.
+    // A pty has no modem signals; the window says so rather than showing them all off.
     EXPECT_TRUE(shown.contains("not available on this device"));
 
     EXPECT_TRUE(PortProblem(dialog)->isHidden());

@@ -31,7 +31,7 @@ struct SPressingWindow {
     explicit SPressingWindow(EMoment moment)
         : moment(moment), model(Config(moment)),
           host(model, SPtyHostOptions{moment == EMoment::kRoadRunning, {}}),
-          window(std::make_unique<CUpdaterDlg>(nullptr, std::make_shared<CTestPortLines>()))
+          window(std::make_unique<CUpdaterDlg>(nullptr, std::make_shared<CTestPortSignals>()))
     {}
 
     static SSimConfig Config(EMoment moment)

@@ -12,7 +12,7 @@
 
 #include "settings/settings_file.h"
 
-std::vector<SPortEntry> CTestPortLines::Ports() const
+std::vector<SPortEntry> CTestPortSignals::Ports() const
 {
     std::vector<SPortEntry> ports = entries;
     for (const std::string& device : devices) {
@@ -21,7 +21,7 @@ std::vector<SPortEntry> CTestPortLines::Ports() const
     return ports;
 }
 
-std::string CTestPortLines::DevicePath(const std::string& portName) const
+std::string CTestPortSignals::DevicePath(const std::string& portName) const
 {
     if (const auto found = mapped.find(portName); found != mapped.end()) {
         return found->second;
@@ -104,7 +104,7 @@ CSettingsFolder::CSettingsFolder(const std::string& portName)
 }
 
 SStartedWindow::SStartedWindow(QMessageBox::StandardButton answer)
-    : answerer(answer), dialog(nullptr, std::make_shared<CTestPortLines>())
+    : answerer(answer), dialog(nullptr, std::make_shared<CTestPortSignals>())
 {
     answerer.onModal = [this](QWidget* modal) {
         visibleAtBox.push_back(dialog.isVisible());

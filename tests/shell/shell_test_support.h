@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "shell/qt/updater_dlg.h"
 #include "tests/support/scratch_folder.h"
 
 // COMn and every other bare name lead to a path that does not exist, unless mapped; names
 // beginning with '/' stand for themselves. The tests never reach a real port.
-class CTestPortLines final : public CPortLines {
+class CTestPortSignals final : public CPortSignals {
 public:
     std::string DevicePath(const std::string& portName) const override;
     // `entries` as they are, then each of `devices` as a port with nothing more to say.
@@ -70,7 +70,7 @@ public:
     explicit CSettingsFolder(const std::string& portName);
 };
 
-// The main window started in the working folder as it stands, on the ports of CTestPortLines,
+// The main window started in the working folder as it stands, on the ports of CTestPortSignals,
 // its boxes answered with `answer`; shown and active (shortcuts such as F1 go to the active
 // window only).
 struct SStartedWindow {

@@ -2,7 +2,7 @@
 // layout (offscreen or under Xvfb, at any QT_SCALE_FACTOR or QT_FONT_DPI):
 // korvel_station_screenshots <folder>. Each programmer is a model on a pty, held where its row
 // is to be pictured: a road in its program-memory write, a socket road asking, a failed road,
-// a completed one; and the port list's rows before Update all, from a folder of links.
+// a completed one; and the port list's rows before Update all, from a folder of symbolic links.
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -100,7 +100,7 @@ void Picture(const QString& folder, int count)
         programmer->host->Stop();
 }
 
-// The port list's rows, before Update all: a device folder of links to four ptys.
+// The port list's rows, before Update all: a device folder of symbolic links to four ptys.
 void PictureListed(const QString& folder)
 {
     auto programmers = Serve(4);

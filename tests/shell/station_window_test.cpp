@@ -91,7 +91,7 @@ protected:
     }
 
     // The port list offers every programmer served, as adapters by their stable names in a
-    // device folder of links; returns those names.
+    // device folder of symbolic links; returns those names.
     std::vector<std::string> OfferPorts()
     {
         const std::string devRoot = m_dir.Path() + "/dev";
@@ -161,7 +161,7 @@ void ExpectChipProgrammed(const CProgrammerModel& model)
         std::equal(model.chip.eeprom.begin(), model.chip.eeprom.end(), image + kEepromAreaOffset));
 }
 
-std::vector<std::string> Lines(const std::string& path)
+std::vector<std::string> TextLines(const std::string& path)
 {
     std::ifstream file(path);
     std::vector<std::string> lines;
@@ -198,18 +198,18 @@ TEST_F(StationWindow, UpdatesEveryPortAndShowsTheFaultedOneWithItsLetteredBox)
     CStationRowView* faulted = window.RowOfPort(Port(1));
     EXPECT_EQ(faulted->Row().result, ERoadResult::kFailed);
     EXPECT_EQ(faulted->Row().letteredBox, "Communication error 15b");
-    EXPECT_TRUE(faulted->ResultLine()->isVisible());
-    EXPECT_TRUE(faulted->ResultLine()->text().startsWith("Failed: Communication error 15!"))
-        << faulted->ResultLine()->text().toStdString();
-    EXPECT_TRUE(faulted->ResultLine()->text().contains("Communication error 15b"));
+    EXPECT_TRUE(faulted->ResultLabel()->isVisible());
+    EXPECT_TRUE(faulted->ResultLabel()->text().startsWith("Failed: Communication error 15!"))
+        << faulted->ResultLabel()->text().toStdString();
+    EXPECT_TRUE(faulted->ResultLabel()->text().contains("Communication error 15b"));
     EXPECT_TRUE(faulted->UpdateButton()->isEnabled());
     EXPECT_FALSE(faulted->StopButton()->isEnabled());
-    EXPECT_TRUE(window.SummaryLine()->text().startsWith("2 completed, 1 failed"))
-        << window.SummaryLine()->text().toStdString();
+    EXPECT_TRUE(window.SummaryLabel()->text().startsWith("2 completed, 1 failed"))
+        << window.SummaryLabel()->text().toStdString();
 
     // The report, as the command line writes it: the faulted port's box and its end.
     bool boxReported = false, endReported = false;
-    for (const std::string& line : Lines(m_dir.Path() + "/units.jsonl")) {
+    for (const std::string& line : TextLines(m_dir.Path() + "/units.jsonl")) {
         if (line.find("\"port\":\"" + Port(1) + "\"") == std::string::npos)
             continue;
         boxReported = boxReported || (line.find("\"kind\":\"box\"") != std::string::npos &&
@@ -238,7 +238,7 @@ TEST_F(StationWindow, AsksTheSocketQuestionOnItsRowWhileAnotherRoadRuns)
     CStationRowView* asking = window.RowOfPort(Port(0));
     CStationRowView* other = window.RowOfPort(Port(1));
     EXPECT_EQ(other->Row().state, ERowState::kRunning);
-    EXPECT_EQ(asking->QuestionLine()->text(), kQuestion);
+    EXPECT_EQ(asking->QuestionLabel()->text(), kQuestion);
     EXPECT_TRUE(asking->YesButton()->isVisible());
     EXPECT_TRUE(asking->NoButton()->isVisible());
     EXPECT_FALSE(other->YesButton()->isVisible());
@@ -278,15 +278,15 @@ TEST_F(StationWindow, StopOnARowStopsThatRoadAloneAndCloseWaitsForTheRoads)
 
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.MessageLine()->text(), kStationCloseRefusedText);
+    EXPECT_EQ(window.MessageLabel()->text(), kStationCloseRefusedText);
 
     ASSERT_TRUE(row->StopButton()->isEnabled());
     QTest::mouseClick(row->StopButton(), Qt::LeftButton);
     stopped.gate.Release();
     ASSERT_TRUE(WaitUntilIdle(window, 2));
     EXPECT_EQ(row->Row().result, ERoadResult::kStopped) << row->Row().resultText;
-    EXPECT_TRUE(row->ResultLine()->text().startsWith("Stopped"))
-        << row->ResultLine()->text().toStdString();
+    EXPECT_TRUE(row->ResultLabel()->text().startsWith("Stopped"))
+        << row->ResultLabel()->text().toStdString();
     EXPECT_EQ(window.RowOfPort(Port(1))->Row().result, ERoadResult::kCompleted);
     ExpectImageInstalled(Settled(1));
 
@@ -295,8 +295,8 @@ TEST_F(StationWindow, StopOnARowStopsThatRoadAloneAndCloseWaitsForTheRoads)
 }
 
 // Without ports named, the window lists the ports the port list offers (here a device folder of
-// links to two programmers), each ready; every control has a name of its own and Tab reaches
-// each row's buttons; Update all starts both.
+// symbolic links to two programmers), each ready; every control has a name of its own and Tab
+// reaches each row's buttons; Update all starts both.
 TEST_F(StationWindow, ListsThePortsThenUpdateAllUpdatesThem)
 {
     Serve();
@@ -344,8 +344,8 @@ TEST_F(StationWindow, ListsThePortsThenUpdateAllUpdatesThem)
         EXPECT_EQ(window.RowOfPort(ports[i])->Row().result, ERoadResult::kCompleted);
         ExpectImageInstalled(Settled(i));
     }
-    EXPECT_TRUE(window.SummaryLine()->text().startsWith("2 completed"))
-        << window.SummaryLine()->text().toStdString();
+    EXPECT_TRUE(window.SummaryLabel()->text().startsWith("2 completed"))
+        << window.SummaryLabel()->text().toStdString();
 }
 
 // Check on a row asks that programmer what a press would do, and writes nothing. The road is
@@ -365,10 +365,10 @@ TEST_F(StationWindow, CheckOnARowAsksWhatAPressWouldDoAndWritesNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->Row().check; }, kRoadTimeoutMs));
     ASSERT_TRUE(WaitUntilIdle(window, 1));
     EXPECT_EQ(row->Row().result, ERoadResult::kCompleted) << row->Row().resultText;
-    EXPECT_TRUE(row->ResultLine()->text().startsWith("Checked: "))
-        << row->ResultLine()->text().toStdString();
+    EXPECT_TRUE(row->ResultLabel()->text().startsWith("Checked: "))
+        << row->ResultLabel()->text().toStdString();
     EXPECT_EQ(Settled(0).exchangeCounts.count("flash-write"), 0u);
-    EXPECT_EQ(window.SummaryLine()->text(), "1 checked");
+    EXPECT_EQ(window.SummaryLabel()->text(), "1 checked");
 }
 
 // Killed outright (SIGKILL: nothing of the window runs), the window's road processes end with

@@ -125,9 +125,9 @@ void ExpectRendersItsTemplate(const CTemplateDialog& dialog, int templateId)
 
 // The three windows as the program builds them, each with the template it is built from.
 struct STheWindows {
-    CUpdaterDlg updater{nullptr, std::make_shared<CTestPortLines>()};
+    CUpdaterDlg updater{nullptr, std::make_shared<CTestPortSignals>()};
     CAboutDlg about;
-    CPortSettingsDlg ports{nullptr, std::make_shared<CTestPortLines>()};
+    CPortSettingsDlg ports{nullptr, std::make_shared<CTestPortSignals>()};
     const std::pair<const CTemplateDialog*, int> each[3] = {
         {&updater, kDialogUpdater}, {&about, kDialogAbout}, {&ports, kDialogPortSettings}};
 };

@@ -159,7 +159,7 @@ TEST_F(IdleWindow, SaysItCarriesTheDemonstrationImageAboveTheUpdateButton)
     EXPECT_EQ(update->accessibleName(), "Update");
     EXPECT_EQ(Button(window.dialog, kControlUpdate)->text(), "U P D A T E");
 
-    const QLabel* line = window.dialog.DemonstrationLine();
+    const QLabel* line = window.dialog.DemonstrationBanner();
     if (!FirmwareBuildInfo().isDemonstration) {
         EXPECT_TRUE(line->isHidden());
         return;

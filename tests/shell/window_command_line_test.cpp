@@ -20,7 +20,7 @@ TEST_P(WindowCommandLine, IsReadBeforeAnyWindowOpens)
     const SWindowArgsCase& c = GetParam();
     const SCliResult result = RunProgram(BuiltProgram("shell/qt/firmware_updater"), c.args, "", 30);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-    const auto lines = result.ErrLines();
+    const auto lines = result.ErrTextLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], c.firstErrLine);
 }

@@ -27,7 +27,7 @@
 namespace {
 
 // Every port name leads nowhere; the list is a machine's with its console on COM1.
-class CNoPorts final : public CPortLines {
+class CNoPorts final : public CPortSignals {
 public:
     std::string DevicePath(const std::string& name) const override
     {
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
     state.device = "/dev/ttyUSB0";
     state.baudRate = 19200;
     state.waitsForCts = true;
-    state.modemLinesKnown = true;
+    state.modemSignalsKnown = true;
     state.dtr = state.rts = true;
     CPortStatusDlg status(QStringLiteral("COM3"), state, &ports);
     Save(status, "port-status");

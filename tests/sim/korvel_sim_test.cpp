@@ -1,5 +1,5 @@
-// korvel-sim as a user runs it: started in the background, reached through its link, stopped by
-// a signal.
+// korvel-sim as a user runs it: started in the background, reached through its symbolic link,
+// stopped by a signal.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -116,16 +116,16 @@ std::string Exchange(CComPort& port, std::vector<std::uint8_t> request, int repl
     return n < 0 ? "read failed" : std::string(reply.begin(), reply.begin() + n);
 }
 
-TEST(KorvelSim, ServesThroughItsLinkUntilStopped)
+TEST(KorvelSim, ServesThroughItsSymlinkUntilStopped)
 {
     CScratchFolder dir;
-    const std::string link = dir.File("korvel-port");
-    CSimProcess sim({"--link", link, "--firmware-version", "125"});
+    const std::string symlinkPath = dir.File("korvel-port");
+    CSimProcess sim({"--symlink", symlinkPath, "--firmware-version", "125"});
     const std::string listening = sim.ReadLine(milliseconds(5000));
     ASSERT_EQ(listening.rfind("korvel-sim: listening on /dev/pts/", 0), 0u) << listening;
-    EXPECT_NE(listening.find("(link " + link + ")"), std::string::npos) << listening;
+    EXPECT_NE(listening.find("(link " + symlinkPath + ")"), std::string::npos) << listening;
     {
-        CComPort port(link.c_str());
+        CComPort port(symlinkPath.c_str());
         ASSERT_TRUE(port.IsOpen()) << port.LastOpenFailure().reason;
         ASSERT_TRUE(port.SetTimeouts(2000, 2000, 500));
         for (int i = 0; i < 5; ++i)
@@ -141,7 +141,24 @@ TEST(KorvelSim, ServesThroughItsLinkUntilStopped)
     EXPECT_EQ(sim.Wait(milliseconds(5000)), 0);
     EXPECT_EQ(sim.RestOfOutput(milliseconds(1000)),
               std::vector<std::string>{"korvel-sim: stopped"});
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(symlinkPath)));
+}
+
+// --link, the option's old spelling, still works: scripts written for it keep running.
+TEST(KorvelSim, TakesTheOldSpellingOfItsSymlinkOption)
+{
+    CScratchFolder dir;
+    const std::string symlinkPath = dir.File("korvel-port");
+    CSimProcess sim({"-q", "--link", symlinkPath});
+    const std::string listening = sim.ReadLine(milliseconds(5000));
+    ASSERT_EQ(listening.rfind("korvel-sim: listening on /dev/pts/", 0), 0u) << listening;
+    const std::string pty = listening.substr(std::string("korvel-sim: listening on ").size(),
+                                             listening.find(" (link ") -
+                                                 std::string("korvel-sim: listening on ").size());
+    EXPECT_EQ(std::filesystem::read_symlink(symlinkPath), pty);
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(milliseconds(5000)), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(symlinkPath)));
 }
 
 TEST(KorvelSim, QuietSilentProgrammerPrintsOnlyWhereItListens)
@@ -162,7 +179,7 @@ TEST(KorvelSim, QuietSilentProgrammerPrintsOnlyWhereItListens)
 }
 
 // --ready-fd tells whoever started it, in one line, the path to give the updater: the pty
-// without --link. A reader that has gone by then costs a line on stderr, not the simulator.
+// without --symlink. A reader that has gone by then costs a line on stderr, not the simulator.
 TEST(KorvelSim, ReadyFdNamesWhereItListensAndOutlivesAGoneReader)
 {
     CSimProgram sim({"-q", "--firmware-version", "125"});
@@ -206,6 +223,7 @@ TEST(KorvelSim, UsageAndRefusedArguments)
         {"--bootloader-version", "18"},
         {"--fault", "hangup"},
         {"--fault", "hangup@nowhere"},
+        {"--symlink="},
         {"--link="},
         {"--pace=yes"},
         {"--usb-latency", "0"},
@@ -219,9 +237,9 @@ TEST(KorvelSim, UsageAndRefusedArguments)
         SCOPED_TRACE(args.front());
         const SCliResult result = RunProgram(BuiltProgram("sim/korvel-sim"), args, "", 30);
         EXPECT_EQ(result.exitCode, 2);
-        ASSERT_EQ(result.ErrLines().size(), 2u) << "one line, then where the help is";
-        EXPECT_EQ(result.ErrLines()[0].rfind("korvel-sim: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.ErrLines()[1], "Try 'korvel-sim --help'.");
+        ASSERT_EQ(result.ErrTextLines().size(), 2u) << "one line, then where the help is";
+        EXPECT_EQ(result.ErrTextLines()[0].rfind("korvel-sim: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.ErrTextLines()[1], "Try 'korvel-sim --help'.");
         EXPECT_TRUE(result.out.empty());
     }
 }

@@ -134,14 +134,14 @@ TEST(PtyHost, UsbLatencyHoldsRepliesUntilAPacketIsFullOrTheTimerRuns)
 TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
 {
     CScratchFolder dir;
-    const std::string link = dir.File("korvel-port");
+    const std::string symlinkPath = dir.File("korvel-port");
     CProgrammerModel model(ConfigWith({"hangup@probe:1"}));
-    CPtyHost host(model, SPtyHostOptions{false, link});
+    CPtyHost host(model, SPtyHostOptions{false, symlinkPath});
     ASSERT_TRUE(host.Start(nullptr));
-    EXPECT_EQ(std::filesystem::read_symlink(link), host.SlavePath());
+    EXPECT_EQ(std::filesystem::read_symlink(symlinkPath), host.SlavePath());
     const std::string firstPath = host.SlavePath();
     {
-        SPress press(link);
+        SPress press(symlinkPath);
         EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
         int result = 0;
         const auto start = CClock::now();
@@ -156,16 +156,16 @@ TEST(PtyHost, HangUpRuleClosesTheLineUntilReconnected)
     std::string error;
     ASSERT_TRUE(host.Reconnect(&error)) << error;
     EXPECT_FALSE(host.HungUp());
-    EXPECT_EQ(std::filesystem::read_symlink(link), host.SlavePath());
+    EXPECT_EQ(std::filesystem::read_symlink(symlinkPath), host.SlavePath());
     {
-        SPress press(link);
+        SPress press(symlinkPath);
         EXPECT_EQ(press.Exchange({kProbe}, 1), std::vector<std::uint8_t>{kProbe});
     }
     host.Stop();
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(symlinkPath)));
 }
 
-TEST(PtyHost, LinkNeverReplacesAFileOfTheUser)
+TEST(PtyHost, SymlinkNeverReplacesAFileOfTheUser)
 {
     CScratchFolder dir;
     const std::string path = dir.File("notes.txt");
@@ -181,11 +181,11 @@ TEST(PtyHost, LinkNeverReplacesAFileOfTheUser)
     EXPECT_EQ(kept, "keep me");
 
     // A stale link from an earlier run is replaced.
-    const std::string link = dir.File("port");
-    std::filesystem::create_symlink("/dev/pts/nowhere", link);
-    CPtyHost second(model, SPtyHostOptions{false, link});
+    const std::string symlinkPath = dir.File("port");
+    std::filesystem::create_symlink("/dev/pts/nowhere", symlinkPath);
+    CPtyHost second(model, SPtyHostOptions{false, symlinkPath});
     ASSERT_TRUE(second.Start(&error)) << error;
-    EXPECT_EQ(std::filesystem::read_symlink(link), second.SlavePath());
+    EXPECT_EQ(std::filesystem::read_symlink(symlinkPath), second.SlavePath());
 }
 
 }   // namespace

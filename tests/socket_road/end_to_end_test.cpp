@@ -45,10 +45,10 @@ TEST(SocketEndToEndTest, YesProgramsTheSocketedChipWithTheCarriedFirmware)
     SRun run;
     RunUpdater(run, "--yes");
     EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
-    EXPECT_EQ(run.result.OutLines(),
+    EXPECT_EQ(run.result.OutTextLines(),
               (std::vector<std::string>{"Connecting....", "Upgrading.... please wait!",
                                         "Current operation"}));
-    EXPECT_EQ(run.result.ErrLines(), (std::vector<std::string>{kQuestion, kCompletion}));
+    EXPECT_EQ(run.result.ErrTextLines(), (std::vector<std::string>{kQuestion, kCompletion}));
     EXPECT_TRUE(run.model.violations.empty()) << run.model.violations.front();
 
     const std::uint8_t* image = UsableImage();
@@ -67,9 +67,9 @@ TEST(SocketEndToEndTest, NoEndsAfterConnecting)
     SRun run;
     RunUpdater(run, "--no");
     EXPECT_EQ(run.result.exitCode, 1) << run.result.err;
-    EXPECT_EQ(run.result.OutLines(), std::vector<std::string>{"Connecting...."});
-    ASSERT_EQ(run.result.ErrLines().size(), 2u) << "the question, then the summary line";
-    EXPECT_EQ(run.result.ErrLines().front(), kQuestion);
+    EXPECT_EQ(run.result.OutTextLines(), std::vector<std::string>{"Connecting...."});
+    ASSERT_EQ(run.result.ErrTextLines().size(), 2u) << "the question, then the summary line";
+    EXPECT_EQ(run.result.ErrTextLines().front(), kQuestion);
     EXPECT_EQ(run.model.exchangeCounts.count("setup-88"), 0u);
     EXPECT_EQ(run.model.exchangeCounts.count("dv"), 0u);
 }

@@ -141,13 +141,13 @@ protected:
         m_options.devRoot = m_dir.File("dev");
         fs::create_directories(m_options.devRoot + "/serial/by-id");
     }
-    // A port the station lists: a by-id link named `name` to a pseudo-terminal of its own.
+    // A port the station lists: a by-id symbolic link named `name` to a pseudo-terminal of its own.
     std::string Plug(const std::string& name)
     {
         m_ptys.push_back(std::make_unique<CPtyPair>());
-        const std::string link = m_options.devRoot + "/serial/by-id/" + name;
-        fs::create_symlink(m_ptys.back()->SlavePath(), link);
-        return link;
+        const std::string symlinkPath = m_options.devRoot + "/serial/by-id/" + name;
+        fs::create_symlink(m_ptys.back()->SlavePath(), symlinkPath);
+        return symlinkPath;
     }
     // Runs the station on a thread of its own, as a window does.
     std::future<int> RunOnItsThread(CStation& station)

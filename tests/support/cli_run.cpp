@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> TextLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -38,14 +38,14 @@ void CArgv::Exec() const
     ::_exit(127);
 }
 
-std::vector<std::string> SCliResult::OutLines() const
+std::vector<std::string> SCliResult::OutTextLines() const
 {
-    return Lines(out);
+    return TextLines(out);
 }
 
-std::vector<std::string> SCliResult::ErrLines() const
+std::vector<std::string> SCliResult::ErrTextLines() const
 {
-    return Lines(err);
+    return TextLines(err);
 }
 
 std::string BuiltProgram(const std::string& relativePath)

@@ -34,8 +34,8 @@ struct SCliResult {
     // demonstration image; those lines are taken out of `err`, so that every other test reads
     // the same stderr from a demonstration build and from a release.
     int demonstrationNotices = 0;
-    std::vector<std::string> OutLines() const;
-    std::vector<std::string> ErrLines() const;
+    std::vector<std::string> OutTextLines() const;
+    std::vector<std::string> ErrTextLines() const;
 };
 
 // The path of a built program, e.g. BuiltProgram("cli/korvel-update").
@@ -79,7 +79,7 @@ private:
 
 // korvel-sim from the build tree beside the test, started with `args` and --ready-fd: the
 // constructor returns once it listens, has ended, or has said nothing for `timeoutMs`. Port() is
-// the path it gave (its --link, or its pty), empty when it never listened.
+// the path it gave (its --symlink, or its pty), empty when it never listened.
 class CSimProgram {
 public:
     explicit CSimProgram(const std::vector<std::string>& args, int timeoutMs = 10000);

@@ -28,7 +28,7 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
     }
-    void Link(const std::string& name, const std::string& target) const
+    void Symlink(const std::string& name, const std::string& target) const
     {
         const std::filesystem::path path = m_root.File(name);
         std::filesystem::create_directories(path.parent_path());
@@ -48,6 +48,6 @@ inline void PlugUsbAdapter(const CFakeMachine& machine, const std::string& tty,
     for (const auto& [name, value] : attributes)
         machine.Write(device + "/" + name, value + "\n");
     machine.Write(device + "/" + usbFolder + ":1.0/" + tty + "/uevent", "");
-    machine.Link("sys/class/tty/" + tty + "/device",
-                 machine.Root(device + "/" + usbFolder + ":1.0/" + tty));
+    machine.Symlink("sys/class/tty/" + tty + "/device",
+                    machine.Root(device + "/" + usbFolder + ":1.0/" + tty));
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-CServedProgrammer::CServedProgrammer(SSimConfig config, std::string linkPath,
+CServedProgrammer::CServedProgrammer(SSimConfig config, std::string symlinkPath,
                                      ExchangeHook onExchange, bool paced)
-    : model(std::move(config)), host(model, SPtyHostOptions{paced, linkPath}),
-      m_linkPath(std::move(linkPath))
+    : model(std::move(config)), host(model, SPtyHostOptions{paced, symlinkPath}),
+      m_symlinkPath(std::move(symlinkPath))
 {
     model.onExchange = std::move(onExchange);
     std::string error;
@@ -19,5 +19,5 @@ CServedProgrammer::~CServedProgrammer()
 
 std::string CServedProgrammer::Port() const
 {
-    return m_linkPath.empty() ? host.SlavePath() : m_linkPath;
+    return m_symlinkPath.empty() ? host.SlavePath() : m_symlinkPath;
 }

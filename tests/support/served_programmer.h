@@ -8,23 +8,23 @@
 #include "sim/programmer_model.h"
 #include "sim/pty_host.h"
 
-// With a link path the port name survives a reconnect; paced, the bytes cross at 19200 baud.
+// With a symlink path the port name survives a reconnect; paced, the bytes cross at 19200 baud.
 // The hook, when given, is the model's onExchange, set before serving starts: it runs on the
 // serving thread.
 class CServedProgrammer {
 public:
     using ExchangeHook = std::function<void(const std::string& exchange, int index)>;
-    explicit CServedProgrammer(SSimConfig config = {}, std::string linkPath = {},
+    explicit CServedProgrammer(SSimConfig config = {}, std::string symlinkPath = {},
                                ExchangeHook onExchange = {}, bool paced = false);
     ~CServedProgrammer();
     CServedProgrammer(const CServedProgrammer&) = delete;
     CServedProgrammer& operator=(const CServedProgrammer&) = delete;
 
-    // The name the updater is given: the link when there is one, else the slave path.
+    // The name the updater is given: the symbolic link when there is one, else the slave path.
     std::string Port() const;
     CProgrammerModel model;
     CPtyHost host;
 
 private:
-    std::string m_linkPath;
+    std::string m_symlinkPath;
 };

@@ -63,7 +63,7 @@ async function withProgrammers(argsList, body, site = options.site) {
   try {
     for (const args of argsList) {
       simulators.push(await harness.startSimulator(options.simulator, ['-q', ...args]));
-      bridges.push(await harness.startBridge(simulators[simulators.length - 1].link));
+      bridges.push(await harness.startBridge(simulators[simulators.length - 1].symlink));
     }
     browser = await harness.launchBrowser();
     await body(browser, served, simulators, bridges);
@@ -143,7 +143,7 @@ async function commandLineRecord(args) {
   const simulator = await harness.startSimulator(options.simulator, ['-q', ...args]);
   const report = path.join(simulator.folder, 'report.jsonl');
   try {
-    childProcess.spawnSync(options.updater, ['--port', simulator.link, '--yes', '--report', report],
+    childProcess.spawnSync(options.updater, ['--port', simulator.symlink, '--yes', '--report', report],
                            { encoding: 'utf8', timeout: 120000 });
   } finally {
     await simulator.stop();

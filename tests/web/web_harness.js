@@ -66,14 +66,14 @@ async function serveSite(site, headers = {}) {
   return { url: `http://${kLoopback}:${port}/`, port, requested, close: () => server.close() };
 }
 
-// korvel-sim on a pseudo-terminal, reached through a link that survives its reconnects, and
+// korvel-sim on a pseudo-terminal, reached through a symbolic link that survives its reconnects, and
 // dumping what it holds after each road.
 async function startSimulator(simulator, args = []) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'korvel-web-'));
-  const link = path.join(folder, 'line');
+  const symlink = path.join(folder, 'programmer');
   const dump = path.join(folder, 'dump');
   fs.mkdirSync(dump);
-  const child = childProcess.spawn(simulator, ['--link', link, '--dump', dump, ...args],
+  const child = childProcess.spawn(simulator, ['--symlink', symlink, '--dump', dump, ...args],
                                    { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   await new Promise((resolve, reject) => {
@@ -91,7 +91,7 @@ async function startSimulator(simulator, args = []) {
   });
   child.stdout.on('data', (chunk) => { output += chunk; });
   return {
-    link, dump, folder,
+    symlink, dump, folder,
     output: () => output,
     async stop() {
       if (child.exitCode === null) {
@@ -104,7 +104,7 @@ async function startSimulator(simulator, args = []) {
 }
 
 // The page's stand-in ports connect here; each connection is one open of the port, relayed to
-// the simulator's pseudo-terminal. A pseudo-terminal has no DTR line: the simulator takes an
+// the simulator's pseudo-terminal. A pseudo-terminal has no DTR signal: the simulator takes an
 // open followed by a flush of the line as the reset a real programmer gets from the pulse, so
 // each open here is made the way a serial program makes it (python3's termios does the flush).
 async function startBridge(line) {

@@ -512,7 +512,7 @@ TEST_F(CComPortTest, PurgeInputDiscardsWhatArrived)
     EXPECT_EQ(port.Read(4, reply), 0);
 }
 
-// A pseudo-terminal has no modem lines: Wine refuses DTR moves on one with
+// A pseudo-terminal has no modem signals: Wine refuses DTR moves on one with
 // ERROR_NOT_SUPPORTED. A driver with the lines accepts them. Either way the line stays usable.
 TEST_F(CComPortTest, DtrMovesAreAcceptedOrRefusedAsNotSupported)
 {

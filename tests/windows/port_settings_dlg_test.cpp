@@ -20,7 +20,7 @@
 
 #include "resources/resource_ids.h"
 #include "serial/com_port.h"
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 #include "shell/win32/elided_text.h"
 #include "shell/win32/port_settings_dlg.h"
 #include "tests/windows/shell_test_support.h"
@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Records which ports the port selection dialog reaches for, and sends it to none.
-class CRecordedLines final : public CPortLines {
+class CRecordedSignals final : public CPortSignals {
 public:
     std::vector<SPortEntry> Ports() const override
     {
@@ -67,7 +67,7 @@ TEST(Win32PortSettingsTest, StoredNameSelectsItsEntryAsTheSearchFindsIt)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.stored);
-        auto lines = std::make_shared<CRecordedLines>();
+        auto lines = std::make_shared<CRecordedSignals>();
         CPortSettingsDlg dialog(lines);
         dialog.m_portName = c.stored;
         const HWND window = dialog.Create();
@@ -98,7 +98,7 @@ TEST(Win32PortSettingsTest, LongNameFitsTheOpenedListAndTipsTheClosedBox)
     const std::string longName = "\\\\.\\USB-SERIAL-ADAPTER-FT232R-A50285BI-INTERFACE-0-PORT-1";
     for (const std::string& stored : {longName, std::string("COM3")}) {
         SCOPED_TRACE(stored);
-        CPortSettingsDlg dialog(std::make_shared<CRecordedLines>());
+        CPortSettingsDlg dialog(std::make_shared<CRecordedSignals>());
         dialog.m_portName = stored;
         const HWND window = dialog.Create();
         const HWND list = dialog.GetDlgItem(kControlPortList);
@@ -147,7 +147,7 @@ TEST(Win32PortSettingsTest, ElidingKeepsBothEndsOfTheName)
 
 TEST(Win32PortSettingsTest, ChoosingAnEntryPutsTheFixedStateOnThatPort)
 {
-    auto lines = std::make_shared<CRecordedLines>();
+    auto lines = std::make_shared<CRecordedSignals>();
     CPortSettingsDlg dialog(lines);
     dialog.m_portName = "COM3";
     const HWND window = dialog.Create();
@@ -228,7 +228,7 @@ TEST(Win32PortSettingsTest, StatusShowsTheFixedStateWhileThePortIsHeld)
 // "COM"), the list right of it. "Status ..." on a port that does not open says why, below.
 TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasLeftAlone)
 {
-    class CFriendlyLines final : public CPortLines {
+    class CFriendlySignals final : public CPortSignals {
     public:
         std::vector<SPortEntry> Ports() const override
         {
@@ -243,7 +243,7 @@ TEST(Win32PortSettingsTest, EntriesShowFriendlyNamesAndTheDialogSaysWhyAPortWasL
             return "\\\\.\\KORVEL_NO_SUCH_PORT";
         }
     };
-    CPortSettingsDlg dialog(std::make_shared<CFriendlyLines>());
+    CPortSettingsDlg dialog(std::make_shared<CFriendlySignals>());
     dialog.m_portName = "com14";
     const HWND window = dialog.Create();
     const HWND list = dialog.GetDlgItem(kControlPortList);
@@ -285,14 +285,14 @@ TEST(Win32PortSettingsTest, FixedStateReachesARealPort)
 {
     const char* port = std::getenv("KORVEL_ECHO_PORT");
     ASSERT_NE(port, nullptr) << "run through run-wine-tests";
-    EXPECT_TRUE(CPortLines().ApplyFixedState(port, [](const SLineState& state) {
+    EXPECT_TRUE(CPortSignals().ApplyFixedState(port, [](const SLineState& state) {
         EXPECT_EQ(state.baudRate, 19200);
         EXPECT_EQ(state.dataBits, 8);
         EXPECT_EQ(state.parity, 'N');
         EXPECT_EQ(state.stopBits, 1);
         EXPECT_TRUE(state.waitsForCts);
     }));
-    EXPECT_FALSE(CPortLines().ApplyFixedState("COM99"));
+    EXPECT_FALSE(CPortSignals().ApplyFixedState("COM99"));
 }
 
 }   // namespace

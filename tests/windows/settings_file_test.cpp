@@ -115,7 +115,7 @@ TEST_F(CSettingsFolderTest, FailedSaveNamesTheFileAndKeepsTheOldOne)
 
 // A symbolic link (a reparse point) where the settings file belongs: written through only to
 // the settings file this process read, otherwise replaced by a file of its own.
-TEST_F(CSettingsFolderTest, PlantedLinkIsReplacedAndWhatItLeadsToLeftAlone)
+TEST_F(CSettingsFolderTest, PlantedSymlinkIsReplacedAndWhatItLeadsToLeftAlone)
 {
     const std::string stand_in = "root:x:0:0:root:/root:/bin/sh\n";
     Put("passwd", stand_in);
@@ -133,7 +133,7 @@ TEST_F(CSettingsFolderTest, PlantedLinkIsReplacedAndWhatItLeadsToLeftAlone)
     EXPECT_EQ(Contents(kSettingsFileName), "COM_PORT=COM1");
     EXPECT_EQ(GetFileAttributesA(kSettingsFileName) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 
-    // The user's own shared file, read through the link: the save keeps the link.
+    // The user's own shared file, read through the symbolic link: the save keeps it.
     ASSERT_TRUE(DeleteFileA(kSettingsFileName));
     ASSERT_TRUE(CreateSymbolicLinkA(kSettingsFileName, FullPath("shared.ini").c_str(), 0));
     ASSERT_TRUE(ReadSettingsFile(kSettingsFileName).found);

@@ -172,7 +172,7 @@ SPress PressUpdate(CUpdaterDlg& dialog, const std::string& portName, const SPres
         }
         press.demonstrationDuringPress =
             press.demonstrationDuringPress ||
-            (dialog.IsPressRunning() && IsWindowVisible(dialog.DemonstrationLine()));
+            (dialog.IsPressRunning() && IsWindowVisible(dialog.DemonstrationBanner()));
         if (IsWindowVisible(dialog.ProgressBar())) {
             press.progressShown = true;
             sampleBar();

@@ -283,7 +283,7 @@ TEST(StationWindowTest, EveryControlHasAName)
     station.RequestClose();
     Pump();
     EXPECT_TRUE(IsWindow(window));
-    EXPECT_EQ(TextOf(station.MessageLine()), kStationCloseRefusedText);
+    EXPECT_EQ(TextOf(station.MessageLabel()), kStationCloseRefusedText);
     KeepWindowShot("station-refused-close-" + std::to_string(ScreenDpi()) + "dpi", window);
 }
 

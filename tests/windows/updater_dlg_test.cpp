@@ -101,11 +101,11 @@ TEST_F(CWindowTest, DemonstrationImageIsSaidAboveTheUpdateButton)
     const HWND update = dialog.GetDlgItem(kControlUpdate);
     EXPECT_EQ(TextOf(update), "U P D A T E");
     const bool demonstration = FirmwareBuildInfo().isDemonstration;
-    ASSERT_EQ(IsWindowVisible(dialog.DemonstrationLine()) != FALSE, demonstration);
+    ASSERT_EQ(IsWindowVisible(dialog.DemonstrationBanner()) != FALSE, demonstration);
     if (demonstration) {
-        EXPECT_EQ(TextOf(dialog.DemonstrationLine()), kDemonstrationImageText);
+        EXPECT_EQ(TextOf(dialog.DemonstrationBanner()), kDemonstrationImageText);
         const RECT group = PlaceIn(window, ChildByText(window, "Status"));
-        const RECT line = PlaceIn(window, dialog.DemonstrationLine());
+        const RECT line = PlaceIn(window, dialog.DemonstrationBanner());
         const RECT button = PlaceIn(window, update);
         RECT client{};
         GetClientRect(window, &client);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/station/station_link.h"
+#include "cli/station/station_orders.h"
 #include "serial/posix/port_guard.h"
 
 std::FILE* OpenEventPipe(const std::string& value)

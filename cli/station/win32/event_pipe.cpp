@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/station/station_link.h"
+#include "cli/station/station_orders.h"
 
 std::FILE* OpenEventPipe(const std::string& value)
 {

@@ -1,7 +1,7 @@
 // Both port selection dialogs' direct reach into a port, with the Windows serial calls: open
 // exclusively, put the fixed line state into the port's DCB, close.
 
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -45,7 +45,7 @@ SLineState ReadLineState(HANDLE port, const std::string& device)
     }
     DWORD lines = 0;
     if (GetCommModemStatus(port, &lines)) {
-        state.modemLinesKnown = true;
+        state.modemSignalsKnown = true;
         state.cts = (lines & MS_CTS_ON) != 0;
         state.dsr = (lines & MS_DSR_ON) != 0;
         state.dcd = (lines & MS_RLSD_ON) != 0;
@@ -56,9 +56,9 @@ SLineState ReadLineState(HANDLE port, const std::string& device)
 
 }   // namespace
 
-bool CPortLines::ApplyFixedState(const std::string& portName,
-                                 const std::function<void(const SLineState&)>& whileHeld,
-                                 SOpenFailure* failure) const
+bool CPortSignals::ApplyFixedState(const std::string& portName,
+                                   const std::function<void(const SLineState&)>& whileHeld,
+                                   SOpenFailure* failure) const
 {
     const std::string device = DevicePath(portName);
     const auto fail = [&](DWORD error) {

@@ -1,5 +1,5 @@
 #pragma once
-// A road's own process, seen from inside: the station's orders arrive on stdin, a line each
+// A road's own process, seen from inside: the station's orders arrive on stdin, a text line each
 // ("stop Ctrl-C": stop at the next exchange, as the user asked the station; "yes" or "no": the
 // answer to the socket road's question). The end of stdin is a stop too: a station that is gone
 // leaves no one to report to, and the port is freed at the next exchange.
@@ -17,12 +17,12 @@ class CCliFrontEnd;
 class CEventFrontEnd;
 struct SCliOptions;
 
-class CStationLink {
+class CStationOrders {
 public:
-    CStationLink(std::atomic<bool>* stop, CEventFrontEnd* events);
-    ~CStationLink();
-    CStationLink(const CStationLink&) = delete;
-    CStationLink& operator=(const CStationLink&) = delete;
+    CStationOrders(std::atomic<bool>* stop, CEventFrontEnd* events);
+    ~CStationOrders();
+    CStationOrders(const CStationOrders&) = delete;
+    CStationOrders& operator=(const CStationOrders&) = delete;
 
     // Asks the station for the answer to `text` and waits for it; No once a stop came.
     int Ask(const std::string& text);
@@ -45,7 +45,7 @@ private:
 // to take its orders) when the press is a road of a station. False after saying on stderr why
 // not.
 bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFrontEnd& frontEnd,
-                     CEventFrontEnd& events, std::unique_ptr<CStationLink>* station);
+                     CEventFrontEnd& events, std::unique_ptr<CStationOrders>* station);
 
 // Turns korvel-update's hidden --events-fd value (a descriptor on POSIX, an inherited handle on
 // Windows) into the stream the events go to; null when it names none.

@@ -1,11 +1,11 @@
-#include "station/line_buffer.h"
+#include "station/text_line_buffer.h"
 
-void CLineBuffer::Append(const char* bytes, std::size_t count)
+void CTextLineBuffer::Append(const char* bytes, std::size_t count)
 {
     m_bytes.append(bytes, count);
 }
 
-std::optional<std::string> CLineBuffer::TakeLine()
+std::optional<std::string> CTextLineBuffer::TakeTextLine()
 {
     const std::size_t end = m_bytes.find('\n');
     if (end == std::string::npos)
@@ -17,7 +17,7 @@ std::optional<std::string> CLineBuffer::TakeLine()
     return line;
 }
 
-std::optional<std::string> CLineBuffer::TakeRest()
+std::optional<std::string> CTextLineBuffer::TakeRest()
 {
     if (m_bytes.empty())
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "serial/port_lines.h"
+#include "serial/port_signals.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -39,7 +39,7 @@ SLineState ReadLineState(int fd, const std::string& device)
     }
     int lines = 0;
     if (::ioctl(fd, TIOCMGET, &lines) == 0) {
-        state.modemLinesKnown = true;
+        state.modemSignalsKnown = true;
         state.dtr = (lines & TIOCM_DTR) != 0;
         state.rts = (lines & TIOCM_RTS) != 0;
         state.cts = (lines & TIOCM_CTS) != 0;
@@ -68,9 +68,9 @@ void WriteFixedState(int fd)
 
 }   // namespace
 
-bool CPortLines::ApplyFixedState(const std::string& portName,
-                                 const std::function<void(const SLineState&)>& whileHeld,
-                                 SOpenFailure* failure) const
+bool CPortSignals::ApplyFixedState(const std::string& portName,
+                                   const std::function<void(const SLineState&)>& whileHeld,
+                                   SOpenFailure* failure) const
 {
     SOpenFailure why;
     CFileDescriptor port = ClaimPort(DevicePath(portName), &why);

@@ -18,14 +18,14 @@ struct SLineState {
     int dataBits = 8;
     char parity = 'N';   // 'N', 'E', 'O'
     int stopBits = 1;
-    bool waitsForCts = false;       // output held while CTS is off
-    bool modemLinesKnown = false;   // false where the device has no modem lines (a pty)
+    bool waitsForCts = false;         // output held while CTS is off
+    bool modemSignalsKnown = false;   // false where the device has no modem signals (a pty)
     bool dtr = false, rts = false, cts = false, dsr = false, dcd = false, ri = false;
 };
 
-class CPortLines {
+class CPortSignals {
 public:
-    virtual ~CPortLines() = default;
+    virtual ~CPortSignals() = default;
 
     // The device a list entry stands for ("COM3" is /dev/ttyS2); the same rule the update
     // uses to open its port.

@@ -1,4 +1,4 @@
-#include "bench/link_growth.h"
+#include "bench/exchange_growth.h"
 
 #include <chrono>
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-class CLineBuffer {
+class CTextLineBuffer {
 public:
     void Append(const char* bytes, std::size_t count);
     // The oldest complete line, without its line end; none until one has come whole.
-    std::optional<std::string> TakeLine();
+    std::optional<std::string> TakeTextLine();
     // Once the output has ended: what came after the last line end, if anything did.
     std::optional<std::string> TakeRest();
 

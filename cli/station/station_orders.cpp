@@ -1,4 +1,4 @@
-#include "cli/station/station_link.h"
+#include "cli/station/station_orders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,17 +13,17 @@ namespace {
 constexpr char kStopOrder[] = "stop ";
 }   // namespace
 
-CStationLink::CStationLink(std::atomic<bool>* stop, CEventFrontEnd* events)
+CStationOrders::CStationOrders(std::atomic<bool>* stop, CEventFrontEnd* events)
     : m_stop(stop), m_events(events), m_reader([this] { ReadOrders(); })
 {}
 
-CStationLink::~CStationLink()
+CStationOrders::~CStationOrders()
 {
     // The reader may sit in a read of stdin until the station goes; the process's end ends it.
     m_reader.detach();
 }
 
-void CStationLink::ReadOrders()
+void CStationOrders::ReadOrders()
 {
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
@@ -45,7 +45,7 @@ void CStationLink::ReadOrders()
     m_changed.notify_all();
 }
 
-int CStationLink::Ask(const std::string& text)
+int CStationOrders::Ask(const std::string& text)
 {
     SRoadEvent ask;
     ask.kind = ERoadEventKind::kQuestion;
@@ -60,14 +60,14 @@ int CStationLink::Ask(const std::string& text)
     return m_stop->load() ? kAnswerNo : *m_answer;
 }
 
-std::string CStationLink::StopName() const
+std::string CStationOrders::StopName() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_stopName;
 }
 
 bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFrontEnd& frontEnd,
-                     CEventFrontEnd& events, std::unique_ptr<CStationLink>* station)
+                     CEventFrontEnd& events, std::unique_ptr<CStationOrders>* station)
 {
     std::string error;
     if (!options.reportFile.empty() && !events.AddReportFile(options.reportFile, &error)) {
@@ -85,8 +85,8 @@ bool OpenPressEvents(const SCliOptions& options, std::atomic<bool>* stop, CCliFr
     events.AddStream(pipe);
     events.SetStationStream(pipe);
     EndWithStation();
-    *station = std::make_unique<CStationLink>(stop, &events);
-    CStationLink* link = station->get();
-    frontEnd.SetAsker([link](const std::string& text) { return link->Ask(text); });
+    *station = std::make_unique<CStationOrders>(stop, &events);
+    CStationOrders* orders = station->get();
+    frontEnd.SetAsker([orders](const std::string& text) { return orders->Ask(text); });
     return true;
 }

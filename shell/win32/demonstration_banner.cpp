@@ -1,8 +1,8 @@
-#include "shell/win32/demonstration_line.h"
+#include "shell/win32/demonstration_banner.h"
 
 #include "services/window_texts.h"
 
-CDemonstrationLine::CDemonstrationLine(HWND dialog, bool centred)
+CDemonstrationBanner::CDemonstrationBanner(HWND dialog, bool centred)
     : m_drawing(DT_WORDBREAK | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT))
 {
     const char* text = DemonstrationNotice();
@@ -13,13 +13,13 @@ CDemonstrationLine::CDemonstrationLine(HWND dialog, bool centred)
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)), sizeof bold, &bold);
     bold.lfWeight = FW_BOLD;
     m_font = CreateFontIndirectA(&bold);
-    m_line =
+    m_label =
         CreateWindowExA(0, "STATIC", text, WS_CHILD | SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT),
                         0, 0, 0, 0, dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(m_line, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    SendMessageA(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
 }
 
-CDemonstrationLine::~CDemonstrationLine()
+CDemonstrationBanner::~CDemonstrationBanner()
 {
     // The control goes with its dialog; the font is this line's own.
     if (m_font != nullptr) {
@@ -27,17 +27,17 @@ CDemonstrationLine::~CDemonstrationLine()
     }
 }
 
-int CDemonstrationLine::Place(int left, int top, int width)
+int CDemonstrationBanner::Place(int left, int top, int width)
 {
-    if (m_line == nullptr) {
+    if (m_label == nullptr) {
         return top;
     }
-    const HDC context = GetDC(m_line);
+    const HDC context = GetDC(m_label);
     const HGDIOBJ previous = SelectObject(context, m_font);
     RECT room{0, 0, width, 0};
     DrawTextA(context, DemonstrationNotice(), -1, &room, m_drawing | DT_CALCRECT);
     SelectObject(context, previous);
-    ReleaseDC(m_line, context);
-    SetWindowPos(m_line, nullptr, left, top, width, room.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    ReleaseDC(m_label, context);
+    SetWindowPos(m_label, nullptr, left, top, width, room.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
     return top + room.bottom;
 }

@@ -6,27 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include "station/line_buffer.h"
+#include "station/text_line_buffer.h"
 
 namespace {
 
 struct SSplitCase {
     const char* name;
     std::vector<std::string> pieces;   // as the reads handed them over
-    std::vector<std::string> lines;    // what TakeLine gave, in order
+    std::vector<std::string> lines;    // what TakeTextLine gave, in order
     const char* rest;                  // what TakeRest gave at the end; null for none
 };
 
-class LineBufferTest : public testing::TestWithParam<SSplitCase> {};
+class TextLineBufferTest : public testing::TestWithParam<SSplitCase> {};
 
-TEST_P(LineBufferTest, HandsOutWholeLines)
+TEST_P(TextLineBufferTest, HandsOutWholeLines)
 {
     const SSplitCase& c = GetParam();
-    CLineBuffer buffer;
+    CTextLineBuffer buffer;
     std::vector<std::string> lines;
     for (const std::string& piece : c.pieces) {
         buffer.Append(piece.data(), piece.size());
-        while (std::optional<std::string> line = buffer.TakeLine())
+        while (std::optional<std::string> line = buffer.TakeTextLine())
             lines.push_back(*line);
     }
     EXPECT_EQ(lines, c.lines);
@@ -37,14 +37,14 @@ TEST_P(LineBufferTest, HandsOutWholeLines)
     } else {
         EXPECT_FALSE(rest);
     }
-    EXPECT_FALSE(buffer.TakeLine());
+    EXPECT_FALSE(buffer.TakeTextLine());
     EXPECT_FALSE(buffer.TakeRest());
 }
 
 const std::string kLong(100000, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LineBufferTest,
+    Cases, TextLineBufferTest,
     testing::Values(
         SSplitCase{"OneLine", {"{\"kind\":\"end\"}\n"}, {"{\"kind\":\"end\"}"}, nullptr},
         SSplitCase{"SplitAcrossReads", {"ab", "c\nde", "f\n"}, {"abc", "def"}, nullptr},
