@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -216,4 +217,13 @@ SChildExit CChildProcess::Wait(std::chrono::milliseconds timeout)
     if (!m_exit)
         Reap();
     return *m_exit;
+}
+
+std::string Transcript(const CChildProcess& process, std::size_t lastLines)
+{
+    const std::vector<STimedTextLine>& lines = process.TextLines();
+    std::string text;
+    for (std::size_t i = lines.size() - std::min(lines.size(), lastLines); i < lines.size(); ++i)
+        text += "\n  " + lines[i].text;
+    return text;
 }

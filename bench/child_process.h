@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,3 +73,7 @@ private:
     std::chrono::steady_clock::time_point m_launch;
     std::optional<SChildExit> m_exit;
 };
+
+// What `process` printed, a line of text each indented under the failure that quotes it: the
+// last `lastLines` of them (all by default), which is where a station's summary rows are.
+std::string Transcript(const CChildProcess& process, std::size_t lastLines = SIZE_MAX);

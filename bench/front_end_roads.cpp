@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::chrono::seconds kRoadTimeout(240);
 
-std::string Transcript(const CChildProcess& process)
-{
-    std::string text;
-    for (const STimedTextLine& line : process.TextLines())
-        text += "\n  " + line.text;
-    return text;
-}
-
 // The "name value" lines a program printed.
 std::map<std::string, std::string> Figures(const CChildProcess& process)
 {

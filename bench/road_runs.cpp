@@ -32,14 +32,6 @@ const STimedTextLine* FindLine(const CChildProcess& process, const std::string& 
     return nullptr;
 }
 
-std::string Transcript(const CChildProcess& process)
-{
-    std::string text;
-    for (const STimedTextLine& line : process.TextLines())
-        text += "\n  " + line.text;
-    return text;
-}
-
 // Runs `argv` to its end; ok when it exited with `exitCode`.
 SRoadRun RunAgainst(const std::vector<std::string>& argv, CChildProcess& process, int exitCode = 0)
 {

@@ -141,6 +141,7 @@ SStationRun RunStationRoads(const SPrograms& programs, int roads, bool paced, bo
     run.ok = exit.exited && exit.exitCode == 0 && run.completed == roads;
     if (!run.ok)
         run.failure = "exit " + std::to_string(exit.exitCode) + ", " +
-                      std::to_string(run.completed) + " of " + std::to_string(roads) + " completed";
+                      std::to_string(run.completed) + " of " + std::to_string(roads) +
+                      " completed" + Transcript(station, std::size_t(roads) + 4);
     return run;
 }
