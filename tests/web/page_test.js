@@ -302,9 +302,9 @@ const cases = {
       await page.evaluate(() => { window.korvelStandIn.lastPort.unplugAfter = 20000; });
       await page.click('#update');
       await harness.waitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
-      await page.waitForFunction(() => window.korvelStandIn.lastPort.unplugged, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.korvelStandIn.lastPort.unplugged);
       const unpluggedAt = Date.now();
-      await harness.waitForEvent(page, (event) => event.startsWith('box16:'), 3000);
+      await harness.waitForEvent(page, (event) => event.startsWith('box16:'));
       const boxShownMs = Date.now() - unpluggedAt;
       await shot(page, 'unplugged-box');
       await harness.answer(page, 'OK');
@@ -313,7 +313,8 @@ const cases = {
       const first = await harness.recordedEvents(page);
       assert.deepEqual(shown(first).slice(-3), ['box16:Communication error 14a',
                                                 'status:Communication error 14!', 'end:failed']);
-      assert.ok(boxShownMs < 2000, `the failure showed ${boxShownMs} ms after the unplug`);
+      // Before the reply timeout (5 s) could have ended the wait: the unplug itself ended it.
+      assert.ok(boxShownMs < 5000, `the failure showed ${boxShownMs} ms after the unplug`);
       // The browser said the adapter went: the words say unplugged, not a cable to check.
       assert.match(detail(first), /^The port was unplugged during the program-memory write\. Plug it in again/);
 
@@ -419,10 +420,12 @@ const cases = {
       await page.check('#use-simulated');
       await page.click('#update');
       await harness.waitForEvent(page, (event) => event === 'status:Upgrading.... please wait!');
-      await new Promise((resolve) => setTimeout(resolve, 1500));
+      // The time left shows once the road has run a second: of a 38 s road a few per cent, not
+      // all of it, and most of the road still to come.
+      await page.waitForFunction(() =>
+        / left$/.test(document.getElementById('progress-text').textContent));
       const progress = await page.evaluate(() => document.getElementById('progress-bar').value);
-      // 1.5 s of a 38 s road: a few per cent, not all of it, and most of the road still to come.
-      assert.ok(progress > 0 && progress < 150, `progress ${progress} of 1000 after 1.5 s`);
+      assert.ok(progress > 0 && progress < 150, `progress ${progress} of 1000 when the time left shows`);
       assert.match(await page.textContent('#progress-text'), /^program memory write \d+%, 0:(2\d|3\d|4\d) left$/);
       await shot(page, 'paced');
       let asked = null;
@@ -710,7 +713,7 @@ const cases = {
       await rows.nth(1).locator('.row-question').waitFor();
       await shot(page, 'question');
       await rows.nth(1).getByRole('button', { name: 'Yes', exact: true }).click();
-      await page.waitForFunction(() => window.korvelStandIn.ports[3].unplugged, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.korvelStandIn.ports[3].unplugged);
       await page.waitForFunction(() => document.querySelectorAll('#station-rows > li')[3].dataset.result);
       assert.equal((await rowEnds())[3], 'failed');
       assert.match(await rows.nth(3).locator('.row-result').textContent(),

@@ -16,6 +16,8 @@ const { chromium } = require(path.join(kModules, 'playwright-core'));
 const { WebSocketServer } = require(path.join(kModules, 'ws'));
 
 const kLoopback = '127.0.0.1';
+// The longest any wait of a page test waits for what it expects.
+const kLongestWaitMs = 120000;
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
@@ -163,6 +165,10 @@ async function openPage(browser, url, { bridgeUrl = null, bridgeUrls = null, gra
                                         noSerial = false, loadFails = false,
                                         viewport = { width: 720, height: 760 }, scale = 1 } = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
+  // A wait ends as soon as what it waits for shows; on a loaded machine (a 2-core CI running a
+  // few browsers at once) that can take far longer than Playwright's 30 s, without anything
+  // being wrong.
+  context.setDefaultTimeout(kLongestWaitMs);
   const page = await context.newPage();
   await watchPage(page, { bridgeUrl, bridgeUrls, grantedBefore, noSerial });
   const problems = page.korvelProblems;
@@ -206,11 +212,9 @@ async function watchPage(page, { bridgeUrl = null, bridgeUrls = null, grantedBef
 // Waits until the page is ready for a press, or (`loadFails`) says why it cannot start.
 async function waitUntilStarted(page, loadFails = false) {
   if (loadFails)
-    await page.waitForFunction(() => !document.getElementById('load-failure').hidden, null,
-                               { timeout: 20000 });
+    await page.waitForFunction(() => !document.getElementById('load-failure').hidden);
   else
-    await page.waitForFunction(() => !document.getElementById('update').disabled, null,
-                               { timeout: 20000 });
+    await page.waitForFunction(() => !document.getElementById('update').disabled);
 }
 
 const kAxe = fs.readFileSync(path.join(kModules, 'axe-core', 'axe.min.js'), 'utf8');
@@ -230,7 +234,7 @@ async function recordedEvents(page) {
 }
 
 // Waits until the recorded events include one for which `match` holds; returns its index.
-async function waitForEvent(page, match, timeoutMs = 60000, from = 0) {
+async function waitForEvent(page, match, timeoutMs = kLongestWaitMs, from = 0) {
   const started = Date.now();
   for (;;) {
     const events = await recordedEvents(page);
@@ -243,7 +247,7 @@ async function waitForEvent(page, match, timeoutMs = 60000, from = 0) {
   }
 }
 
-async function waitForPressEnd(page, timeoutMs = 120000, from = 0) {
+async function waitForPressEnd(page, timeoutMs = kLongestWaitMs, from = 0) {
   return waitForEvent(page, (event) => event.startsWith('end:'), timeoutMs, from);
 }
 
