@@ -12,10 +12,10 @@
 
 #include "serial/traced_port.h"
 #include "sim/programmer_model.h"
-#include "sim/pty_host.h"
 #include "station/road_event.h"
 #include "tests/cli/cli_end_to_end_fixture.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/served_programmer.h"
 
 namespace {
 
@@ -214,24 +214,14 @@ TEST(CheckPort, APortThatDoesNotOpenGetsTheOpenFailureWords)
 // each port's line; the exit status says whether every programmer answered.
 TEST(CheckStation, EachPortsRowSaysWhatAPressWouldDo)
 {
-    struct SProgrammer {
-        std::unique_ptr<CProgrammerModel> model;
-        std::unique_ptr<CPtyHost> host;
-    };
-    std::vector<SProgrammer> programmers;
+    std::vector<std::unique_ptr<CServedProgrammer>> programmers;
     for (const unsigned version : {130u, 120u}) {
         SSimConfig config;
         config.firmwareVersion = version;
-        config.responseKey = BootloaderResponseKey();
-        SProgrammer programmer;
-        programmer.model = std::make_unique<CProgrammerModel>(config);
-        programmer.host = std::make_unique<CPtyHost>(*programmer.model);
-        std::string error;
-        ASSERT_TRUE(programmer.host->Start(&error)) << error;
-        programmers.push_back(std::move(programmer));
+        programmers.push_back(std::make_unique<CServedProgrammer>(config));
     }
-    const std::string first = programmers[0].host->SlavePath();
-    const std::string second = programmers[1].host->SlavePath();
+    const std::string first = programmers[0]->Port();
+    const std::string second = programmers[1]->Port();
     const SCliResult station = RunCli({"--check", "--port", first, "--port", second});
     EXPECT_EQ(station.exitCode, 0) << station.out << station.err;
     const auto row = [&](const std::string& port) {
@@ -246,9 +236,9 @@ TEST(CheckStation, EachPortsRowSaysWhatAPressWouldDo)
     EXPECT_NE(row(second).find("socket"), std::string::npos) << station.out;
     EXPECT_NE(row(second).find("Firmware 120: a press takes the socket road"), std::string::npos)
         << station.out;
-    for (SProgrammer& programmer : programmers) {
-        EXPECT_EQ(programmer.model->exchangeCounts.count("entry"), 0u);
-        EXPECT_EQ(programmer.model->exchangeCounts.count("dv"), 0u);
-        programmer.host->Stop();
+    for (const auto& programmer : programmers) {
+        programmer->host.Stop();   // its counts are read once it no longer serves
+        EXPECT_EQ(programmer->model.exchangeCounts.count("entry"), 0u);
+        EXPECT_EQ(programmer->model.exchangeCounts.count("dv"), 0u);
     }
 }

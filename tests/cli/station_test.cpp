@@ -105,7 +105,6 @@ protected:
     // A programmer on a pty of its own; `symlinkPath` (optional) is kept pointing at it.
     CProgrammerModel& Serve(SSimConfig config = {}, const std::string& symlinkPath = "")
     {
-        config.responseKey = BootloaderResponseKey();
         SProgrammer programmer;
         programmer.model = std::make_unique<CProgrammerModel>(config);
         SPtyHostOptions options;

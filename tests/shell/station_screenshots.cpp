@@ -31,7 +31,6 @@ std::vector<std::unique_ptr<SProgrammer>> Serve(int count)
     std::vector<std::unique_ptr<SProgrammer>> programmers;
     for (int i = 0; i < count; ++i) {
         SSimConfig config;
-        config.responseKey = BootloaderResponseKey();
         if (count > 1 && i % 4 == 1)
             config.firmwareVersion = 120;   // the socket road: its question
         if (count > 1 && i % 4 == 2) {

@@ -61,7 +61,6 @@ protected:
     // `holdIndex`th) waits for the gate, set before the model serves.
     SProgrammer& Serve(SSimConfig config = {}, const char* holdAt = nullptr, int holdIndex = 0)
     {
-        config.responseKey = BootloaderResponseKey();
         auto programmer = std::make_unique<SProgrammer>();
         programmer->model = std::make_unique<CProgrammerModel>(config);
         if (holdAt != nullptr)
