@@ -727,7 +727,10 @@ const cases = {
         .every((li) => li.dataset.result && !li.querySelector('.row-actions button').disabled), null,
                                  { timeout: 120000 });
       await shot(page, 'ended');
-      assert.deepEqual(await rowEnds(), ['completed', 'completed', 'failed', 'completed']);
+      const ends = await rowEnds();
+      assert.deepEqual(ends, ['completed', 'completed', 'failed', 'completed'],
+                       `rows ended ${ends.join(', ')}: ` +
+                       (await rows.locator('.row-result').allTextContents()).join(' | '));
       assert.equal(await rows.nth(2).locator('.row-box').textContent(), 'Communication error 15b');
       assert.deepEqual(bridges.map((bridge) => bridge.relayed.opens), [1, 1, 1, 2]);
       for (let n = 0; n < 3; ++n)
